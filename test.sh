@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, runs the whole test suite, then runs it again
+# in an AddressSanitizer + UndefinedBehaviorSanitizer build. Non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+./scripts/bootstrap
+
+jobs="$(nproc)"
+status=0
+
+echo "== build and test (plain)"
+./scripts/build build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=OFF
+(cd build-test && ctest --output-on-failure -j "$jobs") || status=1
+
+echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
+./scripts/build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+(cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
+
+if [ "$status" -ne 0 ]; then
+  echo "test.sh: FAILED"
+else
+  echo "test.sh: all tests passed in both builds"
+fi
+exit "$status"
