@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// The addresses of the outside services, from the "server" section of system.ini.
+// Read afresh at every call (the settings file is never cached).
+class vlServerSettings
+{
+public:
+    static QString siteHost();        // host[:port] of the photo site
+    static QString siteDomain();      // the domain shown to the user; siteHost when unset
+    static QString siteCodec();       // code page of site replies; empty: the locale's
+    static QString storageApiHost();  // host[:port] of the storage REST interface
+    static QString updateHost();      // host of the FTP update server, without the port
+    static int updatePort();          // port of the FTP update server, 21 when none is given
+    static QString updateUser();
+    static QString updatePassword();
+
+    static QString defaultSiteHost() { return QStringLiteral("127.0.0.1:8765"); }
+    static QString defaultStorageApiHost() { return QStringLiteral("v0.api.upyun.com"); }
+    static QString defaultUpdateHost() { return QStringLiteral("127.0.0.1:2121"); }
+
+private:
+    static QString value(const char *key, const QString &defaultValue);
+};

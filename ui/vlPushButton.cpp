@@ -1,0 +1,68 @@
+#include "ui/vlPushButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+vlPushButton::vlPushButton(QWidget *parent)
+    : QPushButton(parent)
+{
+}
+
+vlPushButton::vlPushButton(int width, int height, const QString &normal, const QString &hover,
+                           QWidget *parent)
+    : QPushButton(parent)
+    , normalImage(normal)
+    , hoverImage(hover)
+{
+    setFixedSize(width, height);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void vlPushButton::setImages(const QString &normal, const QString &hover)
+{
+    normalImage = QPixmap(normal);
+    hoverImage = hover.isEmpty() ? normalImage : QPixmap(hover);
+    hovered = false;
+    update();
+}
+
+void vlPushButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The base class would emit clicked() only for a release inside the button;
+    // this button reports every release of a press it took, wherever it ends.
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    setDown(false);
+    if (isEnabled())
+        emit Clicked();
+    event->accept();
+}
+
+void vlPushButton::enterEvent(QEnterEvent *event)
+{
+    if (isEnabled()) {
+        hovered = true;
+        update();
+    }
+    QPushButton::enterEvent(event);
+}
+
+void vlPushButton::leaveEvent(QEvent *event)
+{
+    if (isEnabled()) {
+        hovered = false;
+        update();
+    }
+    QPushButton::leaveEvent(event);
+}
+
+void vlPushButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QPixmap &picture = hovered ? hoverImage : normalImage;
+    if (!picture.isNull())
+        painter.drawPixmap(QRect(0, 0, width(), height()), picture);
+}

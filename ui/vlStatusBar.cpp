@@ -1,0 +1,25 @@
+#include "ui/vlStatusBar.h"
+
+#include <QLinearGradient>
+#include <QPaintEvent>
+#include <QPainter>
+
+vlStatusBar::vlStatusBar(QWidget *parent)
+    : QWidget(parent)
+{
+    ui.setupUi(this);
+    ui.label->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+    ui.label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+}
+
+void vlStatusBar::paintEvent(QPaintEvent *event)
+{
+    // The gradient spans the repainted rectangle, as the band was always drawn.
+    const QRect r = event->rect();
+    QLinearGradient gradient(0, r.top(), 0, r.bottom());
+    gradient.setColorAt(0, QColor(148, 214, 246));
+    gradient.setColorAt(0.5, QColor(85, 190, 235));
+    gradient.setColorAt(1, QColor(29, 165, 223));
+    QPainter painter(this);
+    painter.fillRect(r, gradient);
+}
