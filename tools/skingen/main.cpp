@@ -102,10 +102,20 @@ bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &i
     return sheet.save(file);
 }
 
+// The build log shows only what concerns the skin; the offscreen platform's
+// note about a missing runtime folder does not.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &msg)
+{
+    if (type == QtDebugMsg || msg.startsWith(QLatin1String("QStandardPaths:")))
+        return;
+    QTextStream(stderr) << msg << '\n';
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(quietHandler);
     // Fonts need a GUI application; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
