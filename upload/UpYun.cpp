@@ -11,7 +11,7 @@ namespace {
 
 int g_transferTimeoutMs = 60000;
 
-std::function<QDateTime()> &clock()
+std::function<QDateTime()> &testClock()
 {
     static std::function<QDateTime()> c;
     return c;
@@ -82,7 +82,7 @@ int UpYun::transferTimeout()
 
 void UpYun::setClock(std::function<QDateTime()> c)
 {
-    clock() = std::move(c);
+    testClock() = std::move(c);
 }
 
 bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool makeFolders)
@@ -95,7 +95,7 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
         request.setRawHeader("Content-Md5", m_contentMd5.toLatin1());
     if (makeFolders)
         request.setRawHeader("mkdir", "true");
-    const QString date = gmtDate(clock() ? clock()() : QDateTime::currentDateTimeUtc());
+    const QString date = gmtDate(testClock() ? testClock()() : QDateTime::currentDateTimeUtc());
     request.setRawHeader("Date", date.toLatin1());
     const QString signature = md5Hex(QStringLiteral("POST&") + uri + QLatin1Char('&') + date + QLatin1Char('&')
                                      + QString::number(data.size()) + QLatin1Char('&') + m_passwordDigest);
