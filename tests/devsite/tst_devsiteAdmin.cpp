@@ -47,8 +47,9 @@ private:
     }
     QUrl login() const
     {
-        return endpoint(QStringLiteral("login.jsp"), {{QStringLiteral("username"), QStringLiteral("tester@example.com")},
-                                                      {QStringLiteral("password"), QStringLiteral("tester-password")}});
+        return endpoint(QStringLiteral("login.jsp"),
+                        {{QStringLiteral("username"), QStringLiteral("tester@example.com")},
+                         {QStringLiteral("password"), QStringLiteral("tester-password")}});
     }
 
     std::unique_ptr<vlTestWorkDir> m_workDir;
@@ -78,7 +79,8 @@ void tst_devsiteAdmin::requestLog()
 {
     const QByteArray body = "field=1&other=%E4%B8%AD";
     m_http.send("POST", QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "some/page.jsp?b=2&a=1&b=3"),
-                {{"X-Zeta", "z"}, {"X-Alpha", "a"}, {"Content-Type", "application/x-www-form-urlencoded"}}, body);
+                {{"X-Zeta", "z"}, {"X-Alpha", "a"}, {"Content-Type", "application/x-www-form-urlencoded"}},
+                body);
     m_http.get(endpoint(QStringLiteral("albumTag.jsp")));
     // Admin requests are not logged.
     QCOMPARE(m_site->faults().size(), 0);
@@ -115,18 +117,25 @@ void tst_devsiteAdmin::faultReplies_data()
     QTest::addColumn<Query>("params");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("fail") << "login.jsp" << "fail" << Query() << 500 << QByteArray("Internal Server Error");
-    QTest::newRow("fail with status and body") << "albumlist.jsp" << "fail" << Query{{"status", "503"}, {"body", "busy+1 & more"}}
-                                               << 503 << QByteArray("busy+1 & more");
-    QTest::newRow("empty") << "getPhotoPath.jsp" << "empty" << Query() << 200 << QByteArray();
-    QTest::newRow("negative value") << "newPhoto.jsp" << "value" << Query{{"value", "-5"}} << 200
+    QTest::newRow("fail") << "login.jsp"
+                          << "fail" << Query() << 500 << QByteArray("Internal Server Error");
+    QTest::newRow("fail with status and body")
+            << "albumlist.jsp"
+            << "fail" << Query{{"status", "503"}, {"body", "busy+1 & more"}} << 503
+            << QByteArray("busy+1 & more");
+    QTest::newRow("empty") << "getPhotoPath.jsp"
+                           << "empty" << Query() << 200 << QByteArray();
+    QTest::newRow("negative value") << "newPhoto.jsp"
+                                    << "value" << Query{{"value", "-5"}} << 200
                                     << QByteArray("</\\/>-5</\\/>\r\n");
-    QTest::newRow("zero count") << "updateAlbumNum.jsp" << "value" << Query{{"value", "0"}} << 200
-                                << QByteArray("</\\/>0</\\/>\r\n");
-    QTest::newRow("album refused") << "creatAlbum.jsp" << "value" << Query{{"value", "0"}} << 200
-                                   << QByteArray("0/\\/");
-    QTest::newRow("chosen body") << "userAndPwd.jsp" << "body" << Query{{"body", "a/\\/b"}} << 200 << QByteArray("a/\\/b");
-    QTest::newRow("storage fails") << "storage" << "fail" << Query{{"status", "502"}, {"body", "gateway"}} << 502
+    QTest::newRow("zero count") << "updateAlbumNum.jsp"
+                                << "value" << Query{{"value", "0"}} << 200 << QByteArray("</\\/>0</\\/>\r\n");
+    QTest::newRow("album refused") << "creatAlbum.jsp"
+                                   << "value" << Query{{"value", "0"}} << 200 << QByteArray("0/\\/");
+    QTest::newRow("chosen body") << "userAndPwd.jsp"
+                                 << "body" << Query{{"body", "a/\\/b"}} << 200 << QByteArray("a/\\/b");
+    QTest::newRow("storage fails") << "storage"
+                                   << "fail" << Query{{"status", "502"}, {"body", "gateway"}} << 502
                                    << QByteArray("gateway");
 }
 
@@ -145,8 +154,8 @@ void tst_devsiteAdmin::faultReplies()
     QCOMPARE(m_site->faults().size(), 1);
 
     const QUrl url = target == QLatin1String("storage")
-                         ? QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "velmora-photos/x/y.jpg")
-                         : endpoint(target);
+            ? QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "velmora-photos/x/y.jpg")
+            : endpoint(target);
     const vlHttpResult r = m_http.get(url);
     QCOMPARE(r.status, status);
     QCOMPARE(r.body, body);
@@ -162,14 +171,18 @@ void tst_devsiteAdmin::faultReplies()
 
 void tst_devsiteAdmin::faultCount()
 {
-    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("fail"), QUrlQuery(QStringLiteral("count=2"))) > 0);
+    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("fail"),
+                                QUrlQuery(QStringLiteral("count=2")))
+            > 0);
     QCOMPARE(m_http.get(login()).status, 500);
     // Other endpoints are not touched.
     QCOMPARE(m_http.get(endpoint(QStringLiteral("albumTag.jsp"))).status, 200);
     QCOMPARE(m_http.get(login()).status, 500);
     QCOMPARE(m_http.get(login()).status, 200);
 
-    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("empty"), QUrlQuery(QStringLiteral("count=-1"))) > 0);
+    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("empty"),
+                                QUrlQuery(QStringLiteral("count=-1")))
+            > 0);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(m_http.get(login()).body, QByteArray());
     QCOMPARE(m_site->faults().size(), 1);
@@ -179,7 +192,9 @@ void tst_devsiteAdmin::faultCount()
 
 void tst_devsiteAdmin::faultForAnyTarget()
 {
-    QVERIFY(m_site->injectFault(QStringLiteral("*"), QStringLiteral("fail"), QUrlQuery(QStringLiteral("status=503&count=2"))) > 0);
+    QVERIFY(m_site->injectFault(QStringLiteral("*"), QStringLiteral("fail"),
+                                QUrlQuery(QStringLiteral("status=503&count=2")))
+            > 0);
     QCOMPARE(m_http.get(m_site->baseUrl()).status, 503);
     QCOMPARE(m_http.get(endpoint(QStringLiteral("albumTag.jsp"))).status, 503);
     QCOMPARE(m_http.get(m_site->baseUrl()).status, 200);
@@ -189,12 +204,14 @@ void tst_devsiteAdmin::faultAfterProcessing()
 {
     // The album is made, but its reply never arrives.
     QVERIFY(m_site->injectFault(QStringLiteral("creatAlbum.jsp"), QStringLiteral("truncate"),
-                                QUrlQuery(QStringLiteral("process=1"))) > 0);
-    const QUrl create = endpoint(QStringLiteral("creatAlbum.jsp"), {{QStringLiteral("albumname"), QStringLiteral("Lost reply")},
-                                                                     {QStringLiteral("note"), QString()},
-                                                                     {QStringLiteral("permitType"), QStringLiteral("1")},
-                                                                     {QStringLiteral("userid"), QStringLiteral("1")},
-                                                                     {QStringLiteral("tagType"), QStringLiteral("1")}});
+                                QUrlQuery(QStringLiteral("process=1")))
+            > 0);
+    const QUrl create = endpoint(QStringLiteral("creatAlbum.jsp"),
+                                 {{QStringLiteral("albumname"), QStringLiteral("Lost reply")},
+                                  {QStringLiteral("note"), QString()},
+                                  {QStringLiteral("permitType"), QStringLiteral("1")},
+                                  {QStringLiteral("userid"), QStringLiteral("1")},
+                                  {QStringLiteral("tagType"), QStringLiteral("1")}});
     const vlHttpResult r = m_http.get(create);
     QVERIFY(r.error != QNetworkReply::NoError);
     const QJsonArray albums = m_site->albums(1);
@@ -202,12 +219,13 @@ void tst_devsiteAdmin::faultAfterProcessing()
     QCOMPARE(albums.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Lost reply"));
     // Without process=1 the request has no effect.
     QVERIFY(m_site->injectFault(QStringLiteral("creatAlbum.jsp"), QStringLiteral("fail")) > 0);
-    QCOMPARE(m_http.get(endpoint(QStringLiteral("creatAlbum.jsp"), {{QStringLiteral("albumname"), QStringLiteral("Not made")},
-                                                                     {QStringLiteral("note"), QString()},
-                                                                     {QStringLiteral("permitType"), QStringLiteral("1")},
-                                                                     {QStringLiteral("userid"), QStringLiteral("1")},
-                                                                     {QStringLiteral("tagType"), QStringLiteral("1")}}))
-                 .status,
+    QCOMPARE(m_http.get(endpoint(QStringLiteral("creatAlbum.jsp"),
+                                 {{QStringLiteral("albumname"), QStringLiteral("Not made")},
+                                  {QStringLiteral("note"), QString()},
+                                  {QStringLiteral("permitType"), QStringLiteral("1")},
+                                  {QStringLiteral("userid"), QStringLiteral("1")},
+                                  {QStringLiteral("tagType"), QStringLiteral("1")}}))
+                     .status,
              500);
     QCOMPARE(m_site->albums(1).size(), 1);
 }
@@ -218,12 +236,18 @@ void tst_devsiteAdmin::dropSeenByClient()
     QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("drop")) > 0);
     const QByteArray request = "GET /uploadClient/login.jsp HTTP/1.1\r\nHost: x\r\n\r\n";
     QCOMPARE(vlHttpProbe::raw(m_site->port(), request), QByteArray());
-    QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp")).at(0).toObject().value(QStringLiteral("delivery")).toString(),
+    QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("delivery"))
+                     .toString(),
              QStringLiteral("drop"));
 
     // Qt sends a request once more when a kept-alive connection closes before
     // any answer, so a client sees the error only when every attempt is dropped.
-    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("drop"), QUrlQuery(QStringLiteral("count=-1"))) > 0);
+    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("drop"),
+                                QUrlQuery(QStringLiteral("count=-1")))
+            > 0);
     m_site->resetRequests();
     const vlHttpResult r = m_http.get(login());
     QVERIFY(r.finished);
@@ -242,13 +266,16 @@ void tst_devsiteAdmin::dropSeenByClient()
 
 void tst_devsiteAdmin::delayDoesNotBlock()
 {
-    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("delay"), QUrlQuery(QStringLiteral("delay=1500"))) > 0);
+    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("delay"),
+                                QUrlQuery(QStringLiteral("delay=1500")))
+            > 0);
     QElapsedTimer clock;
     clock.start();
     QNetworkReply *slow = m_http.start("GET", login());
     QSignalSpy slowDone(slow, &QNetworkReply::finished);
     // Another connection is served while the first answer waits.
-    const vlHttpResult quick = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
+    const vlHttpResult quick
+            = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
     QCOMPARE(quick.status, 200);
     QCOMPARE(slowDone.size(), 0);
     QVERIFY(clock.elapsed() < 1500);
@@ -256,7 +283,12 @@ void tst_devsiteAdmin::delayDoesNotBlock()
     QVERIFY(clock.elapsed() >= 1500);
     QCOMPARE(slow->readAll(), QByteArray("</\\/>1</\\/>\r\n"));
     slow->deleteLater();
-    QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp")).at(0).toObject().value(QStringLiteral("delay")).toInt(), 1500);
+    QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("delay"))
+                     .toInt(),
+             1500);
 }
 
 void tst_devsiteAdmin::stallLeavesOthersServed()
@@ -288,8 +320,8 @@ void tst_devsiteAdmin::badFaultRequests_data()
 void tst_devsiteAdmin::badFaultRequests()
 {
     QFETCH(QString, query);
-    const vlHttpResult r =
-        m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "_admin/fault?" + query.toLatin1()));
+    const vlHttpResult r = m_http.get(
+            QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "_admin/fault?" + query.toLatin1()));
     QCOMPARE(r.status, 400);
     const QJsonObject o = QJsonDocument::fromJson(r.body).object();
     QCOMPARE(o.value(QStringLiteral("ok")).toBool(true), false);
@@ -299,8 +331,9 @@ void tst_devsiteAdmin::badFaultRequests()
 
 void tst_devsiteAdmin::keepAliveAndPipelining()
 {
-    const QByteArray two = "GET /uploadClient/albumTag.jsp HTTP/1.1\r\nHost: x\r\n\r\n"
-                           "GET /uploadClient/userAndPwd.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    const QByteArray two
+            = "GET /uploadClient/albumTag.jsp HTTP/1.1\r\nHost: x\r\n\r\n"
+              "GET /uploadClient/userAndPwd.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     const QByteArray answer = vlHttpProbe::raw(m_site->port(), two, 0);
     QList<QByteArray> statusLines;
     QCOMPARE(vlHttpProbe::countResponses(answer, &statusLines), 2);
@@ -345,13 +378,17 @@ void tst_devsiteAdmin::malformedRequests_data()
     QTest::newRow("garbage") << QByteArray("\x01\x02 hello\r\n\r\n", 12) << QByteArray("400");
     QTest::newRow("no version") << QByteArray("GET /\r\n\r\n") << QByteArray("400");
     QTest::newRow("HTTP/2") << QByteArray("GET / HTTP/2.0\r\n\r\n") << QByteArray("505");
-    QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n") << QByteArray("400");
-    QTest::newRow("two lengths") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
+    QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
+                                     << QByteArray("400");
+    QTest::newRow("two lengths") << QByteArray(
+            "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
                                  << QByteArray("400");
     QTest::newRow("chunked") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
                              << QByteArray("411");
-    QTest::newRow("header without colon") << QByteArray("GET / HTTP/1.1\r\nBroken header\r\n\r\n") << QByteArray("400");
-    QTest::newRow("head too large") << (QByteArray("GET / HTTP/1.1\r\nX-Big: ") + QByteArray(70000, 'a') + "\r\n\r\n")
+    QTest::newRow("header without colon")
+            << QByteArray("GET / HTTP/1.1\r\nBroken header\r\n\r\n") << QByteArray("400");
+    QTest::newRow("head too large") << (QByteArray("GET / HTTP/1.1\r\nX-Big: ") + QByteArray(70000, 'a')
+                                        + "\r\n\r\n")
                                     << QByteArray("431");
     QTest::newRow("body too large") << QByteArray("POST / HTTP/1.1\r\nContent-Length: 99999999999999\r\n\r\n")
                                     << QByteArray("413");

@@ -96,11 +96,12 @@ QString tst_devsiteSite::call(const QString &endpoint, const Query &query)
 
 qint64 tst_devsiteSite::createAlbumOn(const QString &name, qint64 member, QString *dateStr)
 {
-    const QString reply = call(QStringLiteral("creatAlbum.jsp"), {{QStringLiteral("albumname"), name},
-                                                                 {QStringLiteral("note"), QStringLiteral("n")},
-                                                                 {QStringLiteral("permitType"), QStringLiteral("1")},
-                                                                 {QStringLiteral("userid"), QString::number(member)},
-                                                                 {QStringLiteral("tagType"), QStringLiteral("1")}});
+    const QString reply = call(QStringLiteral("creatAlbum.jsp"),
+                               {{QStringLiteral("albumname"), name},
+                                {QStringLiteral("note"), QStringLiteral("n")},
+                                {QStringLiteral("permitType"), QStringLiteral("1")},
+                                {QStringLiteral("userid"), QString::number(member)},
+                                {QStringLiteral("tagType"), QStringLiteral("1")}});
     const QStringList parts = reply.split(sep);
     if (parts.size() != 2)
         return -1;
@@ -118,8 +119,9 @@ QString tst_devsiteSite::storeOnePhoto(qint64 albumId, const QString &dateStr, c
     path.remove(marker).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     const vlDevSite::Options &o = m_site->options();
     const vlStorageSigner signer(o.bucket, o.operatorName, o.operatorPassword);
-    const vlHttpResult r = m_http.send("POST", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(path)).mid(1)),
-                                       signer.headers("POST", path, bytes), bytes);
+    const vlHttpResult r = m_http.send(
+            "POST", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(path)).mid(1)),
+            signer.headers("POST", path, bytes), bytes);
     if (r.status != 200)
         return QStringLiteral("<storage refused %1: %2>").arg(r.status).arg(QString::fromUtf8(r.body));
     return path;
@@ -141,16 +143,23 @@ void tst_devsiteSite::loginReplies_data()
     for (const char *codec : {"utf-8", "gbk"}) {
         const QString c = QString::fromLatin1(codec);
         QTest::addRow("%s: right password", codec) << c << "tester@example.com"
-                                                   << "tester-password" << "</\\/>1</\\/>\r\n";
+                                                   << "tester-password"
+                                                   << "</\\/>1</\\/>\r\n";
         QTest::addRow("%s: second member", codec) << c << "zweite@example.com"
-                                                  << "zwei" << "</\\/>2</\\/>\r\n";
+                                                  << "zwei"
+                                                  << "</\\/>2</\\/>\r\n";
         QTest::addRow("%s: e-mail in other case", codec) << c << "Tester@Example.COM"
-                                                         << "tester-password" << "</\\/>1</\\/>\r\n";
+                                                         << "tester-password"
+                                                         << "</\\/>1</\\/>\r\n";
         QTest::addRow("%s: wrong password", codec) << c << "tester@example.com"
-                                                   << "Tester-password" << "</\\/>-1</\\/>\r\n";
+                                                   << "Tester-password"
+                                                   << "</\\/>-1</\\/>\r\n";
         QTest::addRow("%s: unknown e-mail", codec) << c << "nobody@example.com"
-                                                   << "tester-password" << "</\\/>-1</\\/>\r\n";
-        QTest::addRow("%s: empty", codec) << c << "" << "" << "</\\/>-1</\\/>\r\n";
+                                                   << "tester-password"
+                                                   << "</\\/>-1</\\/>\r\n";
+        QTest::addRow("%s: empty", codec) << c << ""
+                                          << ""
+                                          << "</\\/>-1</\\/>\r\n";
     }
 }
 
@@ -164,9 +173,9 @@ void tst_devsiteSite::loginReplies()
     o.codec = codec;
     o.members << QStringLiteral("zweite@example.com:zwei");
     QVERIFY2(startSite(o), qPrintable(m_site->errorString()));
-    const vlHttpResult r = m_http.get(vlHttpProbe::url(
-        m_site->siteBaseUrl(), QStringLiteral("login.jsp"),
-        {{QStringLiteral("username"), email}, {QStringLiteral("password"), password}}));
+    const vlHttpResult r = m_http.get(
+            vlHttpProbe::url(m_site->siteBaseUrl(), QStringLiteral("login.jsp"),
+                             {{QStringLiteral("username"), email}, {QStringLiteral("password"), password}}));
     QCOMPARE(r.status, 200);
     QCOMPARE(r.body, expected.toLatin1());
     QVERIFY(r.header("Content-Type").contains(codec == QLatin1String("gbk") ? "GBK" : "UTF-8"));
@@ -185,11 +194,10 @@ void tst_devsiteSite::passwordArrivesUnchanged()
 
     // The site reads "+" as a space, as a servlet container does: an unescaped
     // "+" does not arrive as "+".
-    const QByteArray sloppy = "username=odd%40example.com&password="
-                              + QUrl::toPercentEncoding(password, "+");
+    const QByteArray sloppy = "username=odd%40example.com&password=" + QUrl::toPercentEncoding(password, "+");
     QVERIFY(sloppy.contains('+'));
-    const vlHttpResult r = m_http.get(QUrl::fromEncoded(
-        m_site->siteBaseUrl().toEncoded() + "login.jsp?" + sloppy, QUrl::StrictMode));
+    const vlHttpResult r = m_http.get(
+            QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "login.jsp?" + sloppy, QUrl::StrictMode));
     QCOMPARE(r.body, QByteArray("</\\/>-1</\\/>\r\n"));
 
     // The log holds the query exactly as it came.
@@ -256,19 +264,56 @@ void tst_devsiteSite::createAlbum_data()
     QTest::addColumn<bool>("accepted");
     for (const char *codec : {"utf-8", "gbk"}) {
         const QString c = QString::fromLatin1(codec);
-        QTest::addRow("%s: public", codec) << c << "Trip 旅行" << "1" << "1" << "3" << true;
-        QTest::addRow("%s: private", codec) << c << "Home" << "2" << "1" << "1" << true;
-        QTest::addRow("%s: no category", codec) << c << "Misc" << "1" << "1" << "0" << true;
-        QTest::addRow("%s: duplicate", codec) << c << "Existing" << "1" << "1" << "1" << false;
-        QTest::addRow("%s: empty name", codec) << c << "" << "1" << "1" << "1" << false;
-        QTest::addRow("%s: blank name", codec) << c << "   " << "1" << "1" << "1" << false;
-        QTest::addRow("%s: separator in name", codec) << c << "a/\\/b" << "1" << "1" << "1" << false;
-        QTest::addRow("%s: 51 characters", codec) << c << QString(51, QLatin1Char('x')) << "1" << "1" << "1" << false;
-        QTest::addRow("%s: 50 characters", codec) << c << QString(50, QChar(0x4e2d)) << "1" << "1" << "1" << true;
-        QTest::addRow("%s: bad permission", codec) << c << "P3" << "3" << "1" << "1" << false;
-        QTest::addRow("%s: category past the list", codec) << c << "C99" << "1" << "1" << "99" << false;
-        QTest::addRow("%s: unknown member", codec) << c << "U" << "1" << "77" << "1" << false;
-        QTest::addRow("%s: member not a number", codec) << c << "N" << "1" << "x" << "1" << false;
+        QTest::addRow("%s: public", codec) << c << "Trip 旅行"
+                                           << "1"
+                                           << "1"
+                                           << "3" << true;
+        QTest::addRow("%s: private", codec) << c << "Home"
+                                            << "2"
+                                            << "1"
+                                            << "1" << true;
+        QTest::addRow("%s: no category", codec) << c << "Misc"
+                                                << "1"
+                                                << "1"
+                                                << "0" << true;
+        QTest::addRow("%s: duplicate", codec) << c << "Existing"
+                                              << "1"
+                                              << "1"
+                                              << "1" << false;
+        QTest::addRow("%s: empty name", codec) << c << ""
+                                               << "1"
+                                               << "1"
+                                               << "1" << false;
+        QTest::addRow("%s: blank name", codec) << c << "   "
+                                               << "1"
+                                               << "1"
+                                               << "1" << false;
+        QTest::addRow("%s: separator in name", codec) << c << "a/\\/b"
+                                                      << "1"
+                                                      << "1"
+                                                      << "1" << false;
+        QTest::addRow("%s: 51 characters", codec) << c << QString(51, QLatin1Char('x')) << "1"
+                                                  << "1"
+                                                  << "1" << false;
+        QTest::addRow("%s: 50 characters", codec) << c << QString(50, QChar(0x4e2d)) << "1"
+                                                  << "1"
+                                                  << "1" << true;
+        QTest::addRow("%s: bad permission", codec) << c << "P3"
+                                                   << "3"
+                                                   << "1"
+                                                   << "1" << false;
+        QTest::addRow("%s: category past the list", codec) << c << "C99"
+                                                           << "1"
+                                                           << "1"
+                                                           << "99" << false;
+        QTest::addRow("%s: unknown member", codec) << c << "U"
+                                                   << "1"
+                                                   << "77"
+                                                   << "1" << false;
+        QTest::addRow("%s: member not a number", codec) << c << "N"
+                                                        << "1"
+                                                        << "x"
+                                                        << "1" << false;
     }
 }
 
@@ -285,11 +330,12 @@ void tst_devsiteSite::createAlbum()
     QVERIFY2(startSite(o), qPrintable(m_site->errorString()));
     QVERIFY(createAlbumOn(QStringLiteral("Existing"), 1, nullptr) > 0);
 
-    const QString reply = call(QStringLiteral("creatAlbum.jsp"), {{QStringLiteral("albumname"), name},
-                                                                 {QStringLiteral("note"), QStringLiteral("描述 & notes")},
-                                                                 {QStringLiteral("permitType"), permit},
-                                                                 {QStringLiteral("userid"), user},
-                                                                 {QStringLiteral("tagType"), tag}});
+    const QString reply = call(QStringLiteral("creatAlbum.jsp"),
+                               {{QStringLiteral("albumname"), name},
+                                {QStringLiteral("note"), QStringLiteral("描述 & notes")},
+                                {QStringLiteral("permitType"), permit},
+                                {QStringLiteral("userid"), user},
+                                {QStringLiteral("tagType"), tag}});
     const QStringList parts = reply.split(sep);
     QCOMPARE(parts.size(), 2);
     if (!accepted) {
@@ -326,9 +372,11 @@ void tst_devsiteSite::albumList()
     QVERIFY(createAlbumOn(QStringLiteral("Theirs"), 2, nullptr) > 0);
     QVERIFY(a1 > 0 && a2 > a1);
 
-    const QString expected = QStringLiteral("[/begin/]%1/\\/旅行 Trip/\\/0/\\/%2<br/>%3/\\/Home/\\/0/\\/%4<br/>[/end/]\r\n")
-                                 .arg(QString::number(a1), date1, QString::number(a2), date2);
-    QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}}), expected);
+    const QString expected
+            = QStringLiteral("[/begin/]%1/\\/旅行 Trip/\\/0/\\/%2<br/>%3/\\/Home/\\/0/\\/%4<br/>[/end/]\r\n")
+                      .arg(QString::number(a1), date1, QString::number(a2), date2);
+    QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}}),
+             expected);
     // Unknown and malformed members get an empty list, still with its markers.
     QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("99")}}),
              QStringLiteral("[/begin/][/end/]\r\n"));
@@ -342,9 +390,11 @@ void tst_devsiteSite::photoPaths()
     QVERIFY2(startSite(), qPrintable(m_site->errorString()));
     QString date;
     const qint64 album = createAlbumOn(QStringLiteral("A"), 1, &date);
-    const Query q{{QStringLiteral("albumid"), QString::number(album)}, {QStringLiteral("albumDateStr"), date}};
+    const Query q{{QStringLiteral("albumid"), QString::number(album)},
+                  {QStringLiteral("albumDateStr"), date}};
 
-    static const QRegularExpression form(QStringLiteral("^</\\\\/>(/\\d{4}/\\d{2}/\\d{2}/[0-9a-f]{16}\\.jpg)</\\\\/>\r\n$"));
+    static const QRegularExpression form(
+            QStringLiteral("^</\\\\/>(/\\d{4}/\\d{2}/\\d{2}/[0-9a-f]{16}\\.jpg)</\\\\/>\r\n$"));
     const QString first = call(QStringLiteral("getPhotoPath.jsp"), q);
     const QRegularExpressionMatch m1 = form.match(first);
     QVERIFY2(m1.hasMatch(), qPrintable(first));
@@ -355,14 +405,17 @@ void tst_devsiteSite::photoPaths()
 
     // No album chosen: both values empty, a path is still handed out.
     QVERIFY(form.match(call(QStringLiteral("getPhotoPath.jsp"),
-                            {{QStringLiteral("albumid"), QString()}, {QStringLiteral("albumDateStr"), QString()}}))
-                .hasMatch());
+                            {{QStringLiteral("albumid"), QString()},
+                             {QStringLiteral("albumDateStr"), QString()}}))
+                    .hasMatch());
     // A date that is not the album's, or an unknown album: an empty reply.
     QCOMPARE(call(QStringLiteral("getPhotoPath.jsp"),
-                  {{QStringLiteral("albumid"), QString::number(album)}, {QStringLiteral("albumDateStr"), QStringLiteral("1999-01-01")}}),
+                  {{QStringLiteral("albumid"), QString::number(album)},
+                   {QStringLiteral("albumDateStr"), QStringLiteral("1999-01-01")}}),
              QString());
     QCOMPARE(call(QStringLiteral("getPhotoPath.jsp"),
-                  {{QStringLiteral("albumid"), QStringLiteral("4242")}, {QStringLiteral("albumDateStr"), date}}),
+                  {{QStringLiteral("albumid"), QStringLiteral("4242")},
+                   {QStringLiteral("albumDateStr"), date}}),
              QString());
 }
 
@@ -394,12 +447,13 @@ void tst_devsiteSite::registerPhotoAndRecount()
     QCOMPARE(photo(path, QStringLiteral("640"), album, 99), QStringLiteral("-2"));
     QCOMPARE(photo(path, QStringLiteral("640"), 4242, 1), QStringLiteral("-3"));
     QCOMPARE(photo(path, QStringLiteral("640"), otherAlbum, 1), QStringLiteral("-3"));
-    QCOMPARE(photo(QStringLiteral("/2011/05/02/never.jpg"), QStringLiteral("640"), album, 1), QStringLiteral("-4"));
-    const QString issuedOnly =
-        call(QStringLiteral("getPhotoPath.jsp"), {{QStringLiteral("albumid"), QString::number(album)},
-                                                 {QStringLiteral("albumDateStr"), date}})
-            .remove(marker)
-            .trimmed();
+    QCOMPARE(photo(QStringLiteral("/2011/05/02/never.jpg"), QStringLiteral("640"), album, 1),
+             QStringLiteral("-4"));
+    const QString issuedOnly = call(QStringLiteral("getPhotoPath.jsp"),
+                                    {{QStringLiteral("albumid"), QString::number(album)},
+                                     {QStringLiteral("albumDateStr"), date}})
+                                       .remove(marker)
+                                       .trimmed();
     QCOMPARE(photo(issuedOnly, QStringLiteral("640"), album, 1), QStringLiteral("-5"));
     QVERIFY(m_site->photos().isEmpty());
 
@@ -419,14 +473,16 @@ void tst_devsiteSite::registerPhotoAndRecount()
 
     // The list's count changes only with the recount.
     QVERIFY(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}})
-                .contains(QStringLiteral("/\\/Mine/\\/0/\\/")));
-    QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
-             QStringLiteral("</\\/>1</\\/>\r\n"));
+                    .contains(QStringLiteral("/\\/Mine/\\/0/\\/")));
+    QCOMPARE(
+            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
+            QStringLiteral("</\\/>1</\\/>\r\n"));
     QVERIFY(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}})
-                .contains(QStringLiteral("/\\/Mine/\\/1/\\/")));
+                    .contains(QStringLiteral("/\\/Mine/\\/1/\\/")));
     // Recount failures answer 0.
-    QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QStringLiteral("4242")}}),
-             QStringLiteral("</\\/>0</\\/>\r\n"));
+    QCOMPARE(
+            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QStringLiteral("4242")}}),
+            QStringLiteral("</\\/>0</\\/>\r\n"));
     QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString()}}),
              QStringLiteral("</\\/>0</\\/>\r\n"));
 }
@@ -437,8 +493,9 @@ void tst_devsiteSite::queryRecordedAsSent()
     const QByteArray query = "photopath=%2F2011%2F05%2F02%2Fx.jpg&photoname=a%20b&photowidth=1&photoheight=2"
                              "&photosize=3&source=client&albumid=7&userid=1";
     const vlHttpResult r = m_http.send(
-        "GET", QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "newPhoto.jsp?" + query, QUrl::StrictMode),
-        {{"X-First", "1"}, {"X-Second", "2"}}, {});
+            "GET",
+            QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "newPhoto.jsp?" + query, QUrl::StrictMode),
+            {{"X-First", "1"}, {"X-Second", "2"}}, {});
     QCOMPARE(r.status, 200);
     const QJsonArray logged = m_site->requests();
     QCOMPARE(logged.size(), 1);
@@ -449,13 +506,15 @@ void tst_devsiteSite::queryRecordedAsSent()
     QStringList keys;
     for (const QString &pair : e.value(QStringLiteral("query")).toString().split(QLatin1Char('&')))
         keys << pair.section(QLatin1Char('='), 0, 0);
-    QCOMPARE(keys, QStringList({"photopath", "photoname", "photowidth", "photoheight", "photosize", "source",
-                                "albumid", "userid"}));
+    QCOMPARE(keys,
+             QStringList({"photopath", "photoname", "photowidth", "photoheight", "photosize", "source",
+                          "albumid", "userid"}));
     QStringList headerNames;
     for (const QJsonValue &h : e.value(QStringLiteral("headers")).toArray())
         headerNames << h.toArray().at(0).toString();
     QVERIFY(headerNames.indexOf(QStringLiteral("X-First")) >= 0);
-    QCOMPARE(headerNames.indexOf(QStringLiteral("X-Second")), headerNames.indexOf(QStringLiteral("X-First")) + 1);
+    QCOMPARE(headerNames.indexOf(QStringLiteral("X-Second")),
+             headerNames.indexOf(QStringLiteral("X-First")) + 1);
     QCOMPARE(e.value(QStringLiteral("status")).toInt(), 200);
     QCOMPARE(e.value(QStringLiteral("target")).toString(), QStringLiteral("newPhoto.jsp"));
 }
@@ -498,22 +557,30 @@ void tst_devsiteSite::albumPageShowsStoredPhotos()
     const QString path = storeOnePhoto(album, date, bytes);
     QVERIFY2(path.startsWith(QLatin1Char('/')), qPrintable(path));
     QCOMPARE(markedText(call(QStringLiteral("newPhoto.jsp"),
-                             {{QStringLiteral("photopath"), path}, {QStringLiteral("photoname"), QStringLiteral("beach")},
-                              {QStringLiteral("photowidth"), QStringLiteral("10")}, {QStringLiteral("photoheight"), QStringLiteral("20")},
-                              {QStringLiteral("photosize"), QStringLiteral("2")}, {QStringLiteral("source"), QStringLiteral("client")},
-                              {QStringLiteral("albumid"), QString::number(album)}, {QStringLiteral("userid"), QStringLiteral("1")}}))
-                 .toLongLong() > 0,
+                             {{QStringLiteral("photopath"), path},
+                              {QStringLiteral("photoname"), QStringLiteral("beach")},
+                              {QStringLiteral("photowidth"), QStringLiteral("10")},
+                              {QStringLiteral("photoheight"), QStringLiteral("20")},
+                              {QStringLiteral("photosize"), QStringLiteral("2")},
+                              {QStringLiteral("source"), QStringLiteral("client")},
+                              {QStringLiteral("albumid"), QString::number(album)},
+                              {QStringLiteral("userid"), QStringLiteral("1")}}))
+                             .toLongLong()
+                     > 0,
              true);
 
     const QString home = QString::fromUtf8(m_http.get(m_site->baseUrl()).body);
     const QString link = QStringLiteral("/album.jsp?id=%1").arg(album);
-    QVERIFY2(home.contains(QStringLiteral("<a href=\"%1\">Trip &lt;b&gt;&amp;</a>").arg(link)), qPrintable(home));
+    QVERIFY2(home.contains(QStringLiteral("<a href=\"%1\">Trip &lt;b&gt;&amp;</a>").arg(link)),
+             qPrintable(home));
 
-    const QString page = QString::fromUtf8(m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + link.mid(1).toLatin1())).body);
+    const QString page = QString::fromUtf8(
+            m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + link.mid(1).toLatin1())).body);
     const QString src = QStringLiteral("/velmora-photos") + path;
     QVERIFY2(page.contains(QStringLiteral("<img src=\"%1\" alt=\"beach\"").arg(src)), qPrintable(page));
     // The picture itself comes from the storage service.
-    const vlHttpResult img = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + src.mid(1).toLatin1()));
+    const vlHttpResult img
+            = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + src.mid(1).toLatin1()));
     QCOMPARE(img.status, 200);
     QCOMPARE(img.header("Content-Type"), QByteArray("image/jpeg"));
     QCOMPARE(img.body, bytes);
@@ -523,15 +590,17 @@ void tst_devsiteSite::registrationPage()
 {
     QVERIFY2(startSite(), qPrintable(m_site->errorString()));
     const QUrl reg = vlHttpProbe::url(m_site->baseUrl(), QStringLiteral("reg.jsp"));
-    const QByteArray form = vlHttpProbe::encodeQuery({{QStringLiteral("email"), QStringLiteral("new@example.com")},
-                                                      {QStringLiteral("password"), QStringLiteral("p+w d")},
-                                                      {QStringLiteral("password2"), QStringLiteral("p+w d")}});
+    const QByteArray form
+            = vlHttpProbe::encodeQuery({{QStringLiteral("email"), QStringLiteral("new@example.com")},
+                                        {QStringLiteral("password"), QStringLiteral("p+w d")},
+                                        {QStringLiteral("password2"), QStringLiteral("p+w d")}});
     const vlHeaderList formHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
     vlHttpResult r = m_http.send("POST", reg, formHeaders, form);
     QCOMPARE(r.status, 200);
     QVERIFY(r.body.contains("new@example.com is now a member"));
-    QCOMPARE(call(QStringLiteral("login.jsp"), {{QStringLiteral("username"), QStringLiteral("new@example.com")},
-                                               {QStringLiteral("password"), QStringLiteral("p+w d")}}),
+    QCOMPARE(call(QStringLiteral("login.jsp"),
+                  {{QStringLiteral("username"), QStringLiteral("new@example.com")},
+                   {QStringLiteral("password"), QStringLiteral("p+w d")}}),
              QStringLiteral("</\\/>2</\\/>\r\n"));
     r = m_http.send("POST", reg, formHeaders, form);
     QVERIFY(r.body.contains("already registered"));
@@ -545,22 +614,31 @@ void tst_devsiteSite::restartKeepsData()
     const QString path = storeOnePhoto(album, date, QByteArray(2048, 'k'));
     QVERIFY2(path.startsWith(QLatin1Char('/')), qPrintable(path));
     QVERIFY(markedText(call(QStringLiteral("newPhoto.jsp"),
-                            {{QStringLiteral("photopath"), path}, {QStringLiteral("photoname"), QStringLiteral("k")},
-                             {QStringLiteral("photowidth"), QStringLiteral("1")}, {QStringLiteral("photoheight"), QStringLiteral("1")},
-                             {QStringLiteral("photosize"), QStringLiteral("2")}, {QStringLiteral("source"), QStringLiteral("client")},
-                             {QStringLiteral("albumid"), QString::number(album)}, {QStringLiteral("userid"), QStringLiteral("1")}}))
-                .toLongLong() > 0);
-    QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
-             QStringLiteral("</\\/>1</\\/>\r\n"));
-    const QString listBefore = call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}});
+                            {{QStringLiteral("photopath"), path},
+                             {QStringLiteral("photoname"), QStringLiteral("k")},
+                             {QStringLiteral("photowidth"), QStringLiteral("1")},
+                             {QStringLiteral("photoheight"), QStringLiteral("1")},
+                             {QStringLiteral("photosize"), QStringLiteral("2")},
+                             {QStringLiteral("source"), QStringLiteral("client")},
+                             {QStringLiteral("albumid"), QString::number(album)},
+                             {QStringLiteral("userid"), QStringLiteral("1")}}))
+                    .toLongLong()
+            > 0);
+    QCOMPARE(
+            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
+            QStringLiteral("</\\/>1</\\/>\r\n"));
+    const QString listBefore
+            = call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}});
     const quint16 port = m_site->port();
 
     QVERIFY2(m_site->restart(), qPrintable(m_site->errorString()));
     QCOMPARE(m_site->port(), port);
-    QCOMPARE(call(QStringLiteral("login.jsp"), {{QStringLiteral("username"), QStringLiteral("tester@example.com")},
-                                               {QStringLiteral("password"), QStringLiteral("tester-password")}}),
+    QCOMPARE(call(QStringLiteral("login.jsp"),
+                  {{QStringLiteral("username"), QStringLiteral("tester@example.com")},
+                   {QStringLiteral("password"), QStringLiteral("tester-password")}}),
              QStringLiteral("</\\/>1</\\/>\r\n"));
-    QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}}), listBefore);
+    QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}}),
+             listBefore);
     QCOMPARE(m_site->photos(album).size(), 1);
     QCOMPARE(createAlbumOn(QStringLiteral("Kept"), 1, nullptr), 0);
     QVERIFY(QFile::exists(m_site->storedFile(path)));
@@ -569,8 +647,9 @@ void tst_devsiteSite::restartKeepsData()
     const vlStorageSigner signer(o.bucket, o.operatorName, o.operatorPassword);
     const QString sibling = path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/sibling.jpg");
     const QByteArray body("x");
-    const vlHttpResult r = m_http.send("PUT", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(sibling)).mid(1)),
-                                       signer.headers("PUT", sibling, body, false), body);
+    const vlHttpResult r = m_http.send(
+            "PUT", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(sibling)).mid(1)),
+            signer.headers("PUT", sibling, body, false), body);
     QCOMPARE(r.status, 200);
 }
 

@@ -65,7 +65,8 @@ void tst_devsiteStorage::cleanup()
 
 QUrl tst_devsiteStorage::urlOf(const QString &storagePath) const
 {
-    return QUrl::fromEncoded(m_site->baseUrl().toEncoded() + m_signer->uri(storagePath).mid(1), QUrl::StrictMode);
+    return QUrl::fromEncoded(m_site->baseUrl().toEncoded() + m_signer->uri(storagePath).mid(1),
+                             QUrl::StrictMode);
 }
 
 void tst_devsiteStorage::goodUpload_data()
@@ -84,7 +85,9 @@ void tst_devsiteStorage::goodUpload()
     QFETCH(QByteArray, method);
     QFETCH(bool, contentMd5);
     QFETCH(bool, padDay);
-    const QString path = QStringLiteral("/2012/05/01/%1.jpg").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    const QString path = QStringLiteral("/2012/05/01/%1.jpg")
+                                 .arg(QString::fromLatin1(QTest::currentDataTag())
+                                              .replace(QLatin1Char(' '), QLatin1Char('_')));
     QByteArray body(70000, Qt::Uninitialized);
     for (char &c : body)
         c = char(QRandomGenerator::global()->bounded(256));
@@ -97,7 +100,8 @@ void tst_devsiteStorage::goodUpload()
             if (h.first == "Date")
                 h.second = date;
             if (h.first == "Authorization")
-                h.second = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(path), date, body.size());
+                h.second = "UpYun uploader:"
+                        + m_signer->signature(method, m_signer->uri(path), date, body.size());
         }
     }
     const vlHttpResult r = m_http.send(method, urlOf(path), headers, body);
@@ -117,7 +121,8 @@ void tst_devsiteStorage::goodUpload()
     const QJsonObject e = logged.at(0).toObject();
     QCOMPARE(e.value(QStringLiteral("method")).toString(), QString::fromLatin1(method));
     QCOMPARE(e.value(QStringLiteral("bodySize")).toInteger(), body.size());
-    QCOMPARE(e.value(QStringLiteral("bodyMd5")).toString(), QString::fromLatin1(vlStorageSigner::md5Hex(body)));
+    QCOMPARE(e.value(QStringLiteral("bodyMd5")).toString(),
+             QString::fromLatin1(vlStorageSigner::md5Hex(body)));
     // The client's headers, in the order sent.
     QStringList names;
     for (const QJsonValue &h : e.value(QStringLiteral("headers")).toArray())
@@ -167,24 +172,31 @@ void tst_devsiteStorage::refusals()
     else if (change == QLatin1String("recent"))
         time = time.addSecs(-29 * 60);
 
-    vlHeaderList headers = m_signer->headers(method, path, body, change != QLatin1String("nomkdir"), true, time);
+    vlHeaderList headers
+            = m_signer->headers(method, path, body, change != QLatin1String("nomkdir"), true, time);
     const QByteArray date = vlStorageSigner::gmtDate(time);
     for (auto it = headers.begin(); it != headers.end();) {
         QByteArray &v = it->second;
         if (it->first == "Authorization") {
             if (change == QLatin1String("password"))
-                v = "UpYun uploader:" + vlStorageSigner(m_signer->bucket(), QStringLiteral("uploader"), QStringLiteral("wrong"))
-                                            .signature(method, m_signer->uri(path), date, body.size());
+                v = "UpYun uploader:"
+                        + vlStorageSigner(m_signer->bucket(), QStringLiteral("uploader"),
+                                          QStringLiteral("wrong"))
+                                  .signature(method, m_signer->uri(path), date, body.size());
             else if (change == QLatin1String("operator"))
                 v.replace("uploader:", "other:");
             else if (change == QLatin1String("length"))
-                v = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(path), date, body.size() + 1);
+                v = "UpYun uploader:"
+                        + m_signer->signature(method, m_signer->uri(path), date, body.size() + 1);
             else if (change == QLatin1String("method"))
                 v = "UpYun uploader:" + m_signer->signature("PUT", m_signer->uri(path), date, body.size());
             else if (change == QLatin1String("uri"))
-                v = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(QStringLiteral("/other.jpg")), date, body.size());
+                v = "UpYun uploader:"
+                        + m_signer->signature(method, m_signer->uri(QStringLiteral("/other.jpg")), date,
+                                              body.size());
             else if (change == QLatin1String("upper"))
-                v = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(path), date, body.size()).toUpper();
+                v = "UpYun uploader:"
+                        + m_signer->signature(method, m_signer->uri(path), date, body.size()).toUpper();
             else if (change == QLatin1String("noauth")) {
                 it = headers.erase(it);
                 continue;
@@ -204,7 +216,8 @@ void tst_devsiteStorage::refusals()
                 v = newDate;
                 for (auto &h : headers)
                     if (h.first == "Authorization")
-                        h.second = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(path), newDate, body.size());
+                        h.second = "UpYun uploader:"
+                                + m_signer->signature(method, m_signer->uri(path), newDate, body.size());
             }
         } else if (it->first == "Content-Md5") {
             if (change == QLatin1String("md5"))
@@ -232,18 +245,24 @@ void tst_devsiteStorage::folderRemembered()
     const QString first = QStringLiteral("/remembered/a/1.jpg");
     const QString second = QStringLiteral("/remembered/a/2.jpg");
     const QString parent = QStringLiteral("/remembered/3.jpg");
-    QCOMPARE(m_http.send("POST", urlOf(second), m_signer->headers("POST", second, body, false), body).status, 404);
-    QCOMPARE(m_http.send("POST", urlOf(first), m_signer->headers("POST", first, body, true), body).status, 200);
+    QCOMPARE(m_http.send("POST", urlOf(second), m_signer->headers("POST", second, body, false), body).status,
+             404);
+    QCOMPARE(m_http.send("POST", urlOf(first), m_signer->headers("POST", first, body, true), body).status,
+             200);
     // The folder and its parents now exist.
-    QCOMPARE(m_http.send("POST", urlOf(second), m_signer->headers("POST", second, body, false), body).status, 200);
-    QCOMPARE(m_http.send("POST", urlOf(parent), m_signer->headers("POST", parent, body, false), body).status, 200);
+    QCOMPARE(m_http.send("POST", urlOf(second), m_signer->headers("POST", second, body, false), body).status,
+             200);
+    QCOMPARE(m_http.send("POST", urlOf(parent), m_signer->headers("POST", parent, body, false), body).status,
+             200);
     // Same path again replaces the file.
     const QByteArray other = "replaced";
-    QCOMPARE(m_http.send("PUT", urlOf(first), m_signer->headers("PUT", first, other, false), other).status, 200);
+    QCOMPARE(m_http.send("PUT", urlOf(first), m_signer->headers("PUT", first, other, false), other).status,
+             200);
     QCOMPARE(m_http.get(urlOf(first)).body, other);
     // A folder cannot be overwritten by a file.
     const QString folder = QStringLiteral("/remembered/a");
-    QCOMPARE(m_http.send("POST", urlOf(folder), m_signer->headers("POST", folder, body, true), body).status, 409);
+    QCOMPARE(m_http.send("POST", urlOf(folder), m_signer->headers("POST", folder, body, true), body).status,
+             409);
 }
 
 void tst_devsiteStorage::emptyBody()
@@ -298,8 +317,8 @@ void tst_devsiteStorage::unsafePaths()
     const QByteArray body = "evil";
     const QByteArray date = vlStorageSigner::gmtDate(QDateTime::currentDateTimeUtc());
     const QByteArray request = "POST " + rawPath + " HTTP/1.1\r\nHost: x\r\nmkdir: true\r\nDate: " + date
-                               + "\r\nAuthorization: UpYun uploader:" + m_signer->signature("POST", rawPath, date, 4)
-                               + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\n" + body;
+            + "\r\nAuthorization: UpYun uploader:" + m_signer->signature("POST", rawPath, date, 4)
+            + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\n" + body;
     const QByteArray answer = vlHttpProbe::raw(m_site->port(), request);
     QVERIFY2(answer.startsWith("HTTP/1.1 400 "), answer.constData());
     QVERIFY(!QFile::exists(m_site->dataDir() + QStringLiteral("/storage/escape.jpg")));

@@ -52,10 +52,10 @@ public:
     QString errorString() const { return m_error; }
 
     const Options &options() const { return m_options; }
-    QString host() const;      // "127.0.0.1:PORT"
+    QString host() const; // "127.0.0.1:PORT"
     quint16 port() const { return m_port; }
-    QUrl baseUrl() const;      // "http://127.0.0.1:PORT/"
-    QUrl siteBaseUrl() const;  // "http://127.0.0.1:PORT/uploadClient/"
+    QUrl baseUrl() const; // "http://127.0.0.1:PORT/"
+    QUrl siteBaseUrl() const; // "http://127.0.0.1:PORT/uploadClient/"
     QString dataDir() const { return m_dataDir.path(); }
     // The stored file of a storage path such as "/2011/05/02/x.jpg".
     QString storedFile(const QString &storagePath) const;

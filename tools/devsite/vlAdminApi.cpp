@@ -74,7 +74,8 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
 
     if (what == "requests") {
         bool ok = true;
-        const qint64 since = q.contains(QStringLiteral("since")) ? q.value(QStringLiteral("since")).toLongLong(&ok) : 0;
+        const qint64 since
+                = q.contains(QStringLiteral("since")) ? q.value(QStringLiteral("since")).toLongLong(&ok) : 0;
         if (!ok)
             return failure(400, QStringLiteral("'since' wants a number"));
         return jsonReply(m_log.toJson(since));
@@ -100,7 +101,8 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
         return jsonReply(m_db.membersJson());
     if (what == "albums" || what == "photos") {
         bool bad = false;
-        const auto id = optionalId(q, what == "albums" ? QStringLiteral("member") : QStringLiteral("album"), &bad);
+        const auto id
+                = optionalId(q, what == "albums" ? QStringLiteral("member") : QStringLiteral("album"), &bad);
         if (bad)
             return failure(400, QStringLiteral("the id wants a number"));
         return jsonReply(what == "albums" ? m_db.albumsJson(id) : m_db.photosJson(id));

@@ -19,10 +19,10 @@ public:
         qint64 memberId = 0;
         QString name;
         QString note;
-        int permit = 1;           // 1 public, 2 private
+        int permit = 1; // 1 public, 2 private
         int categoryPosition = 0; // 0: none
         QString dateStr;
-        qint64 count = 0;         // as of the last recount
+        qint64 count = 0; // as of the last recount
         QString created;
     };
     struct Category

@@ -17,7 +17,7 @@ class vlDevOptions
 public:
     quint16 port = 0;
     QList<vlMemberSeed> members;
-    QString dataDir;          // empty: a temporary folder removed at exit
+    QString dataDir; // empty: a temporary folder removed at exit
     QString codec = QStringLiteral("utf-8");
     QString bucket = QStringLiteral("velmora-photos");
     QString operatorName = QStringLiteral("velmora");

@@ -14,20 +14,20 @@ class vlQueryString;
 struct vlFaultRule
 {
     enum class Action {
-        Fail,     // HTTP status (500 unless chosen) with a short body
-        Empty,    // 200 with an empty body
-        Value,    // 200 with a chosen value in the endpoint's reply form
-        Body,     // 200 with a chosen body, in the reply code page
-        Delay,    // the normal answer, late
-        Drop,     // connection closed without an answer
+        Fail, // HTTP status (500 unless chosen) with a short body
+        Empty, // 200 with an empty body
+        Value, // 200 with a chosen value in the endpoint's reply form
+        Body, // 200 with a chosen body, in the reply code page
+        Delay, // the normal answer, late
+        Drop, // connection closed without an answer
         Truncate, // answer cut off in the middle
-        Stall     // no answer at all
+        Stall // no answer at all
     };
 
     int id = 0;
-    QString target;      // endpoint file name, "storage", "page" or "*"
+    QString target; // endpoint file name, "storage", "page" or "*"
     Action action = Action::Fail;
-    int remaining = 1;   // requests still to hit; -1: until cleared
+    int remaining = 1; // requests still to hit; -1: until cleared
     int status = 500;
     QString body;
     qint64 value = 0;

@@ -36,6 +36,6 @@ private:
     Handler m_handler;
     vlHttpRequestParser m_parser;
     QByteArray m_buffer;
-    bool m_busy = false;    // a request is being answered
+    bool m_busy = false; // a request is being answered
     bool m_closing = false; // no further request is read
 };

@@ -24,10 +24,10 @@ public:
     vlHttpRequest &operator=(vlHttpRequest &&) = default;
 
     QByteArray method;
-    QByteArray target;   // request target as sent
-    QByteArray path;     // target up to "?", still percent-encoded
+    QByteArray target; // request target as sent
+    QByteArray path; // target up to "?", still percent-encoded
     QByteArray rawQuery; // after "?", without a fragment
-    QByteArray version;  // "HTTP/1.1" or "HTTP/1.0"
+    QByteArray version; // "HTTP/1.1" or "HTTP/1.0"
     QList<vlHttpHeader> headers;
     std::unique_ptr<vlHttpBody> body;
     QHostAddress peer;

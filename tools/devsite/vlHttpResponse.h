@@ -12,10 +12,10 @@ class vlHttpResponse
 {
 public:
     enum class Delivery {
-        Send,     // the whole answer
-        Drop,     // close the connection without answering
+        Send, // the whole answer
+        Drop, // close the connection without answering
         Truncate, // status, headers and half the body, then close
-        Stall     // never answer; the connection stays open
+        Stall // never answer; the connection stays open
     };
 
     int status = 200;

@@ -24,11 +24,11 @@ public:
         QList<vlHttpHeader> headers;
         qint64 bodySize = 0;
         QByteArray bodyMd5;
-        QString target;   // endpoint, "storage" or "page"
-        int status = 0;   // status sent; 0 when nothing was sent
+        QString target; // endpoint, "storage" or "page"
+        int status = 0; // status sent; 0 when nothing was sent
         QString delivery; // "send", "drop", "truncate" or "stall"
         int delayMs = 0;
-        int faultId = 0;  // the fault rule that hit it, 0 for none
+        int faultId = 0; // the fault rule that hit it, 0 for none
     };
 
     // The oldest records go beyond this many.

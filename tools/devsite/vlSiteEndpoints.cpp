@@ -52,10 +52,10 @@ vlSiteEndpoints::vlSiteEndpoints(vlDevDatabase &db, vlStorageService &storage, Q
 
 QStringList vlSiteEndpoints::endpointNames()
 {
-    return {QStringLiteral("login.jsp"),         QStringLiteral("albumlist.jsp"),
-            QStringLiteral("userAndPwd.jsp"),    QStringLiteral("getPhotoPath.jsp"),
-            QStringLiteral("newPhoto.jsp"),      QStringLiteral("updateAlbumNum.jsp"),
-            QStringLiteral("albumTag.jsp"),      QStringLiteral("creatAlbum.jsp")};
+    return {QStringLiteral("login.jsp"),      QStringLiteral("albumlist.jsp"),
+            QStringLiteral("userAndPwd.jsp"), QStringLiteral("getPhotoPath.jsp"),
+            QStringLiteral("newPhoto.jsp"),   QStringLiteral("updateAlbumNum.jsp"),
+            QStringLiteral("albumTag.jsp"),   QStringLiteral("creatAlbum.jsp")};
 }
 
 QString vlSiteEndpoints::marked(const QString &value)
@@ -100,7 +100,8 @@ vlHttpResponse vlSiteEndpoints::handle(const QString &endpoint, const vlQueryStr
 
 QString vlSiteEndpoints::login(const vlQueryString &q) const
 {
-    const qint64 id = m_db.checkLogin(q.value(QStringLiteral("username")), q.value(QStringLiteral("password")));
+    const qint64 id
+            = m_db.checkLogin(q.value(QStringLiteral("username")), q.value(QStringLiteral("password")));
     return marked(QString::number(id)) + lineBreak;
 }
 
@@ -198,7 +199,8 @@ QString vlSiteEndpoints::albumTags() const
     QString text = listBegin + lineBreak;
     const QList<vlDevDatabase::Category> categories = m_db.categories();
     for (const vlDevDatabase::Category &c : categories)
-        text += QString::number(c.id) + fieldSep + c.nameZh + QLatin1Char(' ') + c.nameEn + recordSep + lineBreak;
+        text += QString::number(c.id) + fieldSep + c.nameZh + QLatin1Char(' ') + c.nameEn + recordSep
+                + lineBreak;
     return text + listEnd + lineBreak;
 }
 

@@ -89,10 +89,11 @@ bool vlSiteRouter::init(QString *error)
 
     m_log = std::make_unique<vlRequestLog>();
     m_faults = std::make_unique<vlFaultInjector>();
-    m_storage = std::make_unique<vlStorageService>(*m_db, m_dataDir + QStringLiteral("/storage/") + m_options.bucket,
-                                                   m_options.bucket, m_options.operatorName, m_operatorPassword);
-    m_site = std::make_unique<vlSiteEndpoints>(*m_db, *m_storage, codec, m_options.bucket, m_options.operatorName,
-                                               m_operatorPassword);
+    m_storage = std::make_unique<vlStorageService>(
+            *m_db, m_dataDir + QStringLiteral("/storage/") + m_options.bucket, m_options.bucket,
+            m_options.operatorName, m_operatorPassword);
+    m_site = std::make_unique<vlSiteEndpoints>(*m_db, *m_storage, codec, m_options.bucket,
+                                               m_options.operatorName, m_operatorPassword);
     m_pages = std::make_unique<vlHtmlPages>(*m_db, *m_storage);
 
     QStringList targets = vlSiteEndpoints::endpointNames();
@@ -196,8 +197,7 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
     if (m_options.verbose) {
         // Path only: queries carry passwords.
         std::fprintf(stderr, "%s %s -> %d%s\n", request.method.constData(), request.path.constData(),
-                     response.status,
-                     response.delivery == vlHttpResponse::Delivery::Send ? "" : " (fault)");
+                     response.status, response.delivery == vlHttpResponse::Delivery::Send ? "" : " (fault)");
         std::fflush(stderr);
     }
     return response;
