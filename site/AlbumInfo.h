@@ -8,9 +8,9 @@
 struct AlbumInfo
 {
     QString name;
-    qint32 id = -1;    // sent back to the site as "albumid"
-    qint32 count = 0;  // number of photos the site counts in it
-    QString dateStr;   // opaque to us; sent back as "albumDateStr"
+    qint32 id = -1; // sent back to the site as "albumid"
+    qint32 count = 0; // number of photos the site counts in it
+    QString dateStr; // opaque to us; sent back as "albumDateStr"
 
     friend bool operator==(const AlbumInfo &, const AlbumInfo &) = default;
 };

@@ -125,13 +125,14 @@ void vlLogin::sendLogin()
     m_pendingHost = vlSiteProtocol::siteHost();
     // The URL holds the password: it is never written anywhere.
     m_loginReply = vlSiteProtocol::get(
-        m_network, vlSiteProtocol::loginUrl(vlSiteProtocol::baseUrlForHost(m_pendingHost), m_email, m_password));
+        m_network,
+        vlSiteProtocol::loginUrl(vlSiteProtocol::baseUrlForHost(m_pendingHost), m_email, m_password));
 }
 
 void vlLogin::abandon(QNetworkReply *&reply)
 {
     QNetworkReply *r = reply;
-    reply = nullptr;  // from here on its finished() is a stranger's
+    reply = nullptr; // from here on its finished() is a stranger's
     if (r) {
         r->abort();
         r->deleteLater();
@@ -154,7 +155,7 @@ void vlLogin::handleLoginReply(const QString &text)
 {
     const auto value = vlSiteReply::markedValue(text);
     if (!value)
-        return;  // no answer the site would give: the dialog stays open
+        return; // no answer the site would give: the dialog stays open
     if (*value == -1) {
         showTip(tr("You account or password may be error!"));
         return;
@@ -183,7 +184,8 @@ void vlLogin::saveCredentials() const
     vlIniParser ini(vlIniParser::systemIniPath());
     if (ui.cbx_autoLogin->isChecked()) {
         ini.writeString(userInfoSection, QStringLiteral("username"), m_email);
-        ini.writeString(userInfoSection, QStringLiteral("password"), vlProtectedPassword::protect(m_password));
+        ini.writeString(userInfoSection, QStringLiteral("password"),
+                        vlProtectedPassword::protect(m_password));
         ini.writeBool(userInfoSection, QStringLiteral("autologin"), true);
     } else {
         ini.writeString(userInfoSection, QStringLiteral("username"), QString());

@@ -24,7 +24,7 @@ public:
     qint32 userId() const { return m_userId; }
     QString email() const { return m_email; }
     QString password() const { return m_password; }
-    QString host() const { return m_host; }  // the site host the sign-in succeeded on
+    QString host() const { return m_host; } // the site host the sign-in succeeded on
     const AlbumList &albums() const { return m_albums; }
 
     // Every way of closing abandons the requests still under way.
@@ -61,6 +61,6 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     QNetworkReply *m_loginReply = nullptr;
     QNetworkReply *m_albumsReply = nullptr;
-    QString m_pendingHost;  // host the pending sign-in went to
+    QString m_pendingHost; // host the pending sign-in went to
     bool m_autoLoginTicked = true;
 };

@@ -78,7 +78,7 @@ void vlNewAlbums::paintEvent(QPaintEvent *)
 void vlNewAlbums::abandon(QNetworkReply *&reply)
 {
     QNetworkReply *r = reply;
-    reply = nullptr;  // from here on its finished() is a stranger's
+    reply = nullptr; // from here on its finished() is a stranger's
     if (r) {
         r->abort();
         r->deleteLater();
@@ -100,7 +100,8 @@ void vlNewAlbums::on_btnOK_clicked()
     const int tagType = ui.cbxCag->currentIndex() + 1;
     const bool isPublic = ui.radioButton->isChecked();
 
-    const QUrl url = vlSiteProtocol::createAlbumUrl(m_baseUrl, m_albumName, m_note, isPublic, m_userId, tagType);
+    const QUrl url
+        = vlSiteProtocol::createAlbumUrl(m_baseUrl, m_albumName, m_note, isPublic, m_userId, tagType);
     ui.lblStatus->clear();
     ui.btnOK->setEnabled(false);
     m_createReply = vlSiteProtocol::get(m_network, url);

@@ -8,7 +8,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<int> g_requestTimeout{vlSiteProtocol::defaultRequestTimeout};
+std::atomic<int> g_requestTimeout {vlSiteProtocol::defaultRequestTimeout};
 }
 
 QString vlSiteProtocol::siteHost()
@@ -70,8 +70,7 @@ QUrl vlSiteProtocol::storageAccountUrl(const QString &baseUrl)
     return requestUrl(baseUrl, QStringLiteral("userAndPwd.jsp"));
 }
 
-QUrl vlSiteProtocol::photoPathUrl(const QString &baseUrl, const QString &albumId,
-                                  const QString &albumDateStr)
+QUrl vlSiteProtocol::photoPathUrl(const QString &baseUrl, const QString &albumId, const QString &albumDateStr)
 {
     return requestUrl(baseUrl, QStringLiteral("getPhotoPath.jsp"),
                       {{QStringLiteral("albumid"), albumId}, {QStringLiteral("albumDateStr"), albumDateStr}});

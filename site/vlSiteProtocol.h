@@ -19,7 +19,7 @@ class vlSiteProtocol
 public:
     using Query = QList<std::pair<QString, QString>>;
 
-    static constexpr int defaultRequestTimeout = 60000;  // ms without any answer
+    static constexpr int defaultRequestTimeout = 60000; // ms without any answer
 
     // host[:port] of the site (the "siteHost" setting).
     static QString siteHost();
@@ -42,8 +42,7 @@ public:
     static QUrl photoPathUrl(const QString &baseUrl, const QString &albumId, const QString &albumDateStr);
     // fileSize in bytes; the site is told whole KiB, rounded down.
     static QUrl newPhotoUrl(const QString &baseUrl, const QString &photoPath, const QString &photoName,
-                            int width, int height, qint64 fileSize, const QString &albumId,
-                            qint32 userId);
+                            int width, int height, qint64 fileSize, const QString &albumId, qint32 userId);
     static QUrl updateAlbumNumUrl(const QString &baseUrl, const QString &albumId);
     static QUrl albumTagUrl(const QString &baseUrl);
     // tagType: 1-based position of the chosen category, 0 for none.

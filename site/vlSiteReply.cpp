@@ -15,7 +15,10 @@ QTextCodec *vlSiteReply::siteCodec()
 
 QString vlSiteReply::replyText(QNetworkReply *reply)
 {
-    return reply ? replyText(reply->readAll()) : QString();
+    // An aborted or timed-out reply is closed and has no body to read.
+    if (!reply || !reply->isOpen())
+        return QString();
+    return replyText(reply->readAll());
 }
 
 QString vlSiteReply::replyText(const QByteArray &body)
@@ -137,7 +140,7 @@ std::optional<StorageAccount> vlSiteReply::storageAccount(const QString &text)
     const QStringList parts = body.split(fieldSeparator(), Qt::SkipEmptyParts);
     if (parts.size() < 3)
         return std::nullopt;
-    return StorageAccount{parts.at(0), parts.at(1), parts.at(2)};
+    return StorageAccount {parts.at(0), parts.at(1), parts.at(2)};
 }
 
 std::optional<QString> vlSiteReply::photoPath(const QString &text)
@@ -165,7 +168,7 @@ vlSiteReply::CreatedAlbum vlSiteReply::createdAlbum(const QString &text)
 {
     CreatedAlbum result;
     if (!text.contains(fieldSeparator()))
-        return result;  // NetworkError
+        return result; // NetworkError
     // A text holding the separator always splits into at least two parts.
     const QStringList parts = text.split(fieldSeparator(), Qt::KeepEmptyParts);
     result.id = toInt32(parts.at(0));

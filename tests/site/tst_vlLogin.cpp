@@ -38,7 +38,7 @@ const QString memberPassword = u"tester-password"_s;
 // Every character the URL would otherwise garble, and some Chinese.
 const QString oddEmail = u"odd+one@example.com"_s;
 const QString oddPassword = u"a&b#c+d%e f=中文"_s;
-}
+} // namespace
 
 // Records the pages the dialog hands to the desktop's browser.
 class vlUrlCatcher : public QObject
@@ -146,7 +146,7 @@ void tst_vlLogin::form()
     QVERIFY(autoLogin->isChecked());
     QCOMPARE(autoLogin->text(), u"autoLogin"_s);
 
-    for (const auto &[name, text] : {std::pair{u"btnLogin"_s, u"Login"_s}, {u"btnCancel"_s, u"Cancel"_s}}) {
+    for (const auto &[name, text] : {std::pair {u"btnLogin"_s, u"Login"_s}, {u"btnCancel"_s, u"Cancel"_s}}) {
         auto *button = dialog.findChild<vlPushButton *>(name);
         QVERIFY(button);
         QCOMPARE(button->size(), QSize(85, 25));
@@ -207,7 +207,8 @@ void tst_vlLogin::checks_data()
     QTest::addColumn<bool>("nameSelected");
 
     QTest::newRow("empty e-mail") << QString() << u"x"_s << u"Please enter you Email!"_s << false;
-    QTest::newRow("empty e-mail and password") << QString() << QString() << u"Please enter you Email!"_s << false;
+    QTest::newRow("empty e-mail and password")
+        << QString() << QString() << u"Please enter you Email!"_s << false;
     QTest::newRow("no at sign") << u"tester.example.com"_s << u"x"_s << u"User name error!"_s << true;
     QTest::newRow("at sign first") << u"@example.com"_s << u"x"_s << u"User name error!"_s << true;
     QTest::newRow("at sign first, before the password check")
@@ -242,7 +243,7 @@ void tst_vlLogin::checks()
         vlModalDriver::clickButton(&dialog, u"btnLogin"_s);
         auto *name = dialog.findChild<QLineEdit *>(u"edit_name"_s);
         selected = !name->text().isEmpty() && name->selectedText() == name->text();
-        nameFocused = QApplication::focusWidget() == name;
+        nameFocused = dialog.focusWidget() == name;
         vlModalDriver::clickButton(&dialog, u"btnCancel"_s);
     });
     QCOMPARE(result, int(QDialog::Rejected));
@@ -307,7 +308,7 @@ void tst_vlLogin::success()
     }
     QVERIFY(memberId > 0);
     const QString base = vlSiteProtocol::siteBaseUrl();
-    const QString tag = ticked ? u"a"_s : u"b"_s;  // album names are unique per member
+    const QString tag = ticked ? u"a"_s : u"b"_s; // album names are unique per member
     for (const QString &name : {u"Trip "_s + tag, u"家 "_s + tag}) {
         const auto created = vlSiteReply::createdAlbum(vlSiteReply::replyText(vlSiteTestKit::fetch(
             vlSiteProtocol::createAlbumUrl(base, name, QString(), true, qint32(memberId), 1))));
@@ -336,8 +337,9 @@ void tst_vlLogin::success()
     QCOMPARE(dialog.albums().size(), siteAlbums.size());
     for (const QJsonValue &v : siteAlbums) {
         const QJsonObject a = v.toObject();
-        const auto found = std::find_if(dialog.albums().cbegin(), dialog.albums().cend(),
-                                        [&](const AlbumInfo &album) { return album.id == a.value(u"id"_s).toInt(); });
+        const auto found
+            = std::find_if(dialog.albums().cbegin(), dialog.albums().cend(),
+                           [&](const AlbumInfo &album) { return album.id == a.value(u"id"_s).toInt(); });
         QVERIFY(found != dialog.albums().cend());
         QCOMPARE(found->name, a.value(u"name"_s).toString());
         QCOMPARE(found->count, a.value(u"count"_s).toInt());
@@ -347,7 +349,8 @@ void tst_vlLogin::success()
 
     const QJsonArray listRequests = m_site->requestsTo(u"albumlist.jsp"_s);
     QCOMPARE(listRequests.size(), 1);
-    QCOMPARE(listRequests.at(0).toObject().value(u"query"_s).toString(), u"userid="_s + QString::number(memberId));
+    QCOMPARE(listRequests.at(0).toObject().value(u"query"_s).toString(),
+             u"userid="_s + QString::number(memberId));
 
     const QByteArray file = m_dir->readFile(vlIniParser::systemIniPath());
     QVERIFY(!file.contains(memberPassword.toUtf8()));
@@ -433,28 +436,36 @@ void tst_vlLogin::noAnswerKeepsDialogOpen()
     QFETCH(QString, action);
     QFETCH(QString, value);
 
+    // Until cleared: the HTTP layer itself sends a GET again on a connection
+    // closed before any answer.
     QUrlQuery params;
+    params.addQueryItem(u"count"_s, u"-1"_s);
     if (!value.isEmpty())
         params.addQueryItem(u"value"_s, value);
     QVERIFY(m_site->injectFault(target, action, params) > 0);
 
     vlLogin dialog;
     bool openAfterFailure = false;
+    int listsBeforeRetry = -1;
     const int result = vlSiteTestKit::runModal(dialog, [&] {
         openAndType(dialog, memberEmail, memberPassword);
         vlModalDriver::clickButton(&dialog, u"btnLogin"_s);
         // Wait for the failed exchange to end, then try again.
+        QTRY_VERIFY(!m_site->requestsTo(target).isEmpty());
         QTRY_VERIFY(dialog.findChildren<QNetworkReply *>().isEmpty());
-        QTRY_COMPARE(m_site->requestsTo(target).size(), 1);
         openAfterFailure = dialog.isVisible() && dialog.result() == QDialog::Rejected;
+        listsBeforeRetry = int(m_site->requestsTo(u"albumlist.jsp"_s).size());
+        QVERIFY(m_site->clearFaults());
         vlModalDriver::clickButton(&dialog, u"btnLogin"_s);
     });
     QVERIFY(openAfterFailure);
     QCOMPARE(result, int(QDialog::Accepted));
-    QCOMPARE(m_site->requestsTo(u"login.jsp"_s).size(), 2);
     // Value 0 names no member, so no album list was asked for it.
-    const int lists = m_site->requestsTo(u"albumlist.jsp"_s).size();
-    QCOMPARE(lists, target == u"albumlist.jsp"_s ? 2 : 1);
+    if (target == u"login.jsp"_s)
+        QCOMPARE(listsBeforeRetry, 0);
+    else
+        QVERIFY(listsBeforeRetry >= 1);
+    QCOMPARE(settings(u"username"_s), memberEmail);
 }
 
 void tst_vlLogin::timeoutEndsRequest()

@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const QString memberEmail = u"tester@example.com"_s;
 const QString S = u"/\\/"_s;
-}
+} // namespace
 
 class tst_vlNewAlbums : public QObject
 {
@@ -151,8 +151,8 @@ void tst_vlNewAlbums::form()
     QVERIFY(title->closeButton()->isVisible());
     QVERIFY(!title->minButton()->isVisible());
 
-    const std::pair<const char *, const char *> labels[] = {
-        {"label", "Album name:"}, {"label_3", "Cag:"}, {"label_2", "Descripte:"}, {"label_4", "Private:"}};
+    const std::pair<const char *, const char *> labels[]
+        = {{"label", "Album name:"}, {"label_3", "Cag:"}, {"label_2", "Descripte:"}, {"label_4", "Private:"}};
     for (const auto &[name, text] : labels) {
         auto *label = dialog->findChild<QLabel *>(QString::fromLatin1(name));
         QVERIFY(label);
@@ -172,7 +172,7 @@ void tst_vlNewAlbums::form()
     QCOMPARE(dialog->findChild<QLineEdit *>(u"edit_name"_s)->maxLength(), 50);
     QVERIFY(dialog->findChild<QPlainTextEdit *>(u"edit_desc"_s));
 
-    for (const auto &[name, text] : {std::pair{u"btnOK"_s, u"OK"_s}, {u"btnCancel"_s, u"Cancel"_s}}) {
+    for (const auto &[name, text] : {std::pair {u"btnOK"_s, u"OK"_s}, {u"btnCancel"_s, u"Cancel"_s}}) {
         auto *button = dialog->findChild<vlPushButton *>(name);
         QCOMPARE(button->size(), QSize(85, 25));
         QCOMPARE(button->text(), text);
@@ -235,9 +235,8 @@ void tst_vlNewAlbums::categoriesFromSite()
     QTRY_VERIFY(categories->count() >= 5);
     QCOMPARE(m_site->requestsTo(u"albumTag.jsp"_s).size(), 1);
     // The names the site lists, in its order.
-    const QStringList names =
-        vlSiteReply::categories(vlSiteReply::replyText(vlSiteTestKit::fetch(vlSiteProtocol::albumTagUrl(
-            vlSiteProtocol::siteBaseUrl()))));
+    const QStringList names = vlSiteReply::categories(vlSiteReply::replyText(
+        vlSiteTestKit::fetch(vlSiteProtocol::albumTagUrl(vlSiteProtocol::siteBaseUrl()))));
     QCOMPARE(categories->count(), names.size());
     for (int i = 0; i < names.size(); ++i)
         QCOMPARE(categories->itemText(i), names.at(i));
@@ -257,8 +256,9 @@ void tst_vlNewAlbums::categoryNumberIsPosition()
     QFETCH(int, index);
     // Ids in field 0 that have nothing to do with the positions.
     QUrlQuery params;
-    params.addQueryItem(u"body"_s, u"[/begin/]40"_s + S + u"Family<br/>7"_s + S + u"Travel<br/>x"_s + S
-                                       + u"Pets<br/>[/end/]"_s);
+    params.addQueryItem(u"body"_s,
+                        u"[/begin/]40"_s + S + u"Family<br/>7"_s + S + u"Travel<br/>x"_s + S
+                            + u"Pets<br/>[/end/]"_s);
     QVERIFY(m_site->injectFault(u"albumTag.jsp"_s, u"body"_s, params) > 0);
 
     std::unique_ptr<vlNewAlbums> dialog(makeDialog());
@@ -266,7 +266,7 @@ void tst_vlNewAlbums::categoryNumberIsPosition()
     QCOMPARE(createWith(*dialog, name, index, true, QString()), int(QDialog::Accepted));
     auto *categories = dialog->findChild<QComboBox *>(u"cbxCag"_s);
     QCOMPARE(categories->count(), 3);
-    QCOMPARE(categories->itemText(index), (QStringList{u"Family"_s, u"Travel"_s, u"Pets"_s}.at(index)));
+    QCOMPARE(categories->itemText(index), (QStringList {u"Family"_s, u"Travel"_s, u"Pets"_s}.at(index)));
     QCOMPARE(lastCreateQuery().queryItemValue(u"tagType"_s), QString::number(index + 1));
 }
 
@@ -282,10 +282,14 @@ void tst_vlNewAlbums::noCategories_data()
 void tst_vlNewAlbums::noCategories()
 {
     QFETCH(QString, action);
-    QVERIFY(m_site->injectFault(u"albumTag.jsp"_s, action) > 0);
+    QUrlQuery params;
+    params.addQueryItem(u"count"_s, u"-1"_s);
+    QVERIFY(m_site->injectFault(u"albumTag.jsp"_s, action, params) > 0);
     std::unique_ptr<vlNewAlbums> dialog(makeDialog());
+    QTRY_VERIFY(!m_site->requestsTo(u"albumTag.jsp"_s).isEmpty());
     QTRY_VERIFY(dialog->findChildren<QNetworkReply *>().isEmpty());
     QCOMPARE(dialog->findChild<QComboBox *>(u"cbxCag"_s)->count(), 0);
+    QVERIFY(m_site->clearFaults());
     const QString name = u"No category "_s + QString::number(++m_serial);
     QCOMPARE(createWith(*dialog, name, -1, true, QString()), int(QDialog::Accepted));
     QCOMPARE(lastCreateQuery().queryItemValue(u"tagType"_s), u"0"_s);
@@ -316,7 +320,7 @@ void tst_vlNewAlbums::created()
     QStringList keys;
     for (const auto &item : sent.queryItems())
         keys.append(item.first);
-    QCOMPARE(keys, (QStringList{u"albumname"_s, u"note"_s, u"permitType"_s, u"userid"_s, u"tagType"_s}));
+    QCOMPARE(keys, (QStringList {u"albumname"_s, u"note"_s, u"permitType"_s, u"userid"_s, u"tagType"_s}));
     QCOMPARE(sent.queryItemValue(u"albumname"_s, QUrl::FullyDecoded), name);
     QCOMPARE(sent.queryItemValue(u"note"_s, QUrl::FullyDecoded), note);
     QCOMPARE(sent.queryItemValue(u"permitType"_s), isPublic ? u"1"_s : u"2"_s);
@@ -382,7 +386,11 @@ void tst_vlNewAlbums::networkErrorThenRetry_data()
 void tst_vlNewAlbums::networkErrorThenRetry()
 {
     QFETCH(QString, action);
-    QVERIFY(m_site->injectFault(u"creatAlbum.jsp"_s, action) > 0);
+    // Until cleared: the HTTP layer itself sends a GET again on a connection
+    // closed before any answer.
+    QUrlQuery params;
+    params.addQueryItem(u"count"_s, u"-1"_s);
+    QVERIFY(m_site->injectFault(u"creatAlbum.jsp"_s, action, params) > 0);
 
     std::unique_ptr<vlNewAlbums> dialog(makeDialog());
     const QString name = u"Retry "_s + QString::number(++m_serial);
@@ -393,13 +401,18 @@ void tst_vlNewAlbums::networkErrorThenRetry()
         auto *label = dialog->findChild<QLabel *>(u"lblStatus"_s);
         QTRY_VERIFY(!label->text().isEmpty());
         status = label->text();
+        QVERIFY(m_site->clearFaults());
         vlModalDriver::clickButton(dialog.get(), u"btnOK"_s);
     });
     QCOMPARE(status, u"Network error!"_s);
     QCOMPARE(result, int(QDialog::Accepted));
     QCOMPARE(dialog->albumName(), name);
     QVERIFY(dialog->albumId() > 0);
-    QCOMPARE(m_site->requestsTo(u"creatAlbum.jsp"_s).size(), 2);
+    // Nothing of the failed attempts was stored.
+    int stored = 0;
+    for (const QJsonValue &v : m_site->albums(m_memberId))
+        stored += v.toObject().value(u"name"_s).toString() == name ? 1 : 0;
+    QCOMPARE(stored, 1);
 }
 
 void tst_vlNewAlbums::timeoutIsNetworkError()

@@ -38,14 +38,11 @@ void tst_vlSiteProtocol::percentEncode_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QByteArray>("encoded");
 
-    QTest::newRow("unreserved as they are")
-        << u"AZaz09-._~"_s << QByteArray("AZaz09-._~");
-    QTest::newRow("password with delimiters")
-        << u"a&b#c+d%e f="_s << QByteArray("a%26b%23c%2Bd%25e%20f%3D");
+    QTest::newRow("unreserved as they are") << u"AZaz09-._~"_s << QByteArray("AZaz09-._~");
+    QTest::newRow("password with delimiters") << u"a&b#c+d%e f="_s << QByteArray("a%26b%23c%2Bd%25e%20f%3D");
     QTest::newRow("Chinese as UTF-8") << u"中文"_s << QByteArray("%E4%B8%AD%E6%96%87");
     QTest::newRow("e-mail") << u"me@example.com"_s << QByteArray("me%40example.com");
-    QTest::newRow("slash, question mark, apostrophe")
-        << u"/?'!*()"_s << QByteArray("%2F%3F%27%21%2A%28%29");
+    QTest::newRow("slash, question mark, apostrophe") << u"/?'!*()"_s << QByteArray("%2F%3F%27%21%2A%28%29");
     QTest::newRow("already encoded text is encoded again") << u"%41"_s << QByteArray("%2541");
     QTest::newRow("empty") << QString() << QByteArray();
 }
@@ -87,7 +84,8 @@ void tst_vlSiteProtocol::urls_data()
         << vlSiteProtocol::photoPathUrl(b, QString(), QString())
         << QByteArray("http://h:1/uploadClient/getPhotoPath.jsp?albumid=&albumDateStr=");
     QTest::newRow("new photo")
-        << vlSiteProtocol::newPhotoUrl(b, u"/2011/05/02/x.jpg"_s, u"My photo"_s, 4000, 3000, 2047, u"12"_s, 1234)
+        << vlSiteProtocol::newPhotoUrl(b, u"/2011/05/02/x.jpg"_s, u"My photo"_s, 4000, 3000, 2047, u"12"_s,
+                                       1234)
         << QByteArray("http://h:1/uploadClient/newPhoto.jsp?photopath=%2F2011%2F05%2F02%2Fx.jpg"
                       "&photoname=My%20photo&photowidth=4000&photoheight=3000&photosize=1"
                       "&source=client&albumid=12&userid=1234");
@@ -95,8 +93,9 @@ void tst_vlSiteProtocol::urls_data()
         << vlSiteProtocol::newPhotoUrl(b, u"/p"_s, u"n"_s, 1, 1, 3LL * 1024 * 1024 * 1024, u"1"_s, 1)
         << QByteArray("http://h:1/uploadClient/newPhoto.jsp?photopath=%2Fp&photoname=n&photowidth=1"
                       "&photoheight=1&photosize=3145728&source=client&albumid=1&userid=1");
-    QTest::newRow("update album count") << vlSiteProtocol::updateAlbumNumUrl(b, u"12"_s)
-                                        << QByteArray("http://h:1/uploadClient/updateAlbumNum.jsp?albumid=12");
+    QTest::newRow("update album count")
+        << vlSiteProtocol::updateAlbumNumUrl(b, u"12"_s)
+        << QByteArray("http://h:1/uploadClient/updateAlbumNum.jsp?albumid=12");
     QTest::newRow("categories") << vlSiteProtocol::albumTagUrl(b)
                                 << QByteArray("http://h:1/uploadClient/albumTag.jsp");
     QTest::newRow("create public album")
@@ -105,7 +104,8 @@ void tst_vlSiteProtocol::urls_data()
                       "&note=a%26b%0Ac&permitType=1&userid=1234&tagType=3");
     QTest::newRow("create private album, no category")
         << vlSiteProtocol::createAlbumUrl(b, u"x"_s, QString(), false, 5, 0)
-        << QByteArray("http://h:1/uploadClient/creatAlbum.jsp?albumname=x&note=&permitType=2&userid=5&tagType=0");
+        << QByteArray(
+               "http://h:1/uploadClient/creatAlbum.jsp?albumname=x&note=&permitType=2&userid=5&tagType=0");
 }
 
 void tst_vlSiteProtocol::urls()

@@ -10,12 +10,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString M = u"</\\/>"_s;  // value marker
-const QString S = u"/\\/"_s;    // field separator
+const QString M = u"</\\/>"_s; // value marker
+const QString S = u"/\\/"_s; // field separator
 const QString BR = u"<br/>"_s;
 const QString BEGIN = u"[/begin/]"_s;
 const QString END = u"[/end/]"_s;
-}
+} // namespace
 
 class tst_vlSiteReply : public QObject
 {
@@ -48,7 +48,7 @@ private:
 
 void tst_vlSiteReply::replyText_data()
 {
-    QTest::addColumn<QString>("codecSetting");  // "-" leaves system.ini without the key
+    QTest::addColumn<QString>("codecSetting"); // "-" leaves system.ini without the key
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");
 
@@ -58,8 +58,8 @@ void tst_vlSiteReply::replyText_data()
 
     QTest::newRow("plain") << u"-"_s << QByteArray("</\\/>12</\\/>") << u"</\\/>12</\\/>"_s;
     QTest::newRow("empty body") << u"-"_s << QByteArray() << QString();
-    QTest::newRow("cut at zero byte") << u"-"_s << QByteArray("</\\/>7</\\/>\0garbage</\\/>9", 28)
-                                      << u"</\\/>7</\\/>"_s;
+    QTest::newRow("cut at zero byte")
+        << u"-"_s << QByteArray("</\\/>7</\\/>\0garbage</\\/>9", 28) << u"</\\/>7</\\/>"_s;
     QTest::newRow("zero byte first") << u"-"_s << QByteArray("\0abc", 4) << QString();
     QTest::newRow("gbk with siteCodec=GBK") << u"GBK"_s << gbk->fromUnicode(chinese) << chinese;
     QTest::newRow("gbk lower-case name") << u"gbk"_s << gbk->fromUnicode(chinese) << chinese;
@@ -100,10 +100,8 @@ void tst_vlSiteReply::markedValue_data()
     QTest::newRow("digits then letters read as 0") << M + u"12ab"_s + M << true << 0 << qint64(0);
     QTest::newRow("only white space") << M + u" "_s + M << true << 0 << qint64(0);
     QTest::newRow("beyond 32 bits") << M + u"3000000000"_s + M << true << 0 << qint64(3000000000LL);
-    QTest::newRow("three markers: first to last")
-        << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0);
-    QTest::newRow("three markers, third adjacent")
-        << M + u"5"_s + M + M << true << 0 << qint64(0);
+    QTest::newRow("three markers: first to last") << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0);
+    QTest::newRow("three markers, third adjacent") << M + u"5"_s + M + M << true << 0 << qint64(0);
     QTest::newRow("adjacent markers") << u"x"_s + M + M + u"y"_s << false << 0 << qint64(0);
     QTest::newRow("single marker") << M + u"42"_s << false << 0 << qint64(0);
     QTest::newRow("no marker") << u"42"_s << false << 0 << qint64(0);
@@ -137,15 +135,13 @@ void tst_vlSiteReply::listRecords_data()
     QTest::newRow("no begin marker") << u"1"_s + S + u"a"_s << false << QList<QStringList>();
     QTest::newRow("end marker only") << u"1"_s + S + u"a"_s + END << false << QList<QStringList>();
     QTest::newRow("empty list") << BEGIN + END << true << QList<QStringList>();
-    QTest::newRow("empty fields kept")
-        << BEGIN + u"1"_s + S + S + u"x"_s + S + END << true
-        << QList<QStringList>{{u"1"_s, QString(), u"x"_s, QString()}};
-    QTest::newRow("records of one field skipped")
-        << BEGIN + u"lonely"_s + BR + u"1"_s + S + u"a"_s + BR + BR + END << true
-        << QList<QStringList>{{u"1"_s, u"a"_s}};
+    QTest::newRow("empty fields kept") << BEGIN + u"1"_s + S + S + u"x"_s + S + END << true
+                                       << QList<QStringList> {{u"1"_s, QString(), u"x"_s, QString()}};
+    QTest::newRow("records of one field skipped") << BEGIN + u"lonely"_s + BR + u"1"_s + S + u"a"_s + BR + BR
+            + END << true << QList<QStringList> {{u"1"_s, u"a"_s}};
     QTest::newRow("markers anywhere, more than once")
         << u"junk"_s + BEGIN + u"1"_s + S + BEGIN + u"a"_s + END + BR + u"2"_s + S + u"b"_s + END << true
-        << QList<QStringList>{{u"junk1"_s, u"a"_s}, {u"2"_s, u"b"_s}};
+        << QList<QStringList> {{u"junk1"_s, u"a"_s}, {u"2"_s, u"b"_s}};
 }
 
 void tst_vlSiteReply::listRecords()
@@ -166,23 +162,21 @@ void tst_vlSiteReply::albumList_data()
     QTest::addColumn<bool>("has");
     QTest::addColumn<AlbumList>("albums");
 
-    QTest::newRow("four and two fields, empty trailing record")
-        << BEGIN + u"7"_s + S + u"Trip"_s + S + u"12"_s + S + u"2011-05-02"_s + BR + u"8"_s + S + u"Home"_s
-               + BR + END
-        << true
-        << AlbumList{{u"Trip"_s, 7, 12, u"2011-05-02"_s}, {u"Home"_s, 8, 0, QString()}};
-    QTest::newRow("exactly three fields: id and name only")
-        << BEGIN + u"9"_s + S + u"Dogs"_s + S + u"33"_s + END << true << AlbumList{{u"Dogs"_s, 9, 0, QString()}};
+    QTest::newRow("four and two fields, empty trailing record") << BEGIN + u"7"_s + S + u"Trip"_s + S
+            + u"12"_s + S + u"2011-05-02"_s + BR + u"8"_s + S + u"Home"_s + BR
+            + END << true << AlbumList {{u"Trip"_s, 7, 12, u"2011-05-02"_s}, {u"Home"_s, 8, 0, QString()}};
+    QTest::newRow("exactly three fields: id and name only") << BEGIN + u"9"_s + S + u"Dogs"_s + S + u"33"_s
+            + END << true << AlbumList {{u"Dogs"_s, 9, 0, QString()}};
     QTest::newRow("five fields") << BEGIN + u"3"_s + S + u"A"_s + S + u"4"_s + S + u"d"_s + S + u"x"_s + END
-                                 << true << AlbumList{{u"A"_s, 3, 4, u"d"_s}};
-    QTest::newRow("numbers not numbers read as 0")
-        << BEGIN + u"x"_s + S + u"Odd"_s + S + u"many"_s + S + u"d"_s + END << true
-        << AlbumList{{u"Odd"_s, 0, 0, u"d"_s}};
+                                 << true << AlbumList {{u"A"_s, 3, 4, u"d"_s}};
+    QTest::newRow("numbers not numbers read as 0") << BEGIN + u"x"_s + S + u"Odd"_s + S + u"many"_s + S
+            + u"d"_s + END << true << AlbumList {{u"Odd"_s, 0, 0, u"d"_s}};
     QTest::newRow("spaces around numbers") << BEGIN + u" 5 "_s + S + u"N"_s + S + u" 6 "_s + S + END << true
-                                           << AlbumList{{u"N"_s, 5, 6, QString()}};
-    QTest::newRow("empty name kept") << BEGIN + u"5"_s + S + END << true << AlbumList{{QString(), 5, 0, QString()}};
+                                           << AlbumList {{u"N"_s, 5, 6, QString()}};
+    QTest::newRow("empty name kept") << BEGIN + u"5"_s + S + END << true
+                                     << AlbumList {{QString(), 5, 0, QString()}};
     QTest::newRow("Chinese name") << BEGIN + u"5"_s + S + u"旅行"_s + END << true
-                                  << AlbumList{{u"旅行"_s, 5, 0, QString()}};
+                                  << AlbumList {{u"旅行"_s, 5, 0, QString()}};
     QTest::newRow("only markers") << BEGIN + END << true << AlbumList();
     QTest::newRow("several empty records") << BEGIN + BR + BR + BR + END << true << AlbumList();
     QTest::newRow("no list") << u"error"_s << false << AlbumList();
@@ -213,16 +207,16 @@ void tst_vlSiteReply::categories_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names");
 
-    QTest::newRow("three records, ids ignored")
-        << BEGIN + u"40"_s + S + u"Family"_s + BR + u"7"_s + S + u"Travel"_s + BR + u"x"_s + S + u"Pets"_s + END
-        << QStringList{u"Family"_s, u"Travel"_s, u"Pets"_s};
-    QTest::newRow("line breaks between records")
-        << BEGIN + u"\r\n1"_s + S + u"Fam\r\nily"_s + BR + u"\r\n2"_s + S + u"Travel"_s + BR + u"\r\n"_s + END
-               + u"\r\n"_s
-        << QStringList{u"Family"_s, u"Travel"_s};
-    QTest::newRow("more fields") << BEGIN + u"1"_s + S + u"A"_s + S + u"extra"_s + END << QStringList{u"A"_s};
-    QTest::newRow("one-field records skipped") << BEGIN + u"A"_s + BR + u"1"_s + S + u"B"_s + END
-                                               << QStringList{u"B"_s};
+    QTest::newRow("three records, ids ignored") << BEGIN + u"40"_s + S + u"Family"_s + BR + u"7"_s + S
+            + u"Travel"_s + BR + u"x"_s + S + u"Pets"_s
+            + END << QStringList {u"Family"_s, u"Travel"_s, u"Pets"_s};
+    QTest::newRow("line breaks between records") << BEGIN + u"\r\n1"_s + S + u"Fam\r\nily"_s + BR + u"\r\n2"_s
+            + S + u"Travel"_s + BR + u"\r\n"_s + END
+            + u"\r\n"_s << QStringList {u"Family"_s, u"Travel"_s};
+    QTest::newRow("more fields") << BEGIN + u"1"_s + S + u"A"_s + S + u"extra"_s + END
+                                 << QStringList {u"A"_s};
+    QTest::newRow("one-field records skipped")
+        << BEGIN + u"A"_s + BR + u"1"_s + S + u"B"_s + END << QStringList {u"B"_s};
     QTest::newRow("no list") << u"1"_s + S + u"A"_s << QStringList();
     QTest::newRow("empty") << QString() << QStringList();
 }
@@ -241,15 +235,15 @@ void tst_vlSiteReply::storageAccount_data()
     QTest::addColumn<QStringList>("parts");
 
     QTest::newRow("line break before the password")
-        << u"a"_s + S + u"b"_s + S + u"\r\nc"_s << true << QStringList{u"a"_s, u"b"_s, u"c"_s};
-    QTest::newRow("trailing line break") << u"bkt"_s + S + u"op"_s + S + u"pw\r\n"_s << true
-                                         << QStringList{u"bkt"_s, u"op"_s, u"pw"_s};
+        << u"a"_s + S + u"b"_s + S + u"\r\nc"_s << true << QStringList {u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("trailing line break")
+        << u"bkt"_s + S + u"op"_s + S + u"pw\r\n"_s << true << QStringList {u"bkt"_s, u"op"_s, u"pw"_s};
     QTest::newRow("two parts only") << u"a"_s + S + u"b"_s << false << QStringList();
-    QTest::newRow("empty parts dropped") << S + u"a"_s + S + S + u"b"_s + S + S + u"c"_s + S << true
-                                         << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("empty parts dropped")
+        << S + u"a"_s + S + S + u"b"_s + S + S + u"c"_s + S << true << QStringList {u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("empty parts do not count") << u"a"_s + S + S + u"b"_s << false << QStringList();
-    QTest::newRow("further parts ignored") << u"a"_s + S + u"b"_s + S + u"c"_s + S + u"d"_s << true
-                                           << QStringList{u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("further parts ignored")
+        << u"a"_s + S + u"b"_s + S + u"c"_s + S + u"d"_s << true << QStringList {u"a"_s, u"b"_s, u"c"_s};
     QTest::newRow("no separator") << u"abc"_s << false << QStringList();
     QTest::newRow("empty") << QString() << false << QStringList();
 }
@@ -275,8 +269,8 @@ void tst_vlSiteReply::photoPath_data()
     QTest::addColumn<bool>("has");
     QTest::addColumn<QString>("path");
 
-    QTest::newRow("markers and line break") << M + u"/2011/05/02/x.jpg"_s + M + u"\r\n"_s << true
-                                            << u"/2011/05/02/x.jpg"_s;
+    QTest::newRow("markers and line break")
+        << M + u"/2011/05/02/x.jpg"_s + M + u"\r\n"_s << true << u"/2011/05/02/x.jpg"_s;
     QTest::newRow("bare path") << u"/a/b.jpg"_s << true << u"/a/b.jpg"_s;
     QTest::newRow("line breaks inside") << u"/a/\r\nb.jpg\n"_s << true << u"/a/b.jpg"_s;
     QTest::newRow("empty") << QString() << false << QString();
@@ -304,7 +298,8 @@ void tst_vlSiteReply::createdAlbum_data()
     QTest::addColumn<QString>("dateStr");
 
     QTest::newRow("created") << u"17"_s + S + u"2011-05-02"_s << int(C::Created) << 17 << u"2011-05-02"_s;
-    QTest::newRow("created, more parts") << u"17"_s + S + u"d"_s + S + u"x"_s << int(C::Created) << 17 << u"d"_s;
+    QTest::newRow("created, more parts")
+        << u"17"_s + S + u"d"_s + S + u"x"_s << int(C::Created) << 17 << u"d"_s;
     QTest::newRow("created, empty date") << u"18"_s + S << int(C::Created) << 18 << QString();
     QTest::newRow("spaces around the id") << u" 19 "_s + S + u"d"_s << int(C::Created) << 19 << u"d"_s;
     QTest::newRow("refused") << u"0"_s + S + u"2011-05-02"_s << int(C::Refused) << 0 << QString();
