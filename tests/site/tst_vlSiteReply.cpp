@@ -15,6 +15,13 @@ const QString S = u"/\\/"_s; // field separator
 const QString BR = u"<br/>"_s;
 const QString BEGIN = u"[/begin/]"_s;
 const QString END = u"[/end/]"_s;
+
+// All the bytes of a literal, zero bytes inside included.
+template<std::size_t N>
+QByteArray bytes(const char (&literal)[N])
+{
+    return QByteArray(literal, qsizetype(N - 1));
+}
 } // namespace
 
 class tst_vlSiteReply : public QObject
@@ -59,12 +66,12 @@ void tst_vlSiteReply::replyText_data()
     QTest::newRow("plain") << u"-"_s << QByteArray("</\\/>12</\\/>") << u"</\\/>12</\\/>"_s;
     QTest::newRow("empty body") << u"-"_s << QByteArray() << QString();
     QTest::newRow("cut at zero byte")
-        << u"-"_s << QByteArray("</\\/>7</\\/>\0garbage</\\/>9", 28) << u"</\\/>7</\\/>"_s;
-    QTest::newRow("zero byte first") << u"-"_s << QByteArray("\0abc", 4) << QString();
+        << u"-"_s << bytes("</\\/>7</\\/>\0garbage</\\/>9") << u"</\\/>7</\\/>"_s;
+    QTest::newRow("zero byte first") << u"-"_s << bytes("\0abc") << QString();
     QTest::newRow("gbk with siteCodec=GBK") << u"GBK"_s << gbk->fromUnicode(chinese) << chinese;
     QTest::newRow("gbk lower-case name") << u"gbk"_s << gbk->fromUnicode(chinese) << chinese;
     QTest::newRow("gbk cut at zero byte")
-        << u"GBK"_s << gbk->fromUnicode(chinese) + QByteArray("\0tail", 5) << chinese;
+        << u"GBK"_s << gbk->fromUnicode(chinese) + bytes("\0tail") << chinese;
     QTest::newRow("utf-8 with the locale's codec")
         << u"-"_s << QTextCodec::codecForLocale()->fromUnicode(chinese) << chinese;
     QTest::newRow("empty setting: locale's codec")
