@@ -17,8 +17,7 @@ const QString BEGIN = u"[/begin/]"_s;
 const QString END = u"[/end/]"_s;
 
 // All the bytes of a literal, zero bytes inside included.
-template<std::size_t N>
-QByteArray bytes(const char (&literal)[N])
+template<std::size_t N> QByteArray bytes(const char (&literal)[N])
 {
     return QByteArray(literal, qsizetype(N - 1));
 }
