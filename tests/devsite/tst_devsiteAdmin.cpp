@@ -20,6 +20,7 @@ class tst_devsiteAdmin : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -61,6 +62,12 @@ void tst_devsiteAdmin::initTestCase()
 {
     m_site = std::make_unique<vlDevSite>();
     QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
+}
+
+void tst_devsiteAdmin::cleanupTestCase()
+{
+    // A clean exit: no crash, and no sanitizer report in a sanitizer build.
+    QVERIFY2(m_site->stop(), qPrintable(m_site->errorString()));
 }
 
 void tst_devsiteAdmin::init()
