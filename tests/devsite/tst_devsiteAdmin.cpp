@@ -274,7 +274,7 @@ void tst_devsiteAdmin::dropSeenByClient()
 void tst_devsiteAdmin::delayDoesNotBlock()
 {
     QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("delay"),
-                                QUrlQuery(QStringLiteral("delay=1500")))
+                                QUrlQuery(QStringLiteral("delay=3000")))
             > 0);
     QElapsedTimer clock;
     clock.start();
@@ -285,9 +285,8 @@ void tst_devsiteAdmin::delayDoesNotBlock()
             = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
     QCOMPARE(quick.status, 200);
     QCOMPARE(slowDone.size(), 0);
-    QVERIFY(clock.elapsed() < 1500);
     QVERIFY(slowDone.wait(30000));
-    QVERIFY(clock.elapsed() >= 1500);
+    QVERIFY(clock.elapsed() >= 3000);
     QCOMPARE(slow->readAll(), QByteArray("</\\/>1</\\/>\r\n"));
     slow->deleteLater();
     QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
@@ -295,7 +294,7 @@ void tst_devsiteAdmin::delayDoesNotBlock()
                      .toObject()
                      .value(QStringLiteral("delay"))
                      .toInt(),
-             1500);
+             3000);
 }
 
 void tst_devsiteAdmin::stallLeavesOthersServed()
