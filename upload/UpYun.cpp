@@ -113,6 +113,9 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
 
 void UpYun::slot_uploadProgress(qint64 sent, qint64 total)
 {
+    // Qt reports (0, 0) once the body is gone; that is no progress to show.
+    if (total <= 0)
+        return;
     emit sig_uploadProgress(sent, total);
 }
 

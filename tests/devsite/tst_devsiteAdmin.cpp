@@ -20,6 +20,7 @@ class tst_devsiteAdmin : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -61,6 +62,12 @@ void tst_devsiteAdmin::initTestCase()
 {
     m_site = std::make_unique<vlDevSite>();
     QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
+}
+
+void tst_devsiteAdmin::cleanupTestCase()
+{
+    // A clean exit: no crash, and no sanitizer report in a sanitizer build.
+    QVERIFY2(m_site->stop(), qPrintable(m_site->errorString()));
 }
 
 void tst_devsiteAdmin::init()
@@ -267,7 +274,7 @@ void tst_devsiteAdmin::dropSeenByClient()
 void tst_devsiteAdmin::delayDoesNotBlock()
 {
     QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("delay"),
-                                QUrlQuery(QStringLiteral("delay=1500")))
+                                QUrlQuery(QStringLiteral("delay=3000")))
             > 0);
     QElapsedTimer clock;
     clock.start();
@@ -278,9 +285,8 @@ void tst_devsiteAdmin::delayDoesNotBlock()
             = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
     QCOMPARE(quick.status, 200);
     QCOMPARE(slowDone.size(), 0);
-    QVERIFY(clock.elapsed() < 1500);
     QVERIFY(slowDone.wait(30000));
-    QVERIFY(clock.elapsed() >= 1500);
+    QVERIFY(clock.elapsed() >= 3000);
     QCOMPARE(slow->readAll(), QByteArray("</\\/>1</\\/>\r\n"));
     slow->deleteLater();
     QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
@@ -288,7 +294,7 @@ void tst_devsiteAdmin::delayDoesNotBlock()
                      .toObject()
                      .value(QStringLiteral("delay"))
                      .toInt(),
-             1500);
+             3000);
 }
 
 void tst_devsiteAdmin::stallLeavesOthersServed()

@@ -43,7 +43,14 @@ class tst_devsiteSite : public QObject
 
 private slots:
     void init() { m_workDir = std::make_unique<vlTestWorkDir>(); }
-    void cleanup() { m_workDir.reset(); }
+    void cleanup()
+    {
+        // A clean exit: no crash, and no sanitizer report in a sanitizer build.
+        if (m_site)
+            QVERIFY2(m_site->stop(), qPrintable(m_site->errorString()));
+        m_site.reset();
+        m_workDir.reset();
+    }
 
     void codecs_data();
     void loginReplies_data();
@@ -183,7 +190,7 @@ void tst_devsiteSite::loginReplies()
 
 void tst_devsiteSite::passwordArrivesUnchanged()
 {
-    const QString password = QStringLiteral("a&b#c+d%e f=g?中文");
+    const QString password = QStringLiteral("a&b#c+d%e f=g?:中文");
     vlDevSite::Options o;
     o.members = QStringList{QStringLiteral("odd@example.com:") + password};
     QVERIFY2(startSite(o), qPrintable(m_site->errorString()));
@@ -651,6 +658,23 @@ void tst_devsiteSite::restartKeepsData()
             "PUT", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(sibling)).mid(1)),
             signer.headers("PUT", sibling, body, false), body);
     QCOMPARE(r.status, 200);
+
+    // A member named again with another password keeps its id; the old password stops working.
+    vlDevSite::Options changed = m_site->options();
+    changed.members = QStringList{QStringLiteral("newcomer@example.com:n"),
+                                  QStringLiteral("tester@example.com:changed:pw")};
+    m_site->setOptions(changed);
+    QVERIFY2(m_site->restart(), qPrintable(m_site->errorString()));
+    const auto loginAs = [this](const QString &email, const QString &password) {
+        return call(QStringLiteral("login.jsp"),
+                    {{QStringLiteral("username"), email}, {QStringLiteral("password"), password}});
+    };
+    QCOMPARE(loginAs(QStringLiteral("tester@example.com"), QStringLiteral("changed:pw")),
+             QStringLiteral("</\\/>1</\\/>\r\n"));
+    QCOMPARE(loginAs(QStringLiteral("tester@example.com"), QStringLiteral("tester-password")),
+             QStringLiteral("</\\/>-1</\\/>\r\n"));
+    QCOMPARE(loginAs(QStringLiteral("newcomer@example.com"), QStringLiteral("n")),
+             QStringLiteral("</\\/>2</\\/>\r\n"));
 }
 
 void tst_devsiteSite::badCommandLine_data()

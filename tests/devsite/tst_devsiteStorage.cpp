@@ -18,6 +18,7 @@ class tst_devsiteStorage : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -50,6 +51,12 @@ void tst_devsiteStorage::initTestCase()
     m_site = std::make_unique<vlDevSite>(o);
     QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
     m_signer = std::make_unique<vlStorageSigner>(o.bucket, o.operatorName, o.operatorPassword);
+}
+
+void tst_devsiteStorage::cleanupTestCase()
+{
+    // A clean exit: no crash, and no sanitizer report in a sanitizer build.
+    QVERIFY2(m_site->stop(), qPrintable(m_site->errorString()));
 }
 
 void tst_devsiteStorage::init()

@@ -32,11 +32,7 @@ vlDevSite::vlDevSite(const Options &options, QObject *parent)
 
 vlDevSite::~vlDevSite()
 {
-    if (m_process) {
-        m_process->disconnect(this);
-        m_process->kill();
-        m_process->waitForFinished(5000);
-    }
+    stop();
 }
 
 bool vlDevSite::isRunning() const
@@ -124,23 +120,35 @@ bool vlDevSite::start()
     return true;
 }
 
-void vlDevSite::stop()
+bool vlDevSite::stop()
 {
     if (!m_process)
-        return;
-    m_process->terminate();
-    if (!m_process->waitForFinished(15000)) {
-        m_process->kill();
-        m_process->waitForFinished(5000);
+        return true;
+    bool clean = false;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (m_process->waitForFinished(15000)) {
+            clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+            if (!clean)
+                m_error = QStringLiteral("velmora-devsite ended with code %1").arg(m_process->exitCode());
+        } else {
+            m_error = QStringLiteral("velmora-devsite did not stop; killed");
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    } else {
+        m_error = QStringLiteral("velmora-devsite was no longer running");
     }
     m_process.reset();
     // Connections kept alive belong to the old process.
     m_network->clearConnectionCache();
+    return clean;
 }
 
 bool vlDevSite::restart()
 {
-    stop();
+    if (!stop())
+        return false;
     return start();
 }
 

@@ -40,18 +40,21 @@ public:
 
     explicit vlDevSite(QObject *parent = nullptr);
     explicit vlDevSite(const Options &options, QObject *parent = nullptr);
-    ~vlDevSite() override; // kills the process
+    ~vlDevSite() override; // ends the process, killing it when it does not stop
 
     // Starts the process and waits for its "listening on" line. After a stop()
     // it starts again on the same port with the same data folder.
     bool start();
-    // Ends the process (SIGTERM, then kill); the data folder stays.
-    void stop();
+    // Ends the process (SIGTERM, then kill); the data folder stays. True when
+    // it exited cleanly with code 0 (a sanitizer report makes the code non-zero).
+    bool stop();
     bool restart();
     bool isRunning() const;
     QString errorString() const { return m_error; }
 
     const Options &options() const { return m_options; }
+    // Takes effect at the next start(), e.g. other members for a restart.
+    void setOptions(const Options &options) { m_options = options; }
     QString host() const; // "127.0.0.1:PORT"
     quint16 port() const { return m_port; }
     QUrl baseUrl() const; // "http://127.0.0.1:PORT/"

@@ -20,8 +20,9 @@ int main(int argc, char *argv[])
     vlDevOptions options;
     QString error;
     if (!options.parse(QCoreApplication::arguments(), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return error.startsWith(QLatin1String("Usage")) ? 0 : 2;
+        const bool help = error.startsWith(QLatin1String("Usage"));
+        std::fprintf(help ? stdout : stderr, "%s\n", qPrintable(error));
+        return help ? 0 : 2;
     }
 
     std::unique_ptr<QTemporaryDir> tempDir;

@@ -49,7 +49,7 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
         *error = parser.errorText();
         return false;
     }
-    if (parser.isSet(QStringLiteral("help"))) {
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         *error = parser.helpText();
         return false;
     }

@@ -65,7 +65,7 @@ void vlHttpConnection::processBuffer()
         vlHttpResponse response = m_handler(request);
         response.headOnly = response.headOnly || head;
         if (response.delayMs > 0) {
-            QTimer::singleShot(response.delayMs, this,
+            QTimer::singleShot(response.delayMs, Qt::PreciseTimer, this,
                                [this, response, keepAlive, http10] { deliver(response, keepAlive, http10); });
             return;
         }
