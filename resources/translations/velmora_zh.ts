@@ -9,6 +9,68 @@
     </message>
 </context>
 <context>
+    <name>vlLogin</name>
+    <message>
+        <source>Please enter your email&amp;password</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter you Email!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>User name error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please enter you password!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>You account or password may be error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vlLoginClass</name>
+    <message>
+        <source>Login</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Email:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Here is your email registed in tavrel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>forget </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Click Here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>autoLogin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>vlMessageBoxClass</name>
     <message>
         <source>vlMessageBox</source>
@@ -20,6 +82,75 @@
     </message>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vlNewAlbums</name>
+    <message>
+        <source>Create New Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Network error!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Albums failed!</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vlNewAlbumsClass</name>
+    <message>
+        <source>Create New Albums</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Album name:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cag:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Private:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>public</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>private</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Descripte:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>vlSession</name>
+    <message>
+        <source>P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please login!</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -103,7 +103,7 @@ void tst_UpYun::acceptedUploadIsStoredExactly()
     QFETCH(int, size);
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 7919) >> 3);
+        bytes[i] = char((quint32(i) * 7919u) >> 3);
     const QString path = photo(QStringLiteral("photos/") + fileName, bytes);
 
     QNetworkAccessManager network;
