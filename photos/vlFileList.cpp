@@ -21,13 +21,18 @@
 
 namespace {
 
-// Every item is drawn by its item widget; the view itself paints nothing for
-// it (no text for the "marked" value, no check box, no selection).
+// Every item is drawn and driven by its item widget; the view itself paints
+// nothing for it (no text for the "marked" value, no check box, no selection)
+// and toggles nothing (the widget reports every check box change).
 class ItemWidgetDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    {
+        return false;
+    }
 };
 
 bool uploadRunning()
@@ -107,7 +112,12 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
         present.insert(path);
 
         auto *photo = new vlFileNode;
-        photo->setFlags(withCheckBoxes ? Qt::ItemIsSelectable | Qt::ItemIsUserCheckable : Qt::ItemIsSelectable);
+        // Enabled too: Qt 6 reports only enabled items as selected. The mouse
+        // still goes to the item widget, which covers the whole item.
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (withCheckBoxes)
+            flags |= Qt::ItemIsUserCheckable;
+        photo->setFlags(flags);
         photo->setFile(file);
         photo->setMarked(false);
         photo->setImageThreads(imageThreads.get());

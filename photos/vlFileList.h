@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlFileNode.h"
+
 #include <QFileInfoList>
 #include <QList>
 #include <QListWidget>
@@ -8,7 +10,6 @@
 
 #include <memory>
 
-class vlFileNode;
 class vlImageThreads;
 class vlPushButton;
 
