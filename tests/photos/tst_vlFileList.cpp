@@ -6,6 +6,8 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlMessageBox.h"
 #include "ui/vlPushButton.h"
+#include "ui/vlStatusBar.h"
+#include "ui/vlToolPanel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,6 +62,7 @@ private slots:
     void editRequestsComeFromItems();
     void emptyListPainting();
     void destroyingWhileThumbnailsLoad();
+    void mainWindowHoldsTheList();
 
 private:
     // `n` files p000.jpg ... in folder `dir`, all real small JPEGs.
@@ -452,6 +455,27 @@ void tst_vlFileList::destroyingWhileThumbnailsLoad()
     }
     for (const QPointer<vlFileNodeUI> &face : faces)
         QVERIFY(face.isNull());
+}
+
+void tst_vlFileList::mainWindowHoldsTheList()
+{
+    vlMainWnd window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    vlFileList *list = window.photoList();
+    QVERIFY(list);
+    QVERIFY(list->addPhotoButton());
+    QVERIFY(list->acceptDrops());
+    QCOMPARE(list->mode(), 2);
+    // Between the tool panel and the status bar, taking the room between them.
+    const QRect panel = window.panel()->geometry();
+    const QRect bottom = window.bottomBar()->geometry();
+    const QRect middle = list->geometry();
+    QCOMPARE(middle.top(), panel.bottom() + 1);
+    QCOMPARE(middle.bottom() + 1, bottom.top());
+    QVERIFY(middle.height() > 300);
+    list->addFiles(makeFiles(QStringLiteral("x"), 3), false);
+    QCOMPARE(window.photoCount(), 3);
 }
 
 QTEST_MAIN(tst_vlFileList)
