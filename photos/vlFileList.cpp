@@ -33,6 +33,12 @@ public:
     {
         return false;
     }
+    // The item widget covers its whole item; nothing needs measuring.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
 };
 
 bool uploadRunning()
@@ -75,11 +81,26 @@ vlFileList::~vlFileList()
     // workers (a decode in progress is cut short) and join them.
     imageThreads->loader()->clearQueue();
     imageThreads->stopAndWait();
+    batchChange = true;
     while (count() > 0) {
         const int last = count() - 1;
         vlFileNode *n = node(last);
         takeItem(last);
         delete n;
+    }
+}
+
+QSize vlFileList::itemSize(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QSize(300, 25);
+    case 2:
+        return QSize(130, 150);
+    case 3:
+        return QSize(220, 260);
+    default:
+        return QSize();
     }
 }
 
@@ -129,10 +150,19 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
         else
             connect(face, &vlFileNodeUI::sig_editItem, this, &vlFileList::slot_editItem);
 
-        addItem(photo);
-        setItemWidget(photo, face);
+        photo->setSizeHint(itemSize(viewMode));
         added.append(photo);
     }
+    // The item widgets are handed to the view when their items first come into
+    // view (showItemWidgetsInView, after the layout): setting hundreds of them
+    // at once makes the view show, lay out and repaint every one of them, which
+    // freezes the window for a large batch.
+    // Each insertion would otherwise lay out the whole list again at once.
+    batchChange = true;
+    for (vlFileNode *photo : std::as_const(added))
+        addItem(photo);
+    batchChange = false;
+    scheduleDelayedItemsLayout();
     if (!added.isEmpty()) {
         imageThreads->loader()->addNodes(added, _loadThread::Thumbnail);
         setMode(viewMode);
@@ -145,26 +175,11 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
 void vlFileList::setMode(int mode)
 {
     viewMode = mode;
-    QSize hint;
-    switch (mode) {
-    case 1:
-        setViewMode(QListView::ListMode);
-        setSpacing(1);
-        hint = QSize(300, 25);
-        break;
-    case 2:
-        setViewMode(QListView::IconMode);
-        setSpacing(10);
-        hint = QSize(130, 150);
-        break;
-    case 3:
-        setViewMode(QListView::IconMode);
-        setSpacing(10);
-        hint = QSize(220, 260);
-        break;
-    default:
+    const QSize hint = itemSize(mode);
+    if (!hint.isValid())
         return;
-    }
+    setViewMode(mode == 1 ? QListView::ListMode : QListView::IconMode);
+    setSpacing(mode == 1 ? 1 : 10);
     // Changing the view mode resets the viewport's drop acceptance.
     viewport()->setAcceptDrops(acceptDrops());
     for (int row = 0; row < count(); ++row) {
@@ -227,11 +242,11 @@ void vlFileList::destroyNode(vlFileNode *photo)
 
 void vlFileList::removeNode(const QPointer<vlFileNode> &photo)
 {
-    if (vlFileNode *n = photo.data()) {
-        // Waits only when this very photo's thumbnail is being decoded.
-        imageThreads->loader()->dropThumbnailRequests(n);
+    // The photo's destructor drops its requests from both workers and, when a
+    // worker is on this very photo, cuts that decode short and waits for it;
+    // requests of other photos are not waited for.
+    if (vlFileNode *n = photo.data())
         destroyNode(n);
-    }
     if (count() == 0 && addButton)
         addButton->show();
     emit sig_countChanged(count());
@@ -240,9 +255,12 @@ void vlFileList::removeNode(const QPointer<vlFileNode> &photo)
 void vlFileList::removeNodes(const QList<QPointer<vlFileNode>> &nodes)
 {
     const bool wasBlocked = blockSignals(true);
+    batchChange = true;
     for (const QPointer<vlFileNode> &n : nodes)
         removeNode(n);
+    batchChange = false;
     blockSignals(wasBlocked);
+    scheduleDelayedItemsLayout();
 }
 
 void vlFileList::removeMarked()
@@ -268,12 +286,15 @@ void vlFileList::removeUploaded()
 void vlFileList::clearAll()
 {
     imageThreads->loader()->clearQueue();
+    batchChange = true;
     while (count() > 0) {
         const int last = count() - 1;
         vlFileNode *n = node(last);
         takeItem(last);
         delete n;
     }
+    batchChange = false;
+    scheduleDelayedItemsLayout();
     if (addButton)
         addButton->show();
     emit sig_countChanged(count());
@@ -380,6 +401,51 @@ bool vlFileList::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QListWidget::eventFilter(watched, event);
+}
+
+void vlFileList::updateEditorGeometries()
+{
+    if (batchChange)
+        return; // one layout is scheduled when the batch is done
+    QListWidget::updateEditorGeometries();
+    showItemWidgetsInView();
+}
+
+void vlFileList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    showItemWidgetsInView();
+}
+
+// Only the item widgets of items inside the viewport are visible; a widget
+// joins the view the first time its item is in sight. With hundreds of photos,
+// hundreds of visible child widgets would make every repaint, layout pass and
+// scroll of the viewport cost time in proportion to all of them.
+void vlFileList::showItemWidgetsInView()
+{
+    if (inShowItemWidgets)
+        return;
+    inShowItemWidgets = true;
+    const QRect area = viewport()->rect();
+    for (int row = 0; row < count(); ++row) {
+        vlFileNode *photo = node(row);
+        vlFileNodeUI *face = photo->widget();
+        if (!face)
+            continue;
+        const QRect rect = visualRect(indexFromItem(photo));
+        const bool inView = rect.isValid() && rect.intersects(area);
+        const bool attached = face->parentWidget() == viewport();
+        if (inView) {
+            if (!attached)
+                setItemWidget(photo, face);
+            face->setGeometry(rect);
+            if (face->isHidden())
+                face->show();
+        } else if (attached && !face->isHidden()) {
+            face->hide();
+        }
+    }
+    inShowItemWidgets = false;
 }
 
 void vlFileList::paintEvent(QPaintEvent *event)

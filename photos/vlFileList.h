@@ -38,6 +38,8 @@ public:
     // 1 list, 2 small icons, 3 big icons.
     void setMode(int mode);
     int mode() const { return viewMode; }
+    // The item size of a view mode (invalid for an unknown mode).
+    static QSize itemSize(int mode);
 
     int checkedCount() const;
     // Ticks or unticks every photo; emits sig_checkStatusChanged(checked, count,
@@ -86,13 +88,18 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void updateEditorGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     // The drop rule shared by drops and paste: nothing or too many is refused.
     void addDropped(const QList<QUrl> &urls);
     void destroyNode(vlFileNode *node);
+    void showItemWidgetsInView();
 
     vlPushButton *addButton = nullptr;
     int viewMode = 2;
     std::unique_ptr<vlImageThreads> imageThreads;
+    bool inShowItemWidgets = false;
+    bool batchChange = false; // many rows come or go: no layout per row
 };

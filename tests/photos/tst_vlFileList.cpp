@@ -63,6 +63,7 @@ private slots:
     void emptyListPainting();
     void destroyingWhileThumbnailsLoad();
     void mainWindowHoldsTheList();
+    void itemWidgetsFollowTheViewport();
 
 private:
     // `n` files p000.jpg ... in folder `dir`, all real small JPEGs.
@@ -476,6 +477,36 @@ void tst_vlFileList::mainWindowHoldsTheList()
     QVERIFY(middle.height() > 300);
     list->addFiles(makeFiles(QStringLiteral("x"), 3), false);
     QCOMPARE(window.photoCount(), 3);
+}
+
+void tst_vlFileList::itemWidgetsFollowTheViewport()
+{
+    // Only the photos in sight have their item widget shown; scrolling brings
+    // the others in.
+    QCursor::setPos(3000, 3000);
+    vlFileList list(nullptr, true);
+    list.resize(450, 340);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.addFiles(makeFiles(QStringLiteral("x"), 60), false);
+    vlFileNode *first = list.node(0);
+    vlFileNode *last = list.node(59);
+    QTRY_VERIFY(first->widget()->isVisible());
+    QCOMPARE(first->widget()->geometry(), list.visualItemRect(first));
+    QCOMPARE(list.itemWidget(first), first->widget());
+    QVERIFY(!last->widget()->isVisible());
+
+    list.scrollToItem(last);
+    QTRY_VERIFY(last->widget()->isVisible());
+    QCOMPARE(last->widget()->geometry(), list.visualItemRect(last));
+    QVERIFY(!first->widget()->isVisible());
+    QVERIFY(list.viewport()->rect().intersects(last->widget()->geometry()));
+
+    // After a change of mode the widgets in sight are placed anew.
+    list.setMode(3);
+    list.scrollToItem(first);
+    QTRY_VERIFY(first->widget()->isVisible() && first->widget()->size() == QSize(220, 260));
+    QCOMPARE(first->widget()->geometry(), list.visualItemRect(first));
 }
 
 QTEST_MAIN(tst_vlFileList)
