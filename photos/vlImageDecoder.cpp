@@ -19,6 +19,9 @@ constexpr int kAllocationLimitMb = 512;
 
 // A pipe or other sequential source is read into memory first, up to this size.
 constexpr qint64 kMaxSequentialBytes = 256 * 1024 * 1024;
+// No photo of at most vlMaxDecodePixels comes near this file size; a larger
+// file is not read into memory.
+constexpr qint64 kMaxFileBytes = 512 * 1024 * 1024;
 
 void raiseAllocationLimit()
 {
@@ -176,6 +179,30 @@ struct Decoded
     CameraTexts texts;
 };
 
+// The whole file into memory, in pieces so that a cancel is noticed; empty on
+// failure or cancel.
+bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic_bool *cancel)
+{
+    constexpr qint64 kPiece = 1024 * 1024;
+    bytes->clear();
+    if (!file->isSequential())
+        bytes->reserve(qsizetype(file->size()));
+    for (;;) {
+        if (cancelled(cancel))
+            return false;
+        const qsizetype before = bytes->size();
+        bytes->resize(before + kPiece);
+        const qint64 n = file->read(bytes->data() + before, kPiece);
+        if (n < 0)
+            return false;
+        bytes->resize(before + qsizetype(n));
+        if (n == 0)
+            return true;
+        if (bytes->size() > limit)
+            return false;
+    }
+}
+
 // box invalid: full size. wantTexts: look for the EXIF segment too.
 Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic_bool *cancel)
 {
@@ -186,47 +213,61 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    QBuffer memory;
-    QIODevice *source = &file;
-    if (file.isSequential()) {
-        // A pipe cannot be rewound; hold its bytes (bounded) to read them twice.
-        QByteArray bytes;
-        for (;;) {
-            const QByteArray chunk = file.read(64 * 1024);
-            if (chunk.isEmpty())
-                break;
-            bytes += chunk;
-            if (bytes.size() > kMaxSequentialBytes || cancelled(cancel))
-                return out;
-        }
-        memory.setData(bytes);
-        memory.open(QIODevice::ReadOnly);
-        source = &memory;
-    }
 
+    QByteArray bytes;
+    QSize full;
+    QByteArray format;
+    if (file.isSequential()) {
+        // A pipe cannot be read twice: hold its bytes (bounded) first.
+        if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
+            return out;
+    } else {
+        // The header first, from the file itself: a file that is not a picture,
+        // or a picture that is too large, costs no more than its header.
+        QImageReader probe(&file);
+        probe.setDecideFormatFromContent(true);
+        full = probe.size();
+        format = probe.format();
+        if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > vlMaxDecodePixels)
+            return out;
+        if (file.size() > kMaxFileBytes || !file.seek(0) || !readAll(&file, &bytes, kMaxFileBytes, cancel))
+            return out;
+    }
+    file.close();
+
+    // Decoding from memory lets the JPEG reader take all the data at once
+    // instead of in small reads, which is measurably faster for thumbnails.
+    QBuffer memory(&bytes);
+    memory.open(QIODevice::ReadOnly);
     CameraTexts texts;
     if (wantTexts) {
-        texts = readCameraTexts(findExifSegment(source));
-        if (!source->seek(0))
+        texts = readCameraTexts(findExifSegment(&memory));
+        if (!memory.seek(0))
             return out;
     }
 
-    CancellableDevice device(source, cancel);
-    device.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    QImageReader reader(&device);
+    // A full-size decode can take a second; it reads through a device that
+    // ends the data when the decode is cancelled. Thumbnails are short enough
+    // to run to their end.
+    CancellableDevice cancellable(&memory, cancel);
+    QIODevice *device = &memory;
+    if (!box.isValid()) {
+        cancellable.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        device = &cancellable;
+    }
+    QImageReader reader(device, format);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
-    const QSize full = reader.size();
-    // The size comes from the file's header: nothing is allocated for a picture
-    // that is too large, and a file without a readable header is no picture.
-    if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > vlMaxDecodePixels)
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels
+        || (full.isValid() && size != full))
         return out;
 
     if (box.isValid()) {
-        const QSize target = fitSize(box.width(), box.height(), full.width(), full.height());
+        const QSize target = fitSize(box.width(), box.height(), size.width(), size.height());
         if (target.isEmpty())
             return out;
-        if (target != full)
+        if (target != size)
             reader.setScaledSize(target);
     }
     QImage image;
@@ -238,7 +279,7 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
         return out;
 
     out.image = std::move(image);
-    out.size = full;
+    out.size = size;
     out.texts = texts;
     return out;
 }
