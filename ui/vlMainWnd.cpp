@@ -21,7 +21,7 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     centralWidget = new QWidget(this);
     centralWidget->setObjectName(QStringLiteral("centralwidget"));
 
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setWindowFlags(flags | Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     setWindowTitle(vlServerSettings::siteDomain());
 
     auto *layout = new QVBoxLayout(centralWidget);

@@ -90,7 +90,7 @@ void vlTitleBar::showMaxRestore()
 
 void vlTitleBar::mousePressEvent(QMouseEvent *event)
 {
-    m_drag.press(this, window, event);
+    m_drag.press(window, event);
     QWidget::mousePressEvent(event);
 }
 

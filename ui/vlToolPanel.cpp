@@ -89,7 +89,7 @@ void vlToolPanel::slot_loginStateChanged(bool loggedIn)
 
 void vlToolPanel::mousePressEvent(QMouseEvent *event)
 {
-    m_drag.press(this, mainWindow, event);
+    m_drag.press(mainWindow, event);
     QWidget::mousePressEvent(event);
 }
 

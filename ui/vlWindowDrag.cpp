@@ -3,14 +3,12 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-void vlWindowDrag::press(QWidget *handle, QWidget *window, QMouseEvent *event)
+void vlWindowDrag::press(QWidget *window, QMouseEvent *event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     m_pressGlobal = event->globalPosition().toPoint();
-    const QPoint local = event->position().toPoint();
-    m_pressOffset = (window && window != handle && window->isAncestorOf(handle))
-                        ? handle->mapTo(window, local)
-                        : local;
+    // Relative to the window's outer position, which is what move() sets.
+    m_pressOffset = window ? m_pressGlobal - window->pos() : event->position().toPoint();
 }
 
 void vlWindowDrag::move(QWidget *window, QMouseEvent *event) const

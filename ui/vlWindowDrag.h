@@ -11,7 +11,7 @@ class QWidget;
 class vlWindowDrag
 {
 public:
-    void press(QWidget *handle, QWidget *window, QMouseEvent *event);
+    void press(QWidget *window, QMouseEvent *event);
     void move(QWidget *window, QMouseEvent *event) const;
 
     QPoint pressPosition() const { return m_pressGlobal; }

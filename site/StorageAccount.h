@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Access to the cloud storage service, handed out by the site.
+struct StorageAccount
+{
+    QString bucket;
+    QString operatorName;
+    QString password;
+
+    bool isEmpty() const { return bucket.isEmpty() && operatorName.isEmpty() && password.isEmpty(); }
+
+    friend bool operator==(const StorageAccount &, const StorageAccount &) = default;
+};

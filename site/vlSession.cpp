@@ -1,0 +1,252 @@
+#include "site/vlSession.h"
+
+#include "app/vlIniParser.h"
+#include "app/vlProtectedPassword.h"
+#include "site/vlLogin.h"
+#include "site/vlNewAlbums.h"
+#include "site/vlSiteProtocol.h"
+#include "site/vlSiteReply.h"
+#include "ui/vlMessageBox.h"
+
+#include <QComboBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+// The saved e-mail and password were read into buffers of 100 characters.
+constexpr int savedValueCapacity = 100;
+} // namespace
+
+vlSession::vlSession(QNetworkAccessManager *network, QComboBox *albumBox, QWidget *dialogParent,
+                     QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+    , m_albumBox(albumBox)
+    , m_dialogParent(dialogParent)
+{
+}
+
+bool vlSession::hasCurrentAlbum() const
+{
+    return m_currentAlbum >= 0 && m_currentAlbum < m_albums.size() && m_currentAlbumId != QLatin1String("/");
+}
+
+AlbumInfo *vlSession::currentAlbumInfo()
+{
+    return hasCurrentAlbum() ? &m_albums[m_currentAlbum] : nullptr;
+}
+
+QString vlSession::currentAlbumIdText() const
+{
+    return hasCurrentAlbum() ? QString::number(m_albums.at(m_currentAlbum).id) : QString();
+}
+
+QString vlSession::currentAlbumDateStr() const
+{
+    return hasCurrentAlbum() ? m_albums.at(m_currentAlbum).dateStr : QString();
+}
+
+QString vlSession::currentAlbumName() const
+{
+    return hasCurrentAlbum() ? m_albums.at(m_currentAlbum).name : QString();
+}
+
+QString vlSession::albumEntryText(const AlbumInfo &album)
+{
+    return album.name + QLatin1Char('(') + QString::number(album.count) + tr("P") + QLatin1Char(')');
+}
+
+void vlSession::loadSettings()
+{
+    vlIniParser ini(vlIniParser::systemIniPath());
+    const QString section = QStringLiteral("user.info");
+    if (!ini.readBool(section, QStringLiteral("autologin"), true))
+        return;
+    ini.readString(section, QStringLiteral("username"), m_userName, savedValueCapacity);
+    // The stored form of a password is longer than the password, so it is read
+    // whole and the cut applies to the password it opens to.
+    const QString stored = ini.readString(section, QStringLiteral("password"));
+    m_password = vlProtectedPassword::reveal(stored).left(savedValueCapacity - 1);
+    if (!m_userName.isEmpty() && !m_password.isEmpty())
+        startAutoLogin();
+}
+
+QNetworkReply *vlSession::send(const QUrl &url, QPointer<QNetworkReply> &slot)
+{
+    if (slot) {
+        // Replaced by a newer request of the same kind: its answer no longer counts.
+        QNetworkReply *old = slot;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    QNetworkReply *reply = vlSiteProtocol::get(m_network, url);
+    slot = reply;
+    return reply;
+}
+
+bool vlSession::isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
+{
+    reply->deleteLater();
+    if (slot != reply)
+        return false;
+    slot = nullptr;
+    return true;
+}
+
+void vlSession::startAutoLogin()
+{
+    QNetworkReply *reply =
+        send(vlSiteProtocol::loginUrl(vlSiteProtocol::siteBaseUrl(), m_userName, m_password), m_loginReply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleLoginReply(reply); });
+}
+
+void vlSession::handleLoginReply(QNetworkReply *reply)
+{
+    if (!isCurrent(reply, m_loginReply))
+        return;
+    const std::optional<qint32> id = vlSiteReply::markedValue(vlSiteReply::replyText(reply));
+    // 0 (also text that is not a number) and -1 are the site's refusals; no member
+    // has a negative id either.
+    if (!id || *id <= 0)
+        return;
+    m_userId = *id;
+    m_host = vlSiteProtocol::siteHost();
+    m_baseUrl = vlSiteProtocol::siteBaseUrl();
+    m_loggedIn = true;
+    emit sig_loginStateChanged(true);
+    requestAlbumList();
+}
+
+void vlSession::requestAlbumList()
+{
+    const QString base = m_baseUrl.isEmpty() ? vlSiteProtocol::siteBaseUrl() : m_baseUrl;
+    QNetworkReply *reply = send(vlSiteProtocol::albumListUrl(base, m_userId), m_albumsReply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleAlbumsReply(reply); });
+}
+
+void vlSession::handleAlbumsReply(QNetworkReply *reply)
+{
+    if (!isCurrent(reply, m_albumsReply) || !m_loggedIn)
+        return;
+    const std::optional<AlbumList> albums = vlSiteReply::albumList(vlSiteReply::replyText(reply));
+    if (!albums)
+        return;
+    m_albums = *albums;
+    refillAlbumBox();
+}
+
+void vlSession::refillAlbumBox()
+{
+    if (!m_albumBox)
+        return;
+    m_albumBox->clear();
+    for (const AlbumInfo &album : std::as_const(m_albums))
+        m_albumBox->addItem(albumEntryText(album));
+    if (m_albumBox->count() > 0) {
+        m_albumBox->setCurrentIndex(0);
+        chooseAlbum(0);
+    } else {
+        m_currentAlbumId = QStringLiteral("/");
+        m_currentAlbum = -1;
+    }
+}
+
+void vlSession::chooseAlbum(int index)
+{
+    m_currentAlbum = index;
+    m_currentAlbumId = (index >= 0 && index < m_albums.size()) ? QString::number(m_albums.at(index).id)
+                                                             : QStringLiteral("/");
+}
+
+void vlSession::requestUploadInfo()
+{
+    QNetworkReply *reply = send(vlSiteProtocol::storageAccountUrl(vlSiteProtocol::siteBaseUrl()), m_uploadInfoReply);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUploadInfoReply(reply); });
+}
+
+void vlSession::handleUploadInfoReply(QNetworkReply *reply)
+{
+    if (!isCurrent(reply, m_uploadInfoReply))
+        return;
+    if (const std::optional<StorageAccount> account = vlSiteReply::storageAccount(vlSiteReply::replyText(reply))) {
+        m_uploadInfo = *account;
+        emit sig_uploadInfoChanged();
+    }
+}
+
+void vlSession::requestAlbumCountUpdate()
+{
+    const QString base = m_baseUrl.isEmpty() ? vlSiteProtocol::siteBaseUrl() : m_baseUrl;
+    const int albumIndex = hasCurrentAlbum() ? m_currentAlbum : -1;
+    QNetworkReply *reply = send(vlSiteProtocol::updateAlbumNumUrl(base, currentAlbumIdText()), m_albumCountReply);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, albumIndex] { handleAlbumCountReply(reply, albumIndex); });
+}
+
+void vlSession::handleAlbumCountReply(QNetworkReply *reply, int albumIndex)
+{
+    if (!isCurrent(reply, m_albumCountReply))
+        return;
+    const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
+    if (!value || *value == 0)
+        return;
+    // The entry of the album the update was sent for, even if another is chosen now.
+    if (m_albumBox && albumIndex >= 0 && albumIndex < m_albums.size() && albumIndex < m_albumBox->count())
+        m_albumBox->setItemText(albumIndex, albumEntryText(m_albums.at(albumIndex)));
+}
+
+void vlSession::loginOrLogout()
+{
+    if (m_loggedIn) {
+        m_loggedIn = false;
+        // A late reply of the old session must not refill the chooser.
+        for (QPointer<QNetworkReply> *slot : {&m_loginReply, &m_albumsReply}) {
+            if (QNetworkReply *old = *slot) {
+                old->disconnect(this);
+                old->abort();
+                old->deleteLater();
+                *slot = nullptr;
+            }
+        }
+        emit sig_loginStateChanged(false);
+        m_albums.clear();
+        m_userId = -1;
+        m_userName.clear();
+        chooseAlbum(-1);
+        return;
+    }
+
+    vlLogin dialog(m_dialogParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_loggedIn = true;
+    m_userId = dialog.userId();
+    m_userName = dialog.email();
+    m_password = dialog.password();
+    m_host = dialog.host();
+    m_baseUrl = vlSiteProtocol::baseUrlForHost(m_host);
+    m_albums = dialog.albums();
+    refillAlbumBox();
+    emit sig_loginStateChanged(true);
+}
+
+void vlSession::createAlbum()
+{
+    if (!m_loggedIn) {
+        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("Please login!"), m_dialogParent);
+        box.exec();
+        return;
+    }
+    vlNewAlbums dialog(m_baseUrl, m_userId, m_dialogParent);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    AlbumInfo album = dialog.album();
+    album.count = 0;
+    m_albums.append(album);
+    if (m_albumBox) {
+        m_albumBox->addItem(album.name);
+        m_albumBox->setCurrentIndex(m_albumBox->count() - 1);
+    }
+    chooseAlbum(int(m_albums.size()) - 1);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "site/AlbumInfo.h"
+#include "site/StorageAccount.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QComboBox;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QWidget;
+
+// The member's session with the site, kept by the main window: automatic login
+// from the saved settings, login and logout through the login dialog, the album
+// list shown in the tool panel's album chooser, the chosen album, album creation,
+// the storage account and the album count update after a run.
+//
+// Every reply is read from its own body; a reply that a newer request of the same
+// kind has replaced is aborted and ignored.
+class vlSession : public QObject
+{
+    Q_OBJECT
+public:
+    vlSession(QNetworkAccessManager *network, QComboBox *albumBox, QWidget *dialogParent,
+              QObject *parent = nullptr);
+
+    bool isLoggedIn() const { return m_loggedIn; }
+    qint32 userId() const { return m_userId; }
+    QString userName() const { return m_userName; }
+    QString host() const { return m_host; }
+    QString baseUrl() const { return m_baseUrl; }
+    const AlbumList &albums() const { return m_albums; }
+    const StorageAccount &uploadInfo() const { return m_uploadInfo; }
+    int currentAlbum() const { return m_currentAlbum; }
+    // The chosen album's id in decimal, "/" when none.
+    QString currentAlbumId() const { return m_currentAlbumId; }
+    bool hasCurrentAlbum() const;
+    // The chosen album, or null.
+    AlbumInfo *currentAlbumInfo();
+    // Each empty when no album is chosen.
+    QString currentAlbumIdText() const;
+    QString currentAlbumDateStr() const;
+    QString currentAlbumName() const;
+    // The combo box text of an album: "Name(12P)".
+    static QString albumEntryText(const AlbumInfo &album);
+
+    // Reads the saved settings and starts the automatic login when an e-mail and a
+    // password were saved with automatic login on.
+    void loadSettings();
+    void requestUploadInfo();
+    void requestAlbumList();
+    // Asks the site to recount the chosen album; a non-zero answer refreshes the
+    // album's entry in the chooser.
+    void requestAlbumCountUpdate();
+
+    // Logs out when logged in; otherwise runs the login dialog.
+    void loginOrLogout();
+    // "Please login!" when logged out; otherwise runs the create-album dialog.
+    void createAlbum();
+    void chooseAlbum(int index);
+
+signals:
+    void sig_loginStateChanged(bool loggedIn);
+    void sig_uploadInfoChanged();
+
+private:
+    void startAutoLogin();
+    void handleLoginReply(QNetworkReply *reply);
+    void handleAlbumsReply(QNetworkReply *reply);
+    void handleUploadInfoReply(QNetworkReply *reply);
+    void handleAlbumCountReply(QNetworkReply *reply, int albumIndex);
+    QNetworkReply *send(const QUrl &url, QPointer<QNetworkReply> &slot);
+    bool isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
+    void refillAlbumBox();
+
+    QNetworkAccessManager *m_network;
+    QPointer<QComboBox> m_albumBox;
+    QPointer<QWidget> m_dialogParent;
+
+    bool m_loggedIn = false;
+    qint32 m_userId = -1;
+    QString m_userName;
+    QString m_password;
+    QString m_host;
+    QString m_baseUrl;
+    AlbumList m_albums;
+    int m_currentAlbum = -1;
+    QString m_currentAlbumId = QStringLiteral("/");
+    StorageAccount m_uploadInfo;
+
+    QPointer<QNetworkReply> m_loginReply;
+    QPointer<QNetworkReply> m_albumsReply;
+    QPointer<QNetworkReply> m_uploadInfoReply;
+    QPointer<QNetworkReply> m_albumCountReply;
+};

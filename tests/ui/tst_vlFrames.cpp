@@ -1,0 +1,256 @@
+#include "ui/vlMainWnd.h"
+#include "ui/vlStatusBar.h"
+#include "ui/vlTitleBar.h"
+#include "ui/vlToolPanel.h"
+#include "vlTestWorkDir.h"
+
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Stop
+{
+    qreal at;
+    QColor color;
+};
+
+// The colour a vertical gradient over [top, top + height) gives pixel row y.
+QColor gradientAt(const QList<Stop> &stops, int y, int top, int height)
+{
+    const qreal t = (y + 0.5 - top) / height;
+    for (int i = 1; i < stops.size(); ++i) {
+        if (t <= stops[i].at) {
+            const qreal f = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
+            const QColor a = stops[i - 1].color, b = stops[i].color;
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f, a.greenF() + (b.greenF() - a.greenF()) * f,
+                                    a.blueF() + (b.blueF() - a.blueF()) * f);
+        }
+    }
+    return stops.last().color;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 3)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+           && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// Checks the background on every row of a column where no child widget is drawn.
+void checkGradient(QWidget *w, int x, const QList<Stop> &stops)
+{
+    const QImage pixels = w->grab().toImage();
+    int checked = 0;
+    for (int y = 0; y < w->height(); ++y) {
+        if (w->childAt(x, y))
+            continue;
+        const QColor got = pixels.pixelColor(x, y);
+        const QColor want = gradientAt(stops, y, 0, w->height());
+        QVERIFY2(near(got, want), qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
+        ++checked;
+    }
+    QVERIFY(checked > w->height() / 3);
+}
+
+} // namespace
+
+class tst_vlFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_dir = std::make_unique<vlTestWorkDir>(); }
+    void cleanup() { m_dir.reset(); }
+
+    void titleBarBackground();
+    void titleBarButtons();
+    void toolPanelFormAndGradient();
+    void toolPanelDoubleClickTogglesMaximize();
+    void toolPanelDragMovesWindowUnlessMaximized();
+    void toolPanelLoginState();
+    void statusBarFormAndGradient();
+    void mainWindowFrame();
+
+private:
+    std::unique_ptr<vlTestWorkDir> m_dir;
+};
+
+void tst_vlFrames::titleBarBackground()
+{
+    QWidget dialog;
+    dialog.resize(300, 60);
+    auto *bar = new vlTitleBar(&dialog);
+    bar->resize(300, 30);
+    bar->setButtons(0);
+    dialog.show();
+    checkGradient(bar, 150, {{0, QColor(244, 253, 253)}, {1, QColor(208, 229, 247)}});
+    bar->setBackground(QColor(25, 164, 223));
+    const QImage flat = bar->grab().toImage();
+    QCOMPARE(flat.pixelColor(150, 2), QColor(25, 164, 223));
+    QCOMPARE(flat.pixelColor(150, 27), QColor(25, 164, 223));
+    // The title is drawn in white from x 5.
+    bar->setTitle(QStringLiteral("Login"));
+    const QImage titled = bar->grab().toImage();
+    bool white = false;
+    for (int x = 5; x < 60 && !white; ++x)
+        for (int y = 5; y < 23 && !white; ++y)
+            white = near(titled.pixelColor(x, y), Qt::white, 40);
+    QVERIFY(white);
+}
+
+void tst_vlFrames::titleBarButtons()
+{
+    QWidget dialog;
+    dialog.resize(300, 100);
+    auto *bar = new vlTitleBar(&dialog);
+    bar->setGeometry(0, 0, 300, 30);
+    bar->setButtons(4);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(!bar->minButton()->isVisible() && !bar->minButton()->isEnabled());
+    QVERIFY(!bar->maxButton()->isVisible());
+    QVERIFY(bar->closeButton()->isVisible() && bar->closeButton()->isEnabled());
+    QCOMPARE(bar->closeButton()->size(), QSize(25, 20));
+    QCOMPARE(bar->closeButton()->geometry().right(), bar->width() - 1);
+
+    QSignalSpy closed(bar, &vlTitleBar::Closed);
+    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+
+    bar->setButtons(7);
+    QVERIFY(bar->minButton()->isVisible() && bar->maxButton()->isVisible());
+    bar->showMaxRestore();
+    QVERIFY(bar->isMaximizedState());
+    bar->showMaxRestore();
+    QVERIFY(!bar->isMaximizedState());
+}
+
+void tst_vlFrames::toolPanelFormAndGradient()
+{
+    QWidget window;
+    window.resize(800, 100);
+    auto *panel = new vlToolPanel(&window);
+    panel->setGeometry(0, 0, 800, 79);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(panel->ui.btnLogin->size(), QSize(32, 17));
+    QCOMPARE(panel->ui.btnRegister->size(), QSize(32, 17));
+    QCOMPARE(panel->ui.btnHelp->size(), QSize(32, 17));
+    QCOMPARE(panel->ui.btnMin->size(), QSize(25, 20));
+    QCOMPARE(panel->ui.btnClose->size(), QSize(25, 20));
+    QCOMPARE(panel->ui.btnSelectFile->size(), QSize(85, 25));
+    QCOMPARE(panel->ui.btnUpload->size(), QSize(85, 25));
+    QVERIFY(panel->ui.comboBox->width() >= 150);
+    QCOMPARE(panel->ui.label->text(), QStringLiteral("Photo upload to:"));
+    QCOMPARE(panel->ui.lblCreate->text(), QStringLiteral("Create Album"));
+    QVERIFY(panel->ui.lblCreate->font().underline());
+    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(106, 104, 100));
+    QCOMPARE(panel->ui.label->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
+    QVERIFY(panel->ui.lblLoginInfo->text().startsWith(QStringLiteral("Welcome to ")));
+    QCOMPARE(panel->viewMenu->actions().size(), 4);
+    QVERIFY(panel->actSmallIcon->isChecked());
+    QVERIFY(!panel->actPlay->isCheckable());
+    checkGradient(panel, 400, {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
+}
+
+void tst_vlFrames::toolPanelDoubleClickTogglesMaximize()
+{
+    QWidget window;
+    auto *panel = new vlToolPanel(&window);
+    QSignalSpy showMax(panel, &vlToolPanel::showMax);
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(400, 5));
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, QPoint(400, 5));
+    QCOMPARE(showMax.count(), 2);
+    QCOMPARE(showMax.at(0).at(0).toBool(), true);
+    QCOMPARE(showMax.at(1).at(0).toBool(), false);
+    QTest::mouseClick(panel->ui.btnNormal, Qt::LeftButton);
+    QCOMPARE(showMax.count(), 3);
+    QVERIFY(panel->isMaximizedState());
+}
+
+void tst_vlFrames::toolPanelDragMovesWindowUnlessMaximized()
+{
+    QWidget window;
+    window.resize(800, 100);
+    window.move(50, 50);
+    auto *panel = new vlToolPanel(&window);
+    panel->setGeometry(0, 0, 800, 79);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(panel, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), panel->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &move);
+        QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+    };
+    const QPoint start = window.pos();
+    drag(QPoint(400, 5), QPoint(430, 25));
+    QCOMPARE(window.pos(), start + QPoint(30, 20));
+    panel->slot_normal(); // maximized state: dragging does nothing
+    const QPoint held = window.pos();
+    drag(QPoint(400, 5), QPoint(450, 45));
+    QCOMPARE(window.pos(), held);
+}
+
+void tst_vlFrames::toolPanelLoginState()
+{
+    QWidget window;
+    auto *panel = new vlToolPanel(&window);
+    panel->ui.comboBox->addItem(QStringLiteral("Trip(12P)"));
+    panel->slot_loginStateChanged(false);
+    QCOMPARE(panel->ui.lblLoginInfo->text(), QStringLiteral("Hi, Welcome "));
+    QCOMPARE(panel->ui.comboBox->count(), 0);
+    panel->slot_loginStateChanged(true);
+    QCOMPARE(panel->ui.lblLoginInfo->text(), QStringLiteral("Hi, Welcome ")); // no main window: no user name
+}
+
+void tst_vlFrames::statusBarFormAndGradient()
+{
+    QWidget window;
+    window.resize(800, 60);
+    auto *bar = new vlStatusBar(&window);
+    bar->setGeometry(0, 0, 800, 45);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(bar->ui.label_3->text(), QStringLiteral("Mode:"));
+    QCOMPARE(bar->ui.lblSmall->text(), QStringLiteral("Small"));
+    QCOMPARE(bar->ui.lblBig->text(), QStringLiteral("Big"));
+    QCOMPARE(bar->ui.lblDeleteAll_2->text(), QStringLiteral("Remove Selected"));
+    QCOMPARE(bar->ui.lblDeleteAll->text(), QStringLiteral("Remove All"));
+    QVERIFY(!bar->ui.lblSmall->font().underline());
+    QCOMPARE(bar->ui.label->size(), QSize(14, 16));
+    const QList<Stop> stops = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
+    checkGradient(bar, 400, stops);
+    // A partial repaint (a link under the mouse) continues the band's gradient.
+    bar->repaint(QRect(380, 10, 40, 20));
+    checkGradient(bar, 400, stops);
+}
+
+void tst_vlFrames::mainWindowFrame()
+{
+    vlMainWnd window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(800, 550));
+    QVERIFY(window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(window.panel()->geometry().topLeft(), QPoint(1, 1));
+    QCOMPARE(window.bottomBar()->geometry().bottom(), window.height() - 2);
+
+    // Maximize, restore, move, maximize and restore again: back to the first geometry.
+    const QRect first = window.geometry();
+    window.slot_showMax(true);
+    QCOMPARE(window.geometry().topLeft(), QPoint(0, 0));
+    window.slot_showMax(false);
+    QCOMPARE(window.geometry(), first);
+    window.move(first.topLeft() + QPoint(40, 30));
+    window.slot_showMax(true);
+    window.slot_showMax(false);
+    QCOMPARE(window.geometry(), first);
+}
+
+QTEST_MAIN(tst_vlFrames)
+#include "tst_vlFrames.moc"

@@ -1,0 +1,146 @@
+#include "tools/devsite/vlFaultInjector.h"
+
+#include "tools/devsite/vlQueryString.h"
+
+#include <QJsonObject>
+
+#include <limits>
+
+namespace {
+
+struct ActionName
+{
+    vlFaultRule::Action action;
+    const char *name;
+};
+
+constexpr ActionName actionNames[] = {
+        {vlFaultRule::Action::Fail, "fail"},         {vlFaultRule::Action::Empty, "empty"},
+        {vlFaultRule::Action::Value, "value"},       {vlFaultRule::Action::Body, "body"},
+        {vlFaultRule::Action::Delay, "delay"},       {vlFaultRule::Action::Drop, "drop"},
+        {vlFaultRule::Action::Truncate, "truncate"}, {vlFaultRule::Action::Stall, "stall"},
+};
+
+bool readInt(const vlQueryString &query, const QString &key, qint64 min, qint64 max, qint64 *out,
+             QString *error)
+{
+    if (!query.contains(key))
+        return true;
+    bool ok = false;
+    const qint64 v = query.value(key).trimmed().toLongLong(&ok);
+    if (!ok || v < min || v > max) {
+        *error = QStringLiteral("'%1' wants a number from %2 to %3").arg(key).arg(min).arg(max);
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+} // namespace
+
+QString vlFaultRule::actionName(Action action)
+{
+    for (const ActionName &a : actionNames)
+        if (a.action == action)
+            return QString::fromLatin1(a.name);
+    return {};
+}
+
+QJsonObject vlFaultRule::toJson() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), id);
+    o.insert(QStringLiteral("target"), target);
+    o.insert(QStringLiteral("action"), actionName(action));
+    o.insert(QStringLiteral("remaining"), remaining);
+    o.insert(QStringLiteral("status"), status);
+    o.insert(QStringLiteral("body"), body);
+    o.insert(QStringLiteral("value"), value);
+    o.insert(QStringLiteral("delay"), delayMs);
+    o.insert(QStringLiteral("process"), process);
+    return o;
+}
+
+bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets, QString *error, int *id)
+{
+    vlFaultRule rule;
+    rule.target = query.value(QStringLiteral("target"));
+    if (rule.target != QLatin1String("*") && !targets.contains(rule.target)) {
+        *error = QStringLiteral("unknown target '%1'; one of: *, %2")
+                         .arg(rule.target, targets.join(QStringLiteral(", ")));
+        return false;
+    }
+    const QString action = query.value(QStringLiteral("action"));
+    bool known = false;
+    for (const ActionName &a : actionNames) {
+        if (action == QLatin1String(a.name)) {
+            rule.action = a.action;
+            known = true;
+        }
+    }
+    if (!known) {
+        *error = QStringLiteral("unknown action '%1'; one of: fail, empty, value, body, delay, drop, "
+                                "truncate, stall")
+                         .arg(action);
+        return false;
+    }
+
+    qint64 count = 1, status = 500, delay = 0, value = 0;
+    if (!readInt(query, QStringLiteral("count"), -1, 1000000, &count, error)
+        || !readInt(query, QStringLiteral("status"), 200, 599, &status, error)
+        || !readInt(query, QStringLiteral("delay"), 0, 3600 * 1000, &delay, error)
+        || !readInt(query, QStringLiteral("value"), std::numeric_limits<qint64>::min(),
+                    std::numeric_limits<qint64>::max(), &value, error))
+        return false;
+    if (count == 0) {
+        *error = QStringLiteral("'count' must not be 0 (-1: until cleared)");
+        return false;
+    }
+    if (rule.action == vlFaultRule::Action::Value && !query.contains(QStringLiteral("value"))) {
+        *error = QStringLiteral("action 'value' wants 'value'");
+        return false;
+    }
+    if (rule.action == vlFaultRule::Action::Delay && delay <= 0) {
+        *error = QStringLiteral("action 'delay' wants 'delay' in milliseconds");
+        return false;
+    }
+    rule.remaining = int(count);
+    rule.status = int(status);
+    rule.delayMs = int(delay);
+    rule.value = value;
+    rule.body = query.contains(QStringLiteral("body")) ? query.value(QStringLiteral("body"))
+                                                       : QStringLiteral("Internal Server Error");
+    const QString process = query.value(QStringLiteral("process"));
+    rule.process = process == QLatin1String("1") || process == QLatin1String("true");
+    rule.id = m_nextId++;
+    m_rules.append(rule);
+    *id = rule.id;
+    return true;
+}
+
+std::optional<vlFaultRule> vlFaultInjector::take(const QString &target)
+{
+    for (qsizetype i = 0; i < m_rules.size(); ++i) {
+        vlFaultRule &rule = m_rules[i];
+        if (rule.target != target && rule.target != QLatin1String("*"))
+            continue;
+        const vlFaultRule hit = rule;
+        if (rule.remaining > 0 && --rule.remaining == 0)
+            m_rules.removeAt(i);
+        return hit;
+    }
+    return std::nullopt;
+}
+
+void vlFaultInjector::clear()
+{
+    m_rules.clear();
+}
+
+QJsonArray vlFaultInjector::toJson() const
+{
+    QJsonArray a;
+    for (const vlFaultRule &rule : m_rules)
+        a.append(rule.toJson());
+    return a;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class vlQueryString;
+
+// One planned misbehaviour for the requests of a target.
+struct vlFaultRule
+{
+    enum class Action {
+        Fail, // HTTP status (500 unless chosen) with a short body
+        Empty, // 200 with an empty body
+        Value, // 200 with a chosen value in the endpoint's reply form
+        Body, // 200 with a chosen body, in the reply code page
+        Delay, // the normal answer, late
+        Drop, // connection closed without an answer
+        Truncate, // answer cut off in the middle
+        Stall // no answer at all
+    };
+
+    int id = 0;
+    QString target; // endpoint file name, "storage", "page" or "*"
+    Action action = Action::Fail;
+    int remaining = 1; // requests still to hit; -1: until cleared
+    int status = 500;
+    QString body;
+    qint64 value = 0;
+    int delayMs = 0;
+    bool process = false; // handle the request normally first, then misbehave
+
+    static QString actionName(Action action);
+    QJsonObject toJson() const;
+};
+
+// The list of planned faults. Rules are used in the order they were added; a
+// request takes one hit from the first rule whose target names it.
+class vlFaultInjector
+{
+public:
+    // Adds a rule from the admin query; false with a message when it is not valid.
+    bool add(const vlQueryString &query, const QStringList &targets, QString *error, int *id);
+    std::optional<vlFaultRule> take(const QString &target);
+    void clear();
+    QJsonArray toJson() const;
+
+private:
+    QList<vlFaultRule> m_rules;
+    int m_nextId = 1;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QNetworkAccessManager;
+
+// Client of the storage service's REST interface: sends one file as the body of a
+// signed HTTP POST to the bucket path the site chose for a photo, reports the
+// progress, and reports exactly once whether the service accepted the file.
+// Destroying the client abandons a request in flight without any further signal.
+class UpYun : public QObject
+{
+    Q_OBJECT
+public:
+    // `network` is shared (it keeps connections to the service alive between
+    // photos); when null the client makes its own.
+    UpYun(const QString &bucket, const QString &operatorName, const QString &password,
+          QNetworkAccessManager *network = nullptr, QObject *parent = nullptr);
+    ~UpYun() override;
+
+    void setContentMd5(const QString &md5);
+    // Sends the request; the outcome arrives through sig_done. Always true.
+    bool upload(const QString &storagePath, const QByteArray &data, bool makeFolders);
+
+    // The request's "Date" text for a moment: UTC, English names, e.g.
+    // "Tue, 1 May 2012 08:04:09 GMT".
+    static QString gmtDate(const QDateTime &moment);
+    static QString md5Hex(const QByteArray &bytes);
+    static QString md5Hex(const QString &latin1Text);
+
+    // A transfer that makes no progress for this long fails (default 60 s).
+    static void setTransferTimeout(int milliseconds);
+    static int transferTimeout();
+    // For tests: the clock the "Date" header is taken from.
+    static void setClock(std::function<QDateTime()> clock);
+
+signals:
+    void sig_uploadProgress(qint64 sent, qint64 total);
+    void sig_done(bool accepted);
+
+public slots:
+    void slot_uploadProgress(qint64 sent, qint64 total);
+    void slot_replay();
+    void slot_error(QNetworkReply::NetworkError code);
+
+private:
+    void finish(bool accepted);
+
+    QString m_bucket;
+    QString m_operatorName;
+    QString m_passwordDigest;
+    QString m_contentMd5;
+    QString m_apiHost;
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_reply;
+    bool m_done = false;
+};

@@ -1,0 +1,38 @@
+#include "upload/vlHttpUpload.h"
+
+#include "upload/UpYun.h"
+
+#include <QFile>
+
+vlHttpUpload::vlHttpUpload(const QString &bucket, const QString &operatorName, const QString &password,
+                           const QString &storagePath, QNetworkAccessManager *network, QObject *parent)
+    : vlBaseUpload(bucket, operatorName, password, storagePath, parent)
+    , m_client(new UpYun(bucket, operatorName, password, network, this))
+{
+    connect(m_client, &UpYun::sig_uploadProgress, this, &vlBaseUpload::sig_dataTransfer);
+    connect(m_client, &UpYun::sig_done, this, &vlBaseUpload::sig_done);
+}
+
+void vlHttpUpload::cancel()
+{
+    cancelled = true;
+}
+
+bool vlHttpUpload::upload(const QString &filePath)
+{
+    sourcePath = filePath;
+    QFile file(filePath);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit sig_done(false);
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        emit sig_done(false);
+        return false;
+    }
+    m_client->setContentMd5(UpYun::md5Hex(data));
+    return m_client->upload(storagePath, data, true);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "upload/vlBaseUpload.h"
+
+class QNetworkAccessManager;
+class UpYun;
+
+// Sends a photo file to the storage service through the storage client.
+class vlHttpUpload : public vlBaseUpload
+{
+    Q_OBJECT
+public:
+    vlHttpUpload(const QString &bucket, const QString &operatorName, const QString &password,
+                 const QString &storagePath, QNetworkAccessManager *network = nullptr,
+                 QObject *parent = nullptr);
+
+    void cancel() override;
+    // Sends the photo's own file, whatever its extension's spelling.
+    bool upload(const QString &filePath) override;
+
+private:
+    UpYun *m_client;
+};
