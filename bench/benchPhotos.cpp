@@ -61,8 +61,9 @@ QStringList makePhotos(const QString &dir)
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (int i = int(w); i < kDistinctPhotos; i += int(workers)) {
-                const vlTestJpeg::Exif exif{QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
-                                            QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
+                const vlTestJpeg::Exif exif {
+                    QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
+                    QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
                 vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, 100 + i));
             }
         });
@@ -88,7 +89,7 @@ bool turboEighth(tjhandle tj, const QString &path)
     auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     if (tjDecompressHeader3(tj, data, (unsigned long)bytes.size(), &w, &h, &subsamp, &colorspace) != 0)
         return false;
-    const tjscalingfactor eighth{1, 8};
+    const tjscalingfactor eighth {1, 8};
     const int sw = TJSCALED(w, eighth), sh = TJSCALED(h, eighth);
     std::vector<unsigned char> out(size_t(sw) * size_t(sh) * 4);
     return tjDecompress2(tj, data, (unsigned long)bytes.size(), out.data(), sw, 0, sh, TJPF_BGRX, 0) == 0;
@@ -180,7 +181,8 @@ int runList500(const QString &dir)
     for (int i = 0; i < kListPhotos; ++i) {
         const QString source = dir + QLatin1Char('/') + distinct.at(i % distinct.size());
         const QString target = linkDir + QStringLiteral("/P%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        if (!QFile::exists(target) && ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0
+        if (!QFile::exists(target)
+            && ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0
             && !QFile::copy(source, target))
             return 2;
         files.append(QFileInfo(target));

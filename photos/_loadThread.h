@@ -65,5 +65,5 @@ private:
 
     QWaitCondition requestDone;
     vlFileNode *current = nullptr;
-    std::atomic_bool cancelCurrent{false};
+    std::atomic_bool cancelCurrent {false};
 };

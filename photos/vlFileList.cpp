@@ -28,8 +28,9 @@ class ItemWidgetDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override {}
-    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &, const QModelIndex &) override
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override { }
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
+                     const QModelIndex &) override
     {
         return false;
     }

@@ -3,11 +3,12 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "upload/vlBaseUpload.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QImageWriter>
 #include <QListWidget>
+#include <QSaveFile>
 
 namespace {
 
@@ -44,7 +45,7 @@ vlFileNode::~vlFileNode()
         m_threads->forgetNode(this);
     // The transport goes first, so nothing it still reports reaches this node.
     if (m_transport) {
-        QObject *t = m_transport;
+        vlBaseUpload *t = m_transport;
         m_transport = nullptr;
         disconnect(t, nullptr, this, nullptr);
         if (m_inTransportNotification > 0)
@@ -209,8 +210,7 @@ void vlFileNode::setState(UploadState state)
 void vlFileNode::resetUpload()
 {
     if (m_transport) {
-        if (m_transport->metaObject()->indexOfMethod("cancel()") >= 0)
-            QMetaObject::invokeMethod(m_transport, "cancel", Qt::DirectConnection);
+        m_transport->cancel();
         releaseTransport();
     }
     m_state = Idle;
@@ -218,7 +218,7 @@ void vlFileNode::resetUpload()
         m_widget->setProgress(0, 0);
 }
 
-void vlFileNode::setTransport(QObject *transport)
+void vlFileNode::setTransport(vlBaseUpload *transport)
 {
     if (transport == m_transport)
         return;
@@ -227,11 +227,8 @@ void vlFileNode::setTransport(QObject *transport)
     m_transport = transport;
     if (!transport)
         return;
-    const QMetaObject *meta = transport->metaObject();
-    if (meta->indexOfSignal("sig_dataTransfer(qint64,qint64)") >= 0)
-        connect(transport, SIGNAL(sig_dataTransfer(qint64,qint64)), this, SLOT(slot_dataTransfer(qint64,qint64)));
-    if (meta->indexOfSignal("sig_done(bool)") >= 0)
-        connect(transport, SIGNAL(sig_done(bool)), this, SLOT(slot_done(bool)));
+    connect(transport, &vlBaseUpload::sig_dataTransfer, this, &vlFileNode::slot_dataTransfer);
+    connect(transport, &vlBaseUpload::sig_done, this, &vlFileNode::slot_done);
 }
 
 // The transport is never destroyed on the spot: the release may be asked for
@@ -240,7 +237,7 @@ void vlFileNode::setTransport(QObject *transport)
 // destroyed when control is back in the event loop.
 void vlFileNode::releaseTransport()
 {
-    QObject *t = m_transport;
+    vlBaseUpload *t = m_transport;
     m_transport = nullptr;
     if (!t)
         return;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+class vlBaseUpload;
 class vlFileNodeUI;
 class vlImageThreads;
 
@@ -29,18 +30,18 @@ class vlFileNode : public QObject, public QListWidgetItem
     Q_OBJECT
 public:
     enum UploadState {
-        New = 0,            // not part of an upload run
-        Idle = 1,           // stopped: the transfer did not start, or the upload was cancelled
-        Queued = 2,         // prepared, waiting for a storage path
+        New = 0, // not part of an upload run
+        Idle = 1, // stopped: the transfer did not start, or the upload was cancelled
+        Queued = 2, // prepared, waiting for a storage path
         RequestingPath = 3, // storage path request pending
-        PathFailed = 4,     // no storage path was obtained
-        PathReady = 5,      // storage path known; the transfer may start
-        Transferring = 6,   // the file is being sent to the storage service
-        Failed = 7,         // the upload failed for good
-        Transferred = 8,    // stored, not yet registered on the site
-        Committing = 9,     // registration request pending
-        CommitFailed = 10,  // registration failed
-        Uploaded = 11,      // registered on the site
+        PathFailed = 4, // no storage path was obtained
+        PathReady = 5, // storage path known; the transfer may start
+        Transferring = 6, // the file is being sent to the storage service
+        Failed = 7, // the upload failed for good
+        Transferred = 8, // stored, not yet registered on the site
+        Committing = 9, // registration request pending
+        CommitFailed = 10, // registration failed
+        Uploaded = 11, // registered on the site
     };
     Q_ENUM(UploadState)
 
@@ -68,7 +69,7 @@ public:
     bool isLoading() const;
     QImage bigImage() const;
     void releaseBigImage();
-    int width() const;  // -1 until decoded; 1920 x 1080 when the decoder found no size
+    int width() const; // -1 until decoded; 1920 x 1080 when the decoder found no size
     int height() const;
     QString make() const;
     QString model() const;
@@ -106,11 +107,11 @@ public:
     void setLogged(bool logged) { m_logged = logged; }
 
     // The upload transport while a transfer is prepared or running; owned by
-    // the node. Its sig_dataTransfer(qint64,qint64) and sig_done(bool), when it
-    // has them, are connected to slot_dataTransfer and slot_done; its cancel()
-    // slot is called by resetUpload(). Setting another one releases the old one.
-    QObject *transport() const { return m_transport; }
-    void setTransport(QObject *transport);
+    // the node. Its sig_dataTransfer and sig_done are connected to
+    // slot_dataTransfer and slot_done; resetUpload() cancels it. Setting
+    // another one releases the old one.
+    vlBaseUpload *transport() const { return m_transport; }
+    void setTransport(vlBaseUpload *transport);
 
     // --- worker-thread operations -------------------------------------------------
     // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
@@ -156,7 +157,7 @@ private:
     vlImageThreads *m_threads = nullptr;
     int m_viewMode = 2;
     QString m_storagePath;
-    QObject *m_transport = nullptr;
+    vlBaseUpload *m_transport = nullptr;
     int m_inTransportNotification = 0;
     UploadState m_state = New;
     bool m_logged = false;

@@ -305,8 +305,8 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
                                                  : QStringLiteral(":/Resources/selecting.png"));
             if (!tick.isNull()) {
                 const QSize s = fitSize(side - 6, side - 6, tick.width(), tick.height());
-                painter.drawPixmap(QRect((side - s.width()) / 2, (side - s.height()) / 2, s.width(), s.height()),
-                                   tick);
+                painter.drawPixmap(
+                    QRect((side - s.width()) / 2, (side - s.height()) / 2, s.width(), s.height()), tick);
             }
         }
     }
@@ -328,6 +328,7 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
         if (right >= 1)
             painter.fillRect(QRect(QPoint(1, top + 1), QPoint(right, top + 28)), QColor(181, 197, 230));
         painter.setPen(Qt::black);
-        painter.drawText(band, Qt::AlignCenter, QString::number(int(std::trunc(ratio * 100))) + QLatin1Char('%'));
+        painter.drawText(band, Qt::AlignCenter,
+                         QString::number(int(std::trunc(ratio * 100))) + QLatin1Char('%'));
     }
 }

@@ -27,7 +27,8 @@ vlSelectFiles::vlSelectFiles(QWidget *parent)
     ui.widget->setBackground(QColor(25, 164, 223));
     ui.widget->setTitle(tr("Select images"));
 
-    ui.btnOk->setImages(QStringLiteral(":/Resources/s_btn_add.png"), QStringLiteral(":/Resources/s_btn_add.png"));
+    ui.btnOk->setImages(QStringLiteral(":/Resources/s_btn_add.png"),
+                        QStringLiteral(":/Resources/s_btn_add.png"));
     ui.btnCancel->setImages(QStringLiteral(":/Resources/s_btn_cancel.png"),
                             QStringLiteral(":/Resources/s_btn_cancel.png"));
 
@@ -57,10 +58,10 @@ void vlSelectFiles::slot_URLChanged(QString url)
     selectedSize = 0;
     const QDir folder(url.isEmpty() ? QDir::currentPath() : url);
     // Photo files only: symbolic links (shortcuts) are left out, hidden files kept.
-    const QFileInfoList files =
-        folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                             QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                             QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList files
+        = folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                               QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                               QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     ui.fileList->threads()->loader()->clearQueue();
     ui.fileList->clearAll();
     ui.fileList->addFiles(files, true);
@@ -79,7 +80,8 @@ void vlSelectFiles::slot_updateSelectInfo(int checked, int, bool bChecked, qint6
     selectedSize += bChecked ? filesize : -filesize;
     if (selectedSize < 0)
         selectedSize = 0;
-    ui.lblSelectInfo->setText(tr("You select ") + QString::number(checked) + tr("files") + tr(", sum of size ")
+    ui.lblSelectInfo->setText(tr("You select ") + QString::number(checked) + tr("files")
+                              + tr(", sum of size ")
                               + QString::number(double(selectedSize) / 1048576.0, 'f', 2) + QLatin1Char('M'));
 }
 

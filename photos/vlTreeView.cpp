@@ -97,15 +97,14 @@ void vlTreeView::expandNode(const QModelIndex &index)
         // The way out of the Desktop: the home folder and the whole file system.
         const QString home = QDir::homePath();
         if (QDir(home).absolutePath() != folder.absolutePath()) {
-            item->appendRow(makeFolderItem(home, QDir(home).dirName(),
-                                           iconProvider.icon(QFileInfo(home))));
+            item->appendRow(makeFolderItem(home, QDir(home).dirName(), iconProvider.icon(QFileInfo(home))));
         }
-        item->appendRow(makeFolderItem(QDir::rootPath(), tr("File System"),
-                                       iconProvider.icon(QFileIconProvider::Drive)));
+        item->appendRow(
+            makeFolderItem(QDir::rootPath(), tr("File System"), iconProvider.icon(QFileIconProvider::Drive)));
     }
 
-    const QFileInfoList subFolders =
-        folder.entryInfoList(kFolderFilter, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList subFolders
+        = folder.entryInfoList(kFolderFilter, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QFileInfo &sub : subFolders)
         item->appendRow(makeFolderItem(sub.absoluteFilePath(), sub.fileName(), iconProvider.icon(sub)));
     resizeColumnToContents(0);

@@ -23,7 +23,8 @@ vlPhotoInfo::vlPhotoInfo(QWidget *parent)
     ui.widget->setBackground(QColor(25, 164, 223));
     ui.widget->setTitle(tr("photo info"));
     connect(ui.widget, &vlTitleBar::Closed, this, &vlPhotoInfo::slot_ok);
-    ui.pushButton->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
+    ui.pushButton->setImages(QStringLiteral(":/Resources/ok.png"),
+                             QStringLiteral(":/Resources/ok_hover.png"));
     connect(ui.pushButton, &vlPushButton::Clicked, this, &vlPhotoInfo::slot_ok);
 }
 
@@ -50,5 +51,6 @@ void vlPhotoInfo::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(QRect(QPoint(1, 31), QPoint(width() - 2, height() - 2)), QColor(235, 240, 247));
-    painter.fillRect(QRect(QPoint(0, height() - 34), QPoint(width() - 1, height() - 1)), QColor(164, 221, 248));
+    painter.fillRect(QRect(QPoint(0, height() - 34), QPoint(width() - 1, height() - 1)),
+                     QColor(164, 221, 248));
 }

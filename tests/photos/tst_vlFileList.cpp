@@ -150,14 +150,15 @@ void tst_vlFileList::dropLimit()
     const QFileInfoList present = makeFiles(QStringLiteral("a"), inList);
     list.addFiles(present, false);
     QCOMPARE(list.count(), inList);
-    const QFileInfoList more = alreadyThere ? present.mid(0, dropped) : makeFiles(QStringLiteral("b"), dropped);
+    const QFileInfoList more
+        = alreadyThere ? present.mid(0, dropped) : makeFiles(QStringLiteral("b"), dropped);
     QSignalSpy counts(&list, &vlFileList::sig_countChanged);
 
     MessageBoxAnswerer answerer;
     drop(list.viewport(), urlsOf(more));
     QCOMPARE(list.count(), expected);
     if (expected == inList) {
-        QCOMPARE(answerer.texts, QStringList{QStringLiteral("You can not select more then 500 photos!")});
+        QCOMPARE(answerer.texts, QStringList {QStringLiteral("You can not select more then 500 photos!")});
         QCOMPARE(counts.size(), 0);
     } else {
         QVERIFY(answerer.texts.isEmpty());
@@ -180,7 +181,7 @@ void tst_vlFileList::folderDropTakesOnlyItsOwnJpegs()
     for (int i = 0; i < list.count(); ++i)
         names.append(list.node(i)->fileName());
     names.sort();
-    QCOMPARE(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.JPEG")}));
+    QCOMPARE(names, (QStringList {QStringLiteral("a.jpg"), QStringLiteral("b.JPEG")}));
 }
 
 void tst_vlFileList::dragAcceptance_data()
@@ -205,7 +206,7 @@ void tst_vlFileList::dragAcceptance()
     QDir().mkpath(work->filePath(QStringLiteral("empty")));
 
     vlFileList list(nullptr, true);
-    const QList<QUrl> urls{QUrl::fromLocalFile(work->filePath(name))};
+    const QList<QUrl> urls {QUrl::fromLocalFile(work->filePath(name))};
     QCOMPARE(dragEnter(list.viewport(), urls), accepted);
     // The selection dialog's list takes no drops at all.
     vlFileList dialogList;
@@ -219,7 +220,7 @@ void tst_vlFileList::dragRefusedWhileUploading()
     vlFileList *list = window.photoList();
     QVERIFY(list);
     vlTestJpeg::write(work->filePath(QStringLiteral("a.jpg")), jpeg);
-    const QList<QUrl> urls{QUrl::fromLocalFile(work->filePath(QStringLiteral("a.jpg")))};
+    const QList<QUrl> urls {QUrl::fromLocalFile(work->filePath(QStringLiteral("a.jpg")))};
 
     window.setUploading(true);
     QVERIFY(!dragEnter(list->viewport(), urls));
@@ -368,7 +369,7 @@ void tst_vlFileList::removeUploaded()
     list.removeUploaded();
     QCOMPARE(list.count(), 2);
     QVERIFY(before.at(0).isNull() && before.at(2).isNull());
-    QCOMPARE(list.allNodes(), (QList<QPointer<vlFileNode>>{before.at(1), before.at(3)}));
+    QCOMPARE(list.allNodes(), (QList<QPointer<vlFileNode>> {before.at(1), before.at(3)}));
 }
 
 void tst_vlFileList::checkAll()
@@ -386,12 +387,12 @@ void tst_vlFileList::checkAll()
     QSignalSpy spy(&list, &vlFileList::sig_checkStatusChanged);
 
     list.checkAll(true);
-    QCOMPARE(spy.at(0), (QVariantList{3, 3, true, qint64(600)}));
+    QCOMPARE(spy.at(0), (QVariantList {3, 3, true, qint64(600)}));
     QCOMPARE(list.checkedFiles().size(), 3);
     QCOMPARE(list.checkedFiles().at(1).fileName(), QStringLiteral("f200.jpg"));
 
     list.checkAll(false);
-    QCOMPARE(spy.at(1), (QVariantList{0, 3, true, qint64(-600)}));
+    QCOMPARE(spy.at(1), (QVariantList {0, 3, true, qint64(-600)}));
     QVERIFY(list.checkedFiles().isEmpty());
 }
 

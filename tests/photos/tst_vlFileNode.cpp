@@ -4,6 +4,7 @@
 #include "support/vlTestFifo.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
+#include "upload/vlBaseUpload.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -12,17 +13,18 @@
 
 #include <memory>
 
-// Stands in for an upload transport: the two notifications and cancel().
-class FakeTransport : public QObject
+// A transport whose notifications the test sends itself.
+class FakeTransport : public vlBaseUpload
 {
     Q_OBJECT
 public:
-    bool cancelled = false;
-signals:
-    void sig_dataTransfer(qint64 done, qint64 total);
-    void sig_done(bool accepted);
-public slots:
-    void cancel() { cancelled = true; }
+    FakeTransport()
+        : vlBaseUpload(QStringLiteral("bucket"), QStringLiteral("op"), QStringLiteral("pw"),
+                       QStringLiteral("/p.jpg"))
+    {
+    }
+    void cancel() override { cancelled = true; }
+    bool upload(const QString &) override { return true; }
 };
 
 class tst_vlFileNode : public QObject
@@ -109,7 +111,8 @@ void tst_vlFileNode::sourcePathSurvivesNewFile()
     node.setFile(QFileInfo(first));
     node.setFile(QFileInfo(QStringLiteral("TempImages/first.jpg")));
     QCOMPARE(node.sourcePath(), first);
-    QCOMPARE(node.absoluteFilePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages/first.jpg")));
+    QCOMPARE(node.absoluteFilePath(),
+             QDir::current().absoluteFilePath(QStringLiteral("TempImages/first.jpg")));
     QCOMPARE(node.absolutePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages")));
     QCOMPARE(node.fileSize(), 0); // the copy does not exist
     QCOMPARE(QFileInfo(first).size(), 1);
@@ -134,11 +137,11 @@ void tst_vlFileNode::freshNodeDefaults()
 void tst_vlFileNode::thumbnailFromLoader()
 {
     vlImageThreads threads;
-    const QString path = writeFile(
-        QStringLiteral("cam.jpg"),
-        vlTestJpeg::jpegWithExif(4000, 3000,
-                                 {QStringLiteral("NIKON"), QStringLiteral("D700"), QStringLiteral("2011:05:01 12:30:45")},
-                                 85));
+    const QString path = writeFile(QStringLiteral("cam.jpg"),
+                                   vlTestJpeg::jpegWithExif(4000, 3000,
+                                                            {QStringLiteral("NIKON"), QStringLiteral("D700"),
+                                                             QStringLiteral("2011:05:01 12:30:45")},
+                                                            85));
     vlFileNode node;
     node.setImageThreads(&threads);
     node.setFile(QFileInfo(path));
@@ -327,7 +330,7 @@ void tst_vlFileNode::resetUploadCancelsAndReleases()
     QCOMPARE(face->progressDone(), 10);
 
     node.resetUpload();
-    QVERIFY(transport->cancelled);
+    QVERIFY(transport->isCancelled());
     QVERIFY(node.transport() == nullptr);
     QCOMPARE(node.state(), vlFileNode::Idle);
     QCOMPARE(face->progressDone(), 0);

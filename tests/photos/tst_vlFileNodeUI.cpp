@@ -17,7 +17,7 @@ namespace {
 bool near(QColor a, QColor b, int tolerance = 6)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+        && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 const QColor kPhoto(220, 30, 30);
@@ -45,6 +45,7 @@ private slots:
     void buttonsAskTheList();
     void checkBoxListTogglesAndReportsSize();
     void fullScreenButtonIsNeverShown();
+    void tickPictures();
 
 private:
     vlFileNode *addPhoto(const QString &name, QSize size, bool checkBoxes = false);
@@ -90,7 +91,7 @@ bool tst_vlFileNodeUI::laidOut(vlFileNode *node)
     return QTest::qWaitFor([&] {
         const QSize now = node->widget()->size();
         return node->widget()->isVisible() && now.height() == box.height()
-               && (node->viewMode() == 1 || now.width() == box.width());
+            && (node->viewMode() == 1 || now.width() == box.width());
     });
 }
 
@@ -107,10 +108,14 @@ void tst_vlFileNodeUI::iconModeGeometryAndThumbnail_data()
     QTest::addColumn<QSize>("photo");
     QTest::addColumn<QSize>("box");
     QTest::addColumn<QRect>("picture");
-    QTest::newRow("small icons, landscape") << 2 << QSize(4000, 3000) << QSize(130, 150) << QRect(3, 37, 124, 93);
-    QTest::newRow("small icons, portrait") << 2 << QSize(3000, 4000) << QSize(130, 150) << QRect(18, 6, 93, 124);
-    QTest::newRow("big icons, landscape") << 3 << QSize(4000, 3000) << QSize(220, 260) << QRect(3, 60, 214, 160);
-    QTest::newRow("small photo kept small") << 2 << QSize(100, 50) << QSize(130, 150) << QRect(15, 80, 100, 50);
+    QTest::newRow("small icons, landscape")
+        << 2 << QSize(4000, 3000) << QSize(130, 150) << QRect(3, 37, 124, 93);
+    QTest::newRow("small icons, portrait")
+        << 2 << QSize(3000, 4000) << QSize(130, 150) << QRect(18, 6, 93, 124);
+    QTest::newRow("big icons, landscape")
+        << 3 << QSize(4000, 3000) << QSize(220, 260) << QRect(3, 60, 214, 160);
+    QTest::newRow("small photo kept small")
+        << 2 << QSize(100, 50) << QSize(130, 150) << QRect(15, 80, 100, 50);
 }
 
 void tst_vlFileNodeUI::iconModeGeometryAndThumbnail()
@@ -357,6 +362,51 @@ void tst_vlFileNodeUI::fullScreenButtonIsNeverShown()
     QCoreApplication::sendEvent(face, &enter);
     list->setMode(1);
     QVERIFY(face->fullScreenButton()->isHidden());
+}
+
+void tst_vlFileNodeUI::tickPictures()
+{
+    // The ticks are 40 x 40 pictures drawn at their size in the middle of the
+    // 130 x 130 square: x and y 45 to 84.
+    const QImage selected(QStringLiteral(":/Resources/selected.png"));
+    const QImage selecting(QStringLiteral(":/Resources/selecting.png"));
+    QCOMPARE(selected.size(), QSize(40, 40));
+    QCOMPARE(selecting.size(), QSize(40, 40));
+    vlFileNode *a = addPhoto(QStringLiteral("a.jpg"), QSize(400, 300));
+    QTRY_VERIFY(!a->thumbnail().isNull());
+    const QImage plain = grabFace(a);
+    QVERIFY(near(plain.pixelColor(65, 65), kPhoto));
+
+    auto tickArea = [](const QImage &shot) { return shot.copy(45, 45, 40, 40); };
+    auto outside = [](const QImage &shot) {
+        return QList<QRgb> {shot.pixel(44, 65), shot.pixel(85, 65), shot.pixel(65, 44), shot.pixel(65, 85)};
+    };
+
+    a->setMarked(true);
+    const QImage marked = grabFace(a);
+    QVERIFY(tickArea(marked) != tickArea(plain));
+    QCOMPARE(outside(marked), outside(plain));
+
+    a->setMarked(false);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QCoreApplication::sendEvent(a->widget(), &enter);
+    const QImage hovered = grabFace(a);
+    QVERIFY(tickArea(hovered) != tickArea(plain));
+    QVERIFY(tickArea(hovered) != tickArea(marked));
+    QCOMPARE(outside(hovered).at(0), outside(plain).at(0));
+
+    // Leaving hides the hover tick; a marked photo keeps its own.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(a->widget(), &leave);
+    QCOMPARE(tickArea(grabFace(a)), tickArea(plain));
+    a->setMarked(true);
+    QCOMPARE(tickArea(grabFace(a)), tickArea(marked));
+
+    // A checked photo in a list with check boxes shows the same tick as a marked one.
+    vlFileNode *b = addPhoto(QStringLiteral("b.jpg"), QSize(400, 300), true);
+    QTRY_VERIFY(!b->thumbnail().isNull());
+    b->setCheckState(Qt::Checked);
+    QCOMPARE(tickArea(grabFace(b)), tickArea(marked));
 }
 
 QTEST_MAIN(tst_vlFileNodeUI)

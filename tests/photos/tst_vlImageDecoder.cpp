@@ -113,18 +113,18 @@ void tst_vlImageDecoder::cameraTexts_data()
     QTest::addColumn<QStringList>("expected"); // make, model, dateTime after the call
 
     const QString keep = QStringLiteral("kept");
-    QTest::newRow("no EXIF leaves outputs") << false << QString() << QString() << QString()
-                                            << QStringList{keep, keep, keep};
+    QTest::newRow("no EXIF leaves outputs")
+        << false << QString() << QString() << QString() << QStringList {keep, keep, keep};
     QTest::newRow("all three") << true << QStringLiteral("Canon") << QStringLiteral("Canon EOS 5D")
                                << QStringLiteral("2011:05:01 12:30:45")
-                               << QStringList{QStringLiteral("Canon"), QStringLiteral("Canon EOS 5D"),
-                                              QStringLiteral("2011:05:01 12:30:45")};
+                               << QStringList {QStringLiteral("Canon"), QStringLiteral("Canon EOS 5D"),
+                                               QStringLiteral("2011:05:01 12:30:45")};
     QTest::newRow("model only") << true << QString() << QStringLiteral("X100") << QString()
-                                << QStringList{keep, QStringLiteral("X100"), keep};
+                                << QStringList {keep, QStringLiteral("X100"), keep};
     QTest::newRow("short inline value") << true << QStringLiteral("Sig") << QString() << QString()
-                                        << QStringList{QStringLiteral("Sig"), keep, keep};
+                                        << QStringList {QStringLiteral("Sig"), keep, keep};
     QTest::newRow("8-bit text") << true << QStringLiteral("Ünïcode Kamera") << QString() << QString()
-                                << QStringList{QStringLiteral("Ünïcode Kamera"), keep, keep};
+                                << QStringList {QStringLiteral("Ünïcode Kamera"), keep, keep};
 }
 
 void tst_vlImageDecoder::cameraTexts()
@@ -135,8 +135,8 @@ void tst_vlImageDecoder::cameraTexts()
     QFETCH(QString, dateTime);
     QFETCH(QStringList, expected);
 
-    const QByteArray bytes = withExif ? vlTestJpeg::jpegWithExif(320, 240, {make, model, dateTime})
-                                      : vlTestJpeg::jpeg(320, 240);
+    const QByteArray bytes
+        = withExif ? vlTestJpeg::jpegWithExif(320, 240, {make, model, dateTime}) : vlTestJpeg::jpeg(320, 240);
     const QString path = writeJpeg(QStringLiteral("exif.jpg"), bytes);
     QString outMake = QStringLiteral("kept"), outModel = outMake, outDate = outMake;
     QSize size;
@@ -229,7 +229,7 @@ void tst_vlImageDecoder::grayscaleComesOutArgb32()
 void tst_vlImageDecoder::cancelledDecodeGivesNothing()
 {
     const QString path = writeJpeg(QStringLiteral("c.jpg"), vlTestJpeg::jpeg(640, 480));
-    std::atomic_bool cancel{true};
+    std::atomic_bool cancel {true};
     QSize size(-1, -1);
     QVERIFY(decodeImage(path, 244, 244, &size, nullptr, nullptr, nullptr, &cancel).isNull());
     QCOMPARE(size, QSize(0, 0));

@@ -139,7 +139,7 @@ void tst_vlImageThreads::removingPhotoBeingDecodedWaitsForIt()
 
     // The pipe is fed only once the GUI thread is on its way into the
     // destructor, which must hold until the worker has let go of the photo.
-    std::atomic_bool deleting{false};
+    std::atomic_bool deleting {false};
     fifo.releaseWhen(deleting, vlTestJpeg::jpeg(2000, 1500));
     deleting = true;
     delete held;
@@ -199,10 +199,10 @@ void tst_vlImageThreads::setNodesReplacesPendingList()
         QThread::yieldCurrentThread();
     QCOMPARE(threads.saver()->busyNode(), a.get());
     threads.saver()->setNodes({d.get(), e.get()});
-    QCOMPARE(threads.saver()->pendingNodes(), (QList<vlFileNode *>{d.get(), e.get()}));
+    QCOMPARE(threads.saver()->pendingNodes(), (QList<vlFileNode *> {d.get(), e.get()}));
 
     QTRY_COMPARE(done.size(), 3);
-    QCOMPARE(done, (QList<vlFileNode *>{a.get(), d.get(), e.get()}));
+    QCOMPARE(done, (QList<vlFileNode *> {a.get(), d.get(), e.get()}));
     QCOMPARE(a->absoluteFilePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages/a.jpg")));
 }
 

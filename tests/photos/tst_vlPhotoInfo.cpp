@@ -36,16 +36,17 @@ void tst_vlPhotoInfo::texts_data()
     QTest::addColumn<QStringList>("expected"); // name, size, date, model, company
 
     const QByteArray camera = vlTestJpeg::jpegWithExif(
-        640, 480, {QStringLiteral("Canon"), QStringLiteral("Canon EOS 550D"), QStringLiteral("2011:05:01 12:30:45")});
+        640, 480,
+        {QStringLiteral("Canon"), QStringLiteral("Canon EOS 550D"), QStringLiteral("2011:05:01 12:30:45")});
     QTest::newRow("camera photo") << "holiday.JPEG" << camera << true
-                                  << QStringList{"holiday.jpg", "640x480pix", "2011:05:01 12:30:45", "Canon EOS 550D",
-                                                 "Canon"};
+                                  << QStringList {"holiday.jpg", "640x480pix", "2011:05:01 12:30:45",
+                                                  "Canon EOS 550D", "Canon"};
     QTest::newRow("no EXIF") << "plain.jpg" << vlTestJpeg::jpeg(300, 200) << true
-                             << QStringList{"plain.jpg", "300x200pix", "", "", ""};
+                             << QStringList {"plain.jpg", "300x200pix", "", "", ""};
     QTest::newRow("not decoded yet") << "later.jpg" << camera << false
-                                     << QStringList{"later.jpg", "-1x-1pix", "", "", ""};
+                                     << QStringList {"later.jpg", "-1x-1pix", "", "", ""};
     QTest::newRow("undecodable") << "text.jpeg" << QByteArray("no picture here") << true
-                                 << QStringList{"text.jpg", "1920x1080pix", "", "", ""};
+                                 << QStringList {"text.jpg", "1920x1080pix", "", "", ""};
 }
 
 void tst_vlPhotoInfo::texts()

@@ -64,7 +64,10 @@ private:
     // A real JPEG padded to exactly `size` bytes.
     QString photoOfSize(const QString &relative, qint64 size);
     static QString selectInfo(const vlSelectFiles &dialog) { return dialog.ui.lblSelectInfo->text(); }
-    static void click(vlFileNode *node) { QTest::mouseClick(node->widget(), Qt::LeftButton, {}, QPoint(60, 60)); }
+    static void click(vlFileNode *node)
+    {
+        QTest::mouseClick(node->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+    }
 
     std::unique_ptr<vlTestWorkDir> work;
     QByteArray jpeg;
@@ -124,9 +127,11 @@ void tst_vlSelectFiles::rootIsDesktopOrHome()
     for (int i = 0; i < desktop->rowCount(); ++i)
         children.append(desktop->child(i)->text());
     if (hasDesktop) // home, the file system, then the Desktop's folders
-        QCOMPARE(children, (QStringList{QStringLiteral("home"), QStringLiteral("File System"), QStringLiteral("Shots")}));
+        QCOMPARE(
+            children,
+            (QStringList {QStringLiteral("home"), QStringLiteral("File System"), QStringLiteral("Shots")}));
     else
-        QCOMPARE(children, (QStringList{QStringLiteral("File System"), QStringLiteral("Pictures")}));
+        QCOMPARE(children, (QStringList {QStringLiteral("File System"), QStringLiteral("Pictures")}));
     QCOMPARE(desktop->child(hasDesktop ? 1 : 0)->data(vlTreeView::PathRole).toString(), QDir::rootPath());
 }
 
@@ -258,7 +263,8 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     vlTestJpeg::write(folder + QStringLiteral("/.hidden.jpg"), jpeg);
     vlTestJpeg::write(folder + QStringLiteral("/y.png"), jpeg);
     vlTestJpeg::write(work->filePath(QStringLiteral("elsewhere/z.jpg")), jpeg);
-    QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/z.jpg")), folder + QStringLiteral("/shortcut.jpg")));
+    QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/z.jpg")),
+                        folder + QStringLiteral("/shortcut.jpg")));
     QDir().mkpath(folder + QStringLiteral("/sub.jpg"));
     vlSelectFiles dialog;
     dialog.slot_URLChanged(folder);
@@ -266,7 +272,7 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     for (int i = 0; i < dialog.ui.fileList->count(); ++i)
         names.append(dialog.ui.fileList->node(i)->fileName());
     names.sort();
-    QCOMPARE(names, (QStringList{QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
+    QCOMPARE(names, (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
 }
 
 void tst_vlSelectFiles::confirmLimits_data()
@@ -303,7 +309,7 @@ void tst_vlSelectFiles::confirmLimits()
     MessageBoxAnswerer answerer;
     dialog.on_btnOk_clicked();
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
-    QCOMPARE(answerer.texts, message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(answerer.texts, message.isEmpty() ? QStringList() : QStringList {message});
     const QString remembered = vlIniParser(vlIniParser::systemIniPath())
                                    .readString(QStringLiteral("recent.directory"), QStringLiteral("dir"));
     QCOMPARE(remembered, accepted ? folder : QString());
