@@ -1,6 +1,7 @@
 #include "ui/vlMainWnd.h"
 
 #include "app/vlServerSettings.h"
+#include "photos/vlFileList.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 
@@ -28,9 +29,10 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
     toolPanel = new vlToolPanel(this);
+    fileList = new vlFileList(centralWidget, true);
     statusBar = new vlStatusBar(centralWidget);
     layout->addWidget(toolPanel);
-    layout->addStretch(1);
+    layout->addWidget(fileList, 1);
     layout->addWidget(statusBar);
     setCentralWidget(centralWidget);
 
@@ -39,6 +41,11 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
 }
 
 vlMainWnd::~vlMainWnd() = default;
+
+int vlMainWnd::photoCount() const
+{
+    return fileList ? fileList->count() : 0;
+}
 
 void vlMainWnd::slot_showMax(bool maximize)
 {

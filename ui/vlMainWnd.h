@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 
+class vlFileList;
 class vlStatusBar;
 class vlToolPanel;
 
@@ -24,6 +25,12 @@ public:
     // Source paths of the photos the upload log records as uploaded.
     const QSet<QString> &uploadedPaths() const { return m_uploadedPaths; }
 
+    // Set while an upload run is in progress; the photo list refuses drops then.
+    void setUploading(bool on) { uploading = on; }
+
+    vlFileList *photoList() const { return fileList; }
+    int photoCount() const;
+
     vlToolPanel *panel() const { return toolPanel; }
     vlStatusBar *bottomBar() const { return statusBar; }
 
@@ -35,6 +42,7 @@ private:
     vlToolPanel *toolPanel = nullptr;
     vlStatusBar *statusBar = nullptr;
     QWidget *centralWidget = nullptr;
+    vlFileList *fileList = nullptr;
     bool uploading = false;
     bool loggedIn = false;
     QString m_userName;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class vlFileNode;
+
+// Decodes thumbnails and full-size pictures of one photo list's photos, one
+// request at a time and in arrival order.
+//
+// The worker does not hold its lock while it decodes, so the GUI thread never
+// waits for a decode when it only adds or drops requests. The one thing that
+// must wait is destroying the photo being decoded: forgetNode() (called by the
+// photo's destructor) drops the photo's requests and, if the worker is on that
+// very photo, cancels the decode and waits for it to end.
+class _loadThread : public QThread
+{
+public:
+    enum LoadKind { Thumbnail = 0, FullSize = 1 };
+
+    struct LoadRequest
+    {
+        QPointer<vlFileNode> node; // null once the photo is gone: the request is skipped
+        LoadKind kind = Thumbnail;
+    };
+
+    explicit _loadThread(QObject *parent = nullptr);
+    // Stops the worker and waits for it.
+    ~_loadThread() override;
+
+    // Appends one request per photo, in order; wakes the worker.
+    void addNodes(const QList<vlFileNode *> &nodes, LoadKind kind);
+    // Removes the photo's pending Thumbnail requests (FullSize requests stay).
+    // When the worker is processing this photo right now, waits until it is done.
+    void dropThumbnailRequests(vlFileNode *node);
+    // Drops every pending request; a request in progress runs to its end.
+    void clearQueue();
+    // Ends the run loop after the request in progress, which is cancelled; returns at once.
+    void stop();
+
+    // Before `node` is destroyed: drops all its requests, and when it is being
+    // processed, cancels that and waits until the worker has let go of it.
+    void forgetNode(vlFileNode *node);
+
+    // A snapshot of the pending requests, oldest first.
+    QList<LoadRequest> pendingRequests() const;
+    // The photo being processed right now, or null.
+    vlFileNode *busyNode() const;
+
+protected:
+    void run() override;
+
+private:
+    void waitWhileBusyWith(vlFileNode *node);
+
+    QList<LoadRequest> queue;
+    mutable QMutex lock;
+    QWaitCondition wake;
+    bool stopFlag = false;
+
+    QWaitCondition requestDone;
+    vlFileNode *current = nullptr;
+    std::atomic_bool cancelCurrent {false};
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QPointer>
+#include <QThread>
+#include <QWaitCondition>
+
+#include <atomic>
+
+class vlFileNode;
+
+// Prepares the photos of an upload run, one at a time and in order, by calling
+// each photo's prepareUpload() on this thread. Like the loader, it holds no lock
+// while it works: replacing the list of photos returns at once, and only
+// destroying the photo being prepared waits for it.
+class _saveImageThread : public QThread
+{
+public:
+    explicit _saveImageThread(QObject *parent = nullptr);
+    // Stops the worker and waits for it.
+    ~_saveImageThread() override;
+
+    // Replaces the whole queue by `nodes` (preparations not yet started are
+    // dropped; the one in progress finishes); wakes the worker.
+    void setNodes(const QList<vlFileNode *> &nodes);
+    // Ends the run loop after the preparation in progress, which is cancelled; returns at once.
+    void stop();
+
+    // Before `node` is destroyed: drops it from the queue and, when it is being
+    // prepared, cancels that and waits until the worker has let go of it.
+    void forgetNode(vlFileNode *node);
+
+    // A snapshot of the photos waiting, in order (null for photos destroyed since).
+    QList<vlFileNode *> pendingNodes() const;
+    vlFileNode *busyNode() const;
+
+protected:
+    void run() override;
+
+private:
+    QList<QPointer<vlFileNode>> queue;
+    mutable QMutex lock;
+    QWaitCondition wake;
+    bool stopFlag = false;
+
+    QWaitCondition requestDone;
+    vlFileNode *current = nullptr;
+    std::atomic_bool cancelCurrent {false};
+};

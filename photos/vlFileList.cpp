@@ -1,0 +1,495 @@
+#include "photos/vlFileList.h"
+
+#include "photos/vlFileNode.h"
+#include "photos/vlFileNodeUI.h"
+#include "photos/vlImageThreads.h"
+#include "photos/vlSelectFiles.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlMessageBox.h"
+#include "ui/vlPushButton.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Every item is drawn and driven by its item widget; the view itself paints
+// nothing for it (no text for the "marked" value, no check box, no selection)
+// and toggles nothing (the widget reports every check box change).
+class ItemWidgetDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override { }
+    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
+                     const QModelIndex &) override
+    {
+        return false;
+    }
+    // The item widget covers its whole item; nothing needs measuring.
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+};
+
+bool uploadRunning()
+{
+    return g_mainWnd && g_mainWnd->isUploading();
+}
+
+} // namespace
+
+vlFileList::vlFileList(QWidget *parent, bool withAddButton)
+    : QListWidget(parent)
+    , imageThreads(std::make_unique<vlImageThreads>())
+{
+    setFrameShape(QFrame::NoFrame);
+    setFrameShadow(QFrame::Sunken);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    // Items are never dragged around inside the list.
+    setMovement(QListView::Static);
+    setItemDelegate(new ItemWidgetDelegate(this));
+    setMode(2);
+
+    if (withAddButton) {
+        setAcceptDrops(true);
+        viewport()->setAcceptDrops(true);
+        addButton = new vlPushButton(173, 58, QStringLiteral(":/Resources/addPhotoBig.png"),
+                                     QStringLiteral(":/Resources/addPhotoBig_hover.png"), this);
+        addButton->setObjectName(QStringLiteral("addButton"));
+        connect(addButton, &vlPushButton::Clicked, this, &vlFileList::slot_selectFiles);
+        auto *box = new QHBoxLayout(this);
+        box->addWidget(addButton);
+        addButton->setAcceptDrops(true);
+        addButton->installEventFilter(this);
+    }
+}
+
+vlFileList::~vlFileList()
+{
+    // No decode may run while the photos go: drop what is pending, end the
+    // workers (a decode in progress is cut short) and join them.
+    imageThreads->loader()->clearQueue();
+    imageThreads->stopAndWait();
+    batchChange = true;
+    while (count() > 0) {
+        const int last = count() - 1;
+        vlFileNode *n = node(last);
+        takeItem(last);
+        delete n;
+    }
+}
+
+QSize vlFileList::itemSize(int mode)
+{
+    switch (mode) {
+    case 1:
+        return QSize(300, 25);
+    case 2:
+        return QSize(130, 150);
+    case 3:
+        return QSize(220, 260);
+    default:
+        return QSize();
+    }
+}
+
+vlFileNode *vlFileList::node(int row) const
+{
+    return static_cast<vlFileNode *>(item(row));
+}
+
+bool vlFileList::containsFile(const QString &absolutePath) const
+{
+    for (int row = 0; row < count(); ++row) {
+        if (node(row)->absoluteFilePath() == absolutePath)
+            return true;
+    }
+    return false;
+}
+
+void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
+{
+    QSet<QString> present;
+    present.reserve(count() + files.size());
+    for (int row = 0; row < count(); ++row)
+        present.insert(node(row)->absoluteFilePath());
+
+    QList<vlFileNode *> added;
+    for (const QFileInfo &file : files) {
+        const QString path = file.absoluteFilePath();
+        if (present.contains(path))
+            continue;
+        present.insert(path);
+
+        auto *photo = new vlFileNode;
+        // Enabled too: Qt 6 reports only enabled items as selected. The mouse
+        // still goes to the item widget, which covers the whole item.
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+        if (withCheckBoxes)
+            flags |= Qt::ItemIsUserCheckable;
+        photo->setFlags(flags);
+        photo->setFile(file);
+        photo->setMarked(false);
+        photo->setImageThreads(imageThreads.get());
+
+        auto *face = new vlFileNodeUI(photo);
+        photo->setWidget(face);
+        if (withCheckBoxes)
+            connect(face, &vlFileNodeUI::sig_checkItem, this, &vlFileList::slot_itemCheckStatusChanged);
+        else
+            connect(face, &vlFileNodeUI::sig_editItem, this, &vlFileList::slot_editItem);
+
+        photo->setSizeHint(itemSize(viewMode));
+        added.append(photo);
+    }
+    // The item widgets are handed to the view when their items first come into
+    // view (showItemWidgetsInView, after the layout): setting hundreds of them
+    // at once makes the view show, lay out and repaint every one of them, which
+    // freezes the window for a large batch.
+    // Each insertion would otherwise lay out the whole list again at once.
+    batchChange = true;
+    for (vlFileNode *photo : std::as_const(added))
+        addItem(photo);
+    batchChange = false;
+    scheduleDelayedItemsLayout();
+    if (!added.isEmpty()) {
+        imageThreads->loader()->addNodes(added, _loadThread::Thumbnail);
+        setMode(viewMode);
+    }
+    if (addButton)
+        addButton->setVisible(count() == 0);
+    emit sig_countChanged(count());
+}
+
+void vlFileList::setMode(int mode)
+{
+    viewMode = mode;
+    const QSize hint = itemSize(mode);
+    if (!hint.isValid())
+        return;
+    setViewMode(mode == 1 ? QListView::ListMode : QListView::IconMode);
+    setSpacing(mode == 1 ? 1 : 10);
+    // Changing the view mode resets the viewport's drop acceptance.
+    viewport()->setAcceptDrops(acceptDrops());
+    for (int row = 0; row < count(); ++row) {
+        vlFileNode *photo = node(row);
+        photo->setSizeHint(hint);
+        photo->setViewMode(mode);
+    }
+}
+
+int vlFileList::checkedCount() const
+{
+    int checked = 0;
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->checkState() == Qt::Checked)
+            ++checked;
+    }
+    return checked;
+}
+
+void vlFileList::checkAll(bool on)
+{
+    qint64 sum = 0;
+    for (int row = 0; row < count(); ++row) {
+        vlFileNode *photo = node(row);
+        photo->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        sum += photo->fileSize();
+        if (photo->widget())
+            photo->widget()->update();
+    }
+    emit sig_checkStatusChanged(checkedCount(), count(), true, on ? sum : -sum);
+}
+
+QFileInfoList vlFileList::checkedFiles() const
+{
+    QFileInfoList files;
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->checkState() == Qt::Checked)
+            files.append(node(row)->fileInfo());
+    }
+    return files;
+}
+
+QList<QPointer<vlFileNode>> vlFileList::allNodes() const
+{
+    QList<QPointer<vlFileNode>> nodes;
+    nodes.reserve(count());
+    for (int row = 0; row < count(); ++row)
+        nodes.append(QPointer<vlFileNode>(node(row)));
+    return nodes;
+}
+
+void vlFileList::destroyNode(vlFileNode *photo)
+{
+    const int at = row(photo);
+    if (at < 0)
+        return; // not one of ours
+    takeItem(at);
+    delete photo;
+}
+
+void vlFileList::removeNode(const QPointer<vlFileNode> &photo)
+{
+    // The photo's destructor drops its requests from both workers and, when a
+    // worker is on this very photo, cuts that decode short and waits for it;
+    // requests of other photos are not waited for.
+    if (vlFileNode *n = photo.data())
+        destroyNode(n);
+    if (count() == 0 && addButton)
+        addButton->show();
+    emit sig_countChanged(count());
+}
+
+void vlFileList::removeNodes(const QList<QPointer<vlFileNode>> &nodes)
+{
+    const bool wasBlocked = blockSignals(true);
+    batchChange = true;
+    for (const QPointer<vlFileNode> &n : nodes)
+        removeNode(n);
+    batchChange = false;
+    blockSignals(wasBlocked);
+    scheduleDelayedItemsLayout();
+}
+
+void vlFileList::removeMarked()
+{
+    QList<QPointer<vlFileNode>> marked;
+    for (int row = 0; row < count(); ++row) {
+        if (node(row)->isMarked())
+            marked.append(QPointer<vlFileNode>(node(row)));
+    }
+    removeNodes(marked);
+}
+
+void vlFileList::removeUploaded()
+{
+    QList<QPointer<vlFileNode>> uploaded;
+    for (int row = 0; row < count(); ++row) {
+        if (node(row)->state() == vlFileNode::Uploaded)
+            uploaded.append(QPointer<vlFileNode>(node(row)));
+    }
+    removeNodes(uploaded);
+}
+
+void vlFileList::clearAll()
+{
+    imageThreads->loader()->clearQueue();
+    batchChange = true;
+    while (count() > 0) {
+        const int last = count() - 1;
+        vlFileNode *n = node(last);
+        takeItem(last);
+        delete n;
+    }
+    batchChange = false;
+    scheduleDelayedItemsLayout();
+    if (addButton)
+        addButton->show();
+    emit sig_countChanged(count());
+}
+
+QStringList vlFileList::collectImageFiles(const QList<QUrl> &urls)
+{
+    QStringList files;
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (path.isEmpty())
+            continue;
+        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+        const QString suffix = (dot < 0 ? path : path.mid(dot + 1)).toLower();
+        if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpg")) {
+            files.append(path);
+            continue;
+        }
+        const QFileInfo info(path);
+        if (!info.isDir())
+            continue;
+        const QDir folder(path);
+        const QStringList names = folder.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")},
+                                                   QDir::Files, QDir::Unsorted);
+        for (const QString &name : names)
+            files.append(folder.absolutePath() + QLatin1Char('/') + name);
+    }
+    return files;
+}
+
+void vlFileList::addDropped(const QList<QUrl> &urls)
+{
+    const QStringList files = collectImageFiles(urls);
+    if (files.isEmpty())
+        return;
+    // Counted before files already in the list are skipped.
+    if (files.size() + count() > MaxPhotos) {
+        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("You can not select more then 500 photos!"), this);
+        box.exec();
+        return;
+    }
+    QFileInfoList infos;
+    infos.reserve(files.size());
+    for (const QString &f : files)
+        infos.append(QFileInfo(f));
+    addFiles(infos, false);
+}
+
+void vlFileList::pasteFromClipboard()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (mime && mime->hasUrls())
+        addDropped(mime->urls());
+}
+
+void vlFileList::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (uploadRunning() || !acceptDrops()) {
+        event->ignore();
+        return;
+    }
+    dragMoveEvent(event);
+}
+
+void vlFileList::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!uploadRunning() && acceptDrops() && event->mimeData()
+        && !collectImageFiles(event->mimeData()->urls()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void vlFileList::dropEvent(QDropEvent *event)
+{
+    if (uploadRunning() || !acceptDrops() || !event->mimeData()) {
+        event->ignore();
+        return;
+    }
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (collectImageFiles(urls).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    addDropped(urls);
+}
+
+bool vlFileList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == addButton) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+            dragEnterEvent(static_cast<QDragEnterEvent *>(event));
+            return true;
+        case QEvent::DragMove:
+            dragMoveEvent(static_cast<QDragMoveEvent *>(event));
+            return true;
+        case QEvent::Drop:
+            dropEvent(static_cast<QDropEvent *>(event));
+            return true;
+        default:
+            break;
+        }
+    }
+    return QListWidget::eventFilter(watched, event);
+}
+
+void vlFileList::updateEditorGeometries()
+{
+    if (batchChange)
+        return; // one layout is scheduled when the batch is done
+    QListWidget::updateEditorGeometries();
+    showItemWidgetsInView();
+}
+
+void vlFileList::scrollContentsBy(int dx, int dy)
+{
+    QListWidget::scrollContentsBy(dx, dy);
+    showItemWidgetsInView();
+}
+
+// Only the item widgets of items inside the viewport are visible; a widget
+// joins the view the first time its item is in sight. With hundreds of photos,
+// hundreds of visible child widgets would make every repaint, layout pass and
+// scroll of the viewport cost time in proportion to all of them.
+void vlFileList::showItemWidgetsInView()
+{
+    if (inShowItemWidgets)
+        return;
+    inShowItemWidgets = true;
+    const QRect area = viewport()->rect();
+    for (int row = 0; row < count(); ++row) {
+        vlFileNode *photo = node(row);
+        vlFileNodeUI *face = photo->widget();
+        if (!face)
+            continue;
+        const QRect rect = visualRect(indexFromItem(photo));
+        const bool inView = rect.isValid() && rect.intersects(area);
+        const bool attached = face->parentWidget() == viewport();
+        if (inView) {
+            if (!attached)
+                setItemWidget(photo, face);
+            face->setGeometry(rect);
+            if (face->isHidden())
+                face->show();
+        } else if (attached && !face->isHidden()) {
+            face->hide();
+        }
+    }
+    inShowItemWidgets = false;
+}
+
+void vlFileList::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(viewport());
+        const int w = viewport()->width();
+        const int h = viewport()->height();
+        painter.fillRect(viewport()->rect(), QColor(235, 240, 247));
+        if (count() == 0) {
+            if (addButton) {
+                painter.drawText(QPoint(w / 2 - 200, h / 2 + 50),
+                                 tr("Click \"Select Files\" button or drag photos to this widget"));
+            } else {
+                const QPixmap picture(QStringLiteral(":/Resources/noSelectImage.PNG"));
+                if (!picture.isNull())
+                    painter.drawPixmap(w / 2 - picture.width() / 2, h / 2 - picture.height(), picture);
+            }
+        }
+    }
+    QListWidget::paintEvent(event);
+}
+
+void vlFileList::slot_selectFiles()
+{
+    QFileInfoList files;
+    {
+        vlSelectFiles dialog(this);
+        if (dialog.exec() == QDialog::Accepted)
+            files = dialog.checkedFiles();
+    }
+    if (!files.isEmpty())
+        addFiles(files, false);
+}
+
+void vlFileList::slot_editItem(bool remove)
+{
+    auto *face = qobject_cast<vlFileNodeUI *>(sender());
+    if (face && face->node())
+        emit sig_editNode(face->node(), remove);
+}
+
+void vlFileList::slot_itemCheckStatusChanged(bool bChecked, qint64 fileSize)
+{
+    emit sig_checkStatusChanged(checkedCount(), count(), bChecked, fileSize);
+}

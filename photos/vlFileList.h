@@ -1,0 +1,105 @@
+#pragma once
+
+#include "photos/vlFileNode.h"
+
+#include <QFileInfoList>
+#include <QList>
+#include <QListWidget>
+#include <QPointer>
+#include <QUrl>
+
+#include <memory>
+
+class vlImageThreads;
+class vlPushButton;
+
+// The list of photos: each item is a photo record (vlFileNode) shown by its
+// item widget (vlFileNodeUI). The list owns its photos and its two worker
+// threads. It takes photos from the selection dialog, from dropped files and
+// folders and from the clipboard (at most 500 on drop and paste), shows them
+// in one of three view modes and reports counts, check boxes and edit requests.
+class vlFileList : public QListWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxPhotos = 500;
+
+    // The main window's list is made with the big add button; the selection
+    // dialog's list (check boxes) without.
+    explicit vlFileList(QWidget *parent = nullptr, bool withAddButton = false);
+    // Drops the pending requests, stops and joins the workers, then destroys the photos.
+    ~vlFileList() override;
+
+    // Adds one photo per file not already in the list (same absolute path
+    // text, case-sensitive), queues their thumbnails and emits sig_countChanged.
+    // No limit of its own: callers apply the 500-photo rule.
+    void addFiles(const QFileInfoList &files, bool withCheckBoxes);
+
+    // 1 list, 2 small icons, 3 big icons.
+    void setMode(int mode);
+    int mode() const { return viewMode; }
+    // The item size of a view mode (invalid for an unknown mode).
+    static QSize itemSize(int mode);
+
+    int checkedCount() const;
+    // Ticks or unticks every photo; emits sig_checkStatusChanged(checked, count,
+    // true, +sum of sizes when on / -sum when off).
+    void checkAll(bool on);
+    QFileInfoList checkedFiles() const;
+
+    QList<QPointer<vlFileNode>> allNodes() const;
+    vlFileNode *node(int row) const;
+    bool containsFile(const QString &absolutePath) const;
+
+    void removeNode(const QPointer<vlFileNode> &node);
+    // removeNode for each, without sig_countChanged.
+    void removeNodes(const QList<QPointer<vlFileNode>> &nodes);
+    void removeMarked();
+    void removeUploaded();
+    void clearAll();
+
+    // Adds the photo files and folders named by the clipboard's URLs, as a drop does.
+    void pasteFromClipboard();
+
+    // JPEG files (by suffix, any letter case) named by the URLs, and the JPEG
+    // files directly inside named folders (sub-folders are not entered).
+    static QStringList collectImageFiles(const QList<QUrl> &urls);
+
+    // The list's worker threads (editor and upload reach them through here).
+    vlImageThreads *threads() const { return imageThreads.get(); }
+    vlPushButton *addPhotoButton() const { return addButton; }
+
+signals:
+    // Check boxes changed: checked items, all items, what changed (see checkAll
+    // and slot_itemCheckStatusChanged), and a file size in bytes.
+    void sig_checkStatusChanged(int checked, int count, bool bChecked, qint64 filesize);
+    // An item widget asks for its photo to be edited (false) or removed (true).
+    void sig_editNode(vlFileNode *node, bool remove);
+    void sig_countChanged(int count);
+
+public slots:
+    void slot_selectFiles();
+    void slot_editItem(bool remove);
+    void slot_itemCheckStatusChanged(bool bChecked, qint64 fileSize);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void updateEditorGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    // The drop rule shared by drops and paste: nothing or too many is refused.
+    void addDropped(const QList<QUrl> &urls);
+    void destroyNode(vlFileNode *node);
+    void showItemWidgetsInView();
+
+    vlPushButton *addButton = nullptr;
+    int viewMode = 2;
+    std::unique_ptr<vlImageThreads> imageThreads;
+    bool inShowItemWidgets = false;
+    bool batchChange = false; // many rows come or go: no layout per row
+};

@@ -1,0 +1,344 @@
+#include "photos/vlFileNode.h"
+
+#include "photos/vlFileNodeUI.h"
+#include "photos/vlImageDecoder.h"
+#include "photos/vlImageThreads.h"
+#include "upload/vlBaseUpload.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QListWidget>
+#include <QSaveFile>
+
+namespace {
+
+bool cancelled(const std::atomic_bool *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// Counts a transport notification in progress for the duration of a slot, so
+// that a release asked for inside it is deferred.
+class NotificationScope
+{
+public:
+    explicit NotificationScope(int &depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~NotificationScope() { --m_depth; }
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+vlFileNode::vlFileNode() = default;
+
+vlFileNode::~vlFileNode()
+{
+    // No worker may touch the node once it is gone: drop its requests and wait
+    // for a decode or preparation of it that is in progress.
+    if (m_threads)
+        m_threads->forgetNode(this);
+    // The transport goes first, so nothing it still reports reaches this node.
+    if (m_transport) {
+        vlBaseUpload *t = m_transport;
+        m_transport = nullptr;
+        disconnect(t, nullptr, this, nullptr);
+        if (m_inTransportNotification > 0)
+            t->deleteLater();
+        else
+            delete t;
+    }
+    if (m_widget) {
+        if (QListWidget *view = listWidget())
+            view->removeItemWidget(this);
+        delete m_widget.data();
+    }
+}
+
+void vlFileNode::setFile(const QFileInfo &file)
+{
+    const QString path = file.absoluteFilePath();
+    QMutexLocker locker(&lock);
+    m_file = path;
+    if (m_sourcePath.isEmpty())
+        m_sourcePath = path;
+}
+
+// A fresh QFileInfo for every caller: copies of one QFileInfo share a cache
+// that its getters fill in, which must not happen from two threads at once.
+QFileInfo vlFileNode::fileInfo() const
+{
+    return QFileInfo(absoluteFilePath());
+}
+
+QString vlFileNode::fileName() const
+{
+    return fileInfo().fileName();
+}
+
+QString vlFileNode::absoluteFilePath() const
+{
+    QMutexLocker locker(&lock);
+    return m_file;
+}
+
+QString vlFileNode::absolutePath() const
+{
+    return fileInfo().absolutePath();
+}
+
+qint64 vlFileNode::fileSize() const
+{
+    return fileInfo().size();
+}
+
+QString vlFileNode::photoName() const
+{
+    const QString name = fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString vlFileNode::sourcePath() const
+{
+    QMutexLocker locker(&lock);
+    return m_sourcePath;
+}
+
+QImage vlFileNode::thumbnail() const
+{
+    QMutexLocker locker(&lock);
+    return m_loading ? QImage() : m_thumbnail;
+}
+
+bool vlFileNode::isLoading() const
+{
+    QMutexLocker locker(&lock);
+    return m_loading;
+}
+
+QImage vlFileNode::bigImage() const
+{
+    QMutexLocker locker(&lock);
+    return m_bigImage;
+}
+
+void vlFileNode::releaseBigImage()
+{
+    QImage old;
+    QMutexLocker locker(&lock);
+    old.swap(m_bigImage); // freed after the lock is released
+}
+
+int vlFileNode::width() const
+{
+    QMutexLocker locker(&lock);
+    return m_width;
+}
+
+int vlFileNode::height() const
+{
+    QMutexLocker locker(&lock);
+    return m_height;
+}
+
+QString vlFileNode::make() const
+{
+    QMutexLocker locker(&lock);
+    return m_make;
+}
+
+QString vlFileNode::model() const
+{
+    QMutexLocker locker(&lock);
+    return m_model;
+}
+
+QString vlFileNode::dateTime() const
+{
+    QMutexLocker locker(&lock);
+    return m_dateTime;
+}
+
+void vlFileNode::setViewMode(int mode)
+{
+    m_viewMode = mode;
+    if (m_widget)
+        m_widget->setViewMode(mode);
+}
+
+vlFileNodeUI *vlFileNode::widget() const
+{
+    return m_widget.data();
+}
+
+void vlFileNode::setWidget(vlFileNodeUI *widget)
+{
+    m_widget = widget;
+}
+
+bool vlFileNode::isMarked() const
+{
+    return data(Qt::DisplayRole).toBool();
+}
+
+void vlFileNode::setMarked(bool marked)
+{
+    setData(Qt::DisplayRole, marked);
+}
+
+int vlFileNode::position() const
+{
+    const QListWidget *view = listWidget();
+    return view ? view->row(this) : 0;
+}
+
+void vlFileNode::setState(UploadState state)
+{
+    if (state == Failed && m_transport)
+        releaseTransport();
+    m_state = state;
+    if (m_widget)
+        m_widget->update();
+}
+
+void vlFileNode::resetUpload()
+{
+    if (m_transport) {
+        m_transport->cancel();
+        releaseTransport();
+    }
+    m_state = Idle;
+    if (m_widget)
+        m_widget->setProgress(0, 0);
+}
+
+void vlFileNode::setTransport(vlBaseUpload *transport)
+{
+    if (transport == m_transport)
+        return;
+    if (m_transport)
+        releaseTransport();
+    m_transport = transport;
+    if (!transport)
+        return;
+    connect(transport, &vlBaseUpload::sig_dataTransfer, this, &vlFileNode::slot_dataTransfer);
+    connect(transport, &vlBaseUpload::sig_done, this, &vlFileNode::slot_done);
+}
+
+// The transport is never destroyed on the spot: the release may be asked for
+// from inside one of its own notifications (a failed transfer reports
+// sig_done(false), which sets Failed). It is cut off from the node at once and
+// destroyed when control is back in the event loop.
+void vlFileNode::releaseTransport()
+{
+    vlBaseUpload *t = m_transport;
+    m_transport = nullptr;
+    if (!t)
+        return;
+    disconnect(t, nullptr, this, nullptr);
+    t->deleteLater();
+}
+
+void vlFileNode::slot_dataTransfer(qint64 done, qint64 total)
+{
+    NotificationScope scope(m_inTransportNotification);
+    if (m_widget)
+        m_widget->setProgress(done, total);
+}
+
+void vlFileNode::slot_done(bool accepted)
+{
+    NotificationScope scope(m_inTransportNotification);
+    setState(accepted ? Transferred : Failed);
+}
+
+void vlFileNode::repaintWidget()
+{
+    // Posted to the node, which lives on the GUI thread: it runs there, and not
+    // at all when the node has been destroyed in the meantime.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_widget)
+                m_widget->update();
+        },
+        Qt::QueuedConnection);
+}
+
+void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
+{
+    QString path, make, model, dateTime;
+    {
+        QMutexLocker locker(&lock);
+        m_loading = true;
+        path = m_file;
+        make = m_make;
+        model = m_model;
+        dateTime = m_dateTime;
+    }
+    QSize size;
+    QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
+    {
+        QMutexLocker locker(&lock);
+        if (!cancelled(cancel)) {
+            m_thumbnail = image;
+            m_width = size.width();
+            m_height = size.height();
+            if (m_width == 0 || m_height == 0) {
+                m_width = 1920;
+                m_height = 1080;
+            }
+            m_make = make;
+            m_model = model;
+            m_dateTime = dateTime;
+        }
+        m_loading = false;
+    }
+    repaintWidget();
+}
+
+void vlFileNode::loadBigImage(const std::atomic_bool *cancel)
+{
+    QImage image = decodeImageFullSize(absoluteFilePath(), cancel);
+    if (cancelled(cancel))
+        return;
+    if (!image.isNull()) {
+        QMutexLocker locker(&lock);
+        m_bigImage.swap(image);
+    }
+    // `image` now holds the previous picture and is freed here, outside the lock.
+    QMetaObject::invokeMethod(
+        this, [this] { emit sig_loadBigImageComplete(this); }, Qt::QueuedConnection);
+}
+
+void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
+{
+    const QFileInfo file = fileInfo();
+    if (file.exists() && file.size() > 1024 * 1024) {
+        const QImage image = decodeImageFullSize(file.absoluteFilePath(), cancel);
+        if (cancelled(cancel))
+            return;
+        if (!image.isNull()) {
+            // Written through a save file: a failed write leaves no half file
+            // behind, and never damages a copy that is itself the source.
+            const QString copy = QStringLiteral("TempImages/") + file.fileName();
+            QSaveFile out(copy);
+            if (out.open(QIODevice::WriteOnly)) {
+                QImageWriter writer(&out, "jpg");
+                writer.setQuality(80);
+                if (writer.write(image) && out.commit())
+                    setFile(QFileInfo(copy));
+            }
+        }
+    }
+    if (cancelled(cancel))
+        return;
+    QMetaObject::invokeMethod(
+        this, [this] { emit sig_preUploadComplete(this); }, Qt::QueuedConnection);
+}

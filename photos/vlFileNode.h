@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QFileInfo>
+#include <QImage>
+#include <QListWidgetItem>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+
+class vlBaseUpload;
+class vlFileNodeUI;
+class vlImageThreads;
+
+// One photo of a photo list: the file, its decoded pictures, pixel size and
+// camera texts, and where it stands in an upload. It is at the same time the
+// list's item; its face is the item widget vlFileNodeUI, which it owns.
+//
+// Threads: everything runs on the GUI thread except loadThumbnail() and
+// loadBigImage() (loader thread) and prepareUpload() (saving thread). Values
+// those write (pictures, pixel size, camera texts, the file) are published
+// under the node's lock, whole; thumbnail() reads null while the thumbnail is
+// being decoded. Notifications that arise on a worker (repaint, the two
+// signals) go through the node's own event queue, so they happen on the GUI
+// thread and only while the node still exists.
+class vlFileNode : public QObject, public QListWidgetItem
+{
+    Q_OBJECT
+public:
+    enum UploadState {
+        New = 0, // not part of an upload run
+        Idle = 1, // stopped: the transfer did not start, or the upload was cancelled
+        Queued = 2, // prepared, waiting for a storage path
+        RequestingPath = 3, // storage path request pending
+        PathFailed = 4, // no storage path was obtained
+        PathReady = 5, // storage path known; the transfer may start
+        Transferring = 6, // the file is being sent to the storage service
+        Failed = 7, // the upload failed for good
+        Transferred = 8, // stored, not yet registered on the site
+        Committing = 9, // registration request pending
+        CommitFailed = 10, // registration failed
+        Uploaded = 11, // registered on the site
+    };
+    Q_ENUM(UploadState)
+
+    // Thumbnails are decoded to fit this square; one size serves every view mode.
+    static constexpr int ThumbnailBox = 244;
+
+    vlFileNode();
+    ~vlFileNode() override;
+
+    // --- the file -------------------------------------------------------------
+    // The shown, edited and uploaded file. The first file given also becomes the
+    // source path, which never changes afterwards. Callable from any thread.
+    void setFile(const QFileInfo &file);
+    QFileInfo fileInfo() const;
+    QString fileName() const;
+    QString absoluteFilePath() const;
+    QString absolutePath() const; // the folder
+    qint64 fileSize() const;
+    // The file name up to its last "." (the whole name when it has none).
+    QString photoName() const;
+    QString sourcePath() const;
+
+    // --- decoded values ---------------------------------------------------------
+    QImage thumbnail() const; // null while it is being decoded
+    bool isLoading() const;
+    QImage bigImage() const;
+    void releaseBigImage();
+    int width() const; // -1 until decoded; 1920 x 1080 when the decoder found no size
+    int height() const;
+    QString make() const;
+    QString model() const;
+    QString dateTime() const;
+
+    // --- list face ----------------------------------------------------------------
+    int viewMode() const { return m_viewMode; }
+    // Stores the list's view mode and re-lays out the item widget for it.
+    void setViewMode(int mode);
+    vlFileNodeUI *widget() const;
+    void setWidget(vlFileNodeUI *widget);
+    // The tick ("marked") kept in the item's display role.
+    bool isMarked() const;
+    void setMarked(bool marked);
+    // Row in the list; 0 when the node is in no list.
+    int position() const;
+    QListWidget *list() const { return listWidget(); }
+
+    // The workers of the list that holds this node; the destructor makes sure
+    // none of them still uses or will pick up the node.
+    void setImageThreads(vlImageThreads *threads) { m_threads = threads; }
+    vlImageThreads *imageThreads() const { return m_threads; }
+
+    // --- upload -------------------------------------------------------------------
+    UploadState state() const { return m_state; }
+    // Failed releases the transport (deferred: never inside one of its own
+    // notifications); every state change repaints the item widget.
+    void setState(UploadState state);
+    // The user cancelled the upload: cancel and release the transport, Idle,
+    // progress 0 of 0.
+    void resetUpload();
+    QString storagePath() const { return m_storagePath; }
+    void setStoragePath(const QString &path) { m_storagePath = path; }
+    bool isLogged() const { return m_logged; }
+    void setLogged(bool logged) { m_logged = logged; }
+
+    // The upload transport while a transfer is prepared or running; owned by
+    // the node. Its sig_dataTransfer and sig_done are connected to
+    // slot_dataTransfer and slot_done; resetUpload() cancels it. Setting
+    // another one releases the old one.
+    vlBaseUpload *transport() const { return m_transport; }
+    void setTransport(vlBaseUpload *transport);
+
+    // --- worker-thread operations -------------------------------------------------
+    // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
+    // size and the camera texts, publishes them and asks the widget to repaint.
+    // A cancelled decode leaves every value as it was.
+    void loadThumbnail(const std::atomic_bool *cancel = nullptr);
+    // Loader thread: decodes the picture at full size into bigImage (a file that
+    // cannot be decoded leaves it as it was), then sig_loadBigImageComplete.
+    void loadBigImage(const std::atomic_bool *cancel = nullptr);
+    // Saving thread: a file above 1 MiB is decoded at full size and saved as
+    // "TempImages/<file name>" at JPEG quality 80, and that copy becomes the
+    // node's file (a failed write leaves the file as it was); then
+    // sig_preUploadComplete. A cancelled preparation writes and signals nothing.
+    void prepareUpload(const std::atomic_bool *cancel = nullptr);
+
+signals:
+    void sig_preUploadComplete(vlFileNode *node);
+    void sig_loadBigImageComplete(vlFileNode *node);
+
+public slots:
+    // Progress of the running transfer, handed to the item widget.
+    void slot_dataTransfer(qint64 done, qint64 total);
+    // The transport has finished: Transferred, or Failed (which releases it).
+    void slot_done(bool accepted);
+
+private:
+    void releaseTransport();
+    void repaintWidget();
+
+    // Guarded by `lock`: written by the workers, read by the GUI thread.
+    mutable QMutex lock;
+    QImage m_thumbnail;
+    QImage m_bigImage;
+    QString m_file; // absolute path of the shown file
+    QString m_sourcePath;
+    bool m_loading = false;
+    int m_width = -1;
+    int m_height = -1;
+    QString m_make, m_model, m_dateTime;
+
+    // GUI thread only.
+    QPointer<vlFileNodeUI> m_widget;
+    vlImageThreads *m_threads = nullptr;
+    int m_viewMode = 2;
+    QString m_storagePath;
+    vlBaseUpload *m_transport = nullptr;
+    int m_inTransportNotification = 0;
+    UploadState m_state = New;
+    bool m_logged = false;
+};

@@ -1,0 +1,334 @@
+#include "photos/vlFileNodeUI.h"
+
+#include "photos/vlFileNode.h"
+#include "photos/vlImageDecoder.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlPushButton.h"
+#include "viewer/vlPhotoInfo.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+bool uploadRunning()
+{
+    return g_mainWnd && g_mainWnd->isUploading();
+}
+
+vlPushButton *makeButton(QWidget *parent, int w, int h, const char *image, const QString &tip)
+{
+    auto *button = new vlPushButton(parent);
+    button->setImages(QString::fromLatin1(image), QString());
+    button->setToolTip(tip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(w, h);
+    return button;
+}
+
+double progressRatio(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return 0.0;
+    return qBound(0.0, double(done) / double(total), 1.0);
+}
+
+} // namespace
+
+vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
+    : QWidget(parent)
+    , m_node(node)
+{
+    m_removeButton = makeButton(this, 13, 13, ":/Resources/l_btn_remove.png", tr("Remove"));
+    m_editButton = makeButton(this, 13, 13, ":/Resources/l_btn_edit.png", tr("Edit"));
+    m_infoButton = makeButton(this, 19, 13, ":/Resources/l_btn_info.png", tr("Photo info"));
+    m_removeButton->setObjectName(QStringLiteral("removeButton"));
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    m_infoButton->setObjectName(QStringLiteral("infoButton"));
+    connect(m_removeButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_remove);
+    connect(m_editButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_edit);
+    connect(m_infoButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_info);
+
+    // The full-screen view has no place on the item; the button is kept hidden.
+    m_fullScreenButton = makeButton(this, 25, 25, ":/Resources/fullscreen.png", tr("Full screen"));
+    m_fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
+    m_fullScreenButton->hide();
+
+    spacer = new QLabel(this);
+    spacer->setFixedSize(1, 25);
+    setButtonsVisible(false);
+
+    buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(0);
+    buttonRow->setAlignment(Qt::AlignRight);
+    buttonRow->setSizeConstraint(QLayout::SetFixedSize);
+    buttonRow->addWidget(spacer);
+    buttonRow->addWidget(m_editButton);
+    buttonRow->addWidget(m_infoButton);
+    buttonRow->addWidget(m_removeButton);
+
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
+    m_nameEdit->setAlignment(Qt::AlignLeft);
+    m_nameEdit->setFixedHeight(16);
+    m_nameEdit->setFrame(false);
+    m_nameEdit->setMaxLength(50);
+    m_nameEdit->setEnabled(false);
+    m_nameEdit->setText(node ? node->photoName() : QString());
+}
+
+vlFileNodeUI::~vlFileNodeUI()
+{
+    // buttonRow has no parent while no layout is installed.
+    if (!buttonRow->parent())
+        delete buttonRow;
+}
+
+bool vlFileNodeUI::hasCheckBox() const
+{
+    return m_node && (m_node->flags() & Qt::ItemIsUserCheckable);
+}
+
+bool vlFileNodeUI::isIconMode() const
+{
+    const int mode = m_node ? m_node->viewMode() : m_viewMode;
+    return mode == 2 || mode == 3;
+}
+
+void vlFileNodeUI::setButtonsVisible(bool visible)
+{
+    m_removeButton->setVisible(visible);
+    m_editButton->setVisible(visible);
+    m_infoButton->setVisible(visible);
+}
+
+void vlFileNodeUI::setViewMode(int mode)
+{
+    if (m_viewMode == mode) {
+        update();
+        return;
+    }
+    if (QLayout *old = layout()) {
+        old->removeWidget(m_nameEdit);
+        old->removeItem(buttonRow);
+        buttonRow->setParent(nullptr);
+        delete old;
+    }
+    if (mode == 2 || mode == 3) {
+        auto *box = new QVBoxLayout(this);
+        box->setContentsMargins(3, 3, 3, 3);
+        box->setSpacing(0);
+        box->setAlignment(Qt::AlignTop);
+        box->addLayout(buttonRow);
+        box->addItem(new QSpacerItem(90, 50, QSizePolicy::Expanding, QSizePolicy::Expanding));
+        m_nameEdit->setFixedHeight(16);
+        box->addWidget(m_nameEdit);
+        m_nameEdit->setMaximumWidth(500);
+        // The buttons show while the mouse is over the photo.
+        setButtonsVisible(hovered && !uploadRunning() && !hasCheckBox());
+    } else {
+        auto *box = new QHBoxLayout(this);
+        box->setContentsMargins(0, 0, 0, 0);
+        box->setSpacing(0);
+        m_nameEdit->setMaximumWidth(200);
+        m_nameEdit->setFixedHeight(30);
+        box->addWidget(m_nameEdit, 20);
+        box->addLayout(buttonRow, 10);
+        box->addSpacing(80);
+        setButtonsVisible(true);
+    }
+    m_viewMode = mode;
+    update();
+}
+
+void vlFileNodeUI::setProgress(qint64 doneBytes, qint64 totalBytes)
+{
+    done = doneBytes;
+    total = totalBytes;
+    update();
+}
+
+void vlFileNodeUI::selectItem()
+{
+    if (!m_node)
+        return;
+    if (QListWidget *view = m_node->listWidget()) {
+        const QModelIndex index = view->indexFromItem(m_node);
+        view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+void vlFileNodeUI::slot_edit()
+{
+    if (uploadRunning())
+        return;
+    selectItem();
+    emit sig_editItem(false);
+}
+
+void vlFileNodeUI::slot_remove()
+{
+    if (uploadRunning())
+        return;
+    selectItem();
+    emit sig_editItem(true);
+}
+
+void vlFileNodeUI::slot_info()
+{
+    if (uploadRunning() || !m_node)
+        return;
+    vlPhotoInfo info(this);
+    info.setPhoto(m_node);
+    info.exec();
+}
+
+void vlFileNodeUI::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_node)
+        return;
+    selectItem();
+    if (hasCheckBox()) {
+        const bool checked = m_node->checkState() != Qt::Checked;
+        m_node->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+        update();
+        emit sig_checkItem(checked, m_node->fileSize());
+    } else if (!uploadRunning()) {
+        m_node->setMarked(!m_node->isMarked());
+        update();
+    }
+}
+
+void vlFileNodeUI::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    selectItem();
+}
+
+void vlFileNodeUI::enterEvent(QEnterEvent *event)
+{
+    hovered = true;
+    if (!uploadRunning() && !hasCheckBox() && isIconMode())
+        setButtonsVisible(true);
+    update();
+    QWidget::enterEvent(event);
+}
+
+void vlFileNodeUI::leaveEvent(QEvent *event)
+{
+    hovered = false;
+    if (!hasCheckBox() && isIconMode())
+        setButtonsVisible(false);
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void vlFileNodeUI::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (isIconMode())
+        paintIconMode(painter);
+    else
+        paintListMode(painter);
+}
+
+void vlFileNodeUI::paintListMode(QPainter &painter)
+{
+    const int row = m_node ? m_node->position() : 0;
+    painter.fillRect(rect(), row % 2 ? QColor(200, 221, 239) : QColor(197, 212, 223));
+    painter.setPen(Qt::black);
+    QFont font = painter.font();
+    font.setPointSize(12);
+    painter.setFont(font);
+    if (!m_node)
+        return;
+
+    const vlFileNode::UploadState state = m_node->state();
+    if (state == vlFileNode::Failed) {
+        const QPixmap failed(QStringLiteral(":/Resources/uploadfailed.png"));
+        if (!failed.isNull())
+            painter.drawPixmap(width() - failed.width() - 2, 3, failed);
+    }
+    if (state == vlFileNode::Transferring) {
+        const double ratio = progressRatio(done, total);
+        const int left = m_nameEdit->width() + 1;
+        const int right = m_nameEdit->width() + int(std::trunc(ratio * width()));
+        if (right >= left)
+            painter.fillRect(QRect(QPoint(left, 1), QPoint(right, height() - 2)), Qt::blue);
+        painter.drawText(QPoint(width() - 50, 20),
+                         QString::number(int(std::trunc(ratio * 100))) + QLatin1Char('%'));
+    }
+    if (m_node->isSelected()) {
+        painter.setPen(QPen(Qt::blue, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(0, 0, width() - 1, height() - 1);
+    }
+}
+
+void vlFileNodeUI::paintIconMode(QPainter &painter)
+{
+    if (!m_node)
+        return;
+    const bool big = m_node->viewMode() == 3;
+    const int side = big ? 220 : 130;
+    const int boxWidth = side;
+    const int boxHeight = big ? 260 : 150;
+    const bool checkBoxes = hasCheckBox();
+    const bool uploading = uploadRunning();
+    const vlFileNode::UploadState state = m_node->state();
+
+    const QImage thumb = m_node->thumbnail();
+    if (!thumb.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize t = fitSize(side - 6, side - 6, thumb.width(), thumb.height());
+        painter.drawImage(QRect((side - t.width()) / 2, side - t.height(), t.width(), t.height()), thumb);
+
+        if (!checkBoxes && state != vlFileNode::Uploaded && g_mainWnd
+            && g_mainWnd->uploadedPaths().contains(m_node->absoluteFilePath())) {
+            painter.setPen(Qt::red);
+            painter.drawText(QPoint(10, 15), tr("Photo had uploaded!"));
+        }
+
+        const bool checked = checkBoxes && m_node->checkState() == Qt::Checked;
+        const bool marked = m_node->isMarked();
+        if ((hovered && !uploading) || checked || marked) {
+            const QPixmap tick(checked || marked ? QStringLiteral(":/Resources/selected.png")
+                                                 : QStringLiteral(":/Resources/selecting.png"));
+            if (!tick.isNull()) {
+                const QSize s = fitSize(side - 6, side - 6, tick.width(), tick.height());
+                painter.drawPixmap(
+                    QRect((side - s.width()) / 2, (side - s.height()) / 2, s.width(), s.height()), tick);
+            }
+        }
+    }
+
+    if (state == vlFileNode::Failed) {
+        painter.setPen(Qt::red);
+        painter.drawText(QPoint(10, 15), tr("Photo upload failed!"));
+        const QPixmap failed(QStringLiteral(":/Resources/uploadfailed.png"));
+        if (!failed.isNull())
+            painter.drawPixmap(boxWidth - failed.width() - 2, 3, failed);
+    }
+
+    if (done > 0) {
+        const int top = boxHeight / 2;
+        const QRect band(0, top, boxWidth, 30);
+        painter.fillRect(band, Qt::white);
+        const double ratio = progressRatio(done, total);
+        const int right = int(std::trunc(ratio * boxWidth));
+        if (right >= 1)
+            painter.fillRect(QRect(QPoint(1, top + 1), QPoint(right, top + 28)), QColor(181, 197, 230));
+        painter.setPen(Qt::black);
+        painter.drawText(band, Qt::AlignCenter,
+                         QString::number(int(std::trunc(ratio * 100))) + QLatin1Char('%'));
+    }
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class vlFileNode;
+class vlPushButton;
+
+// The face of one photo in a photo list: paints the thumbnail, the tick, the
+// upload marks and the transfer progress, shows the photo's name and carries
+// the edit, information and remove buttons. One layout per view mode of the
+// list: 1 list, 2 small icons (130 x 150), 3 big icons (220 x 260).
+class vlFileNodeUI : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit vlFileNodeUI(vlFileNode *node, QWidget *parent = nullptr);
+    ~vlFileNodeUI() override;
+
+    vlFileNode *node() const { return m_node; }
+    int viewMode() const { return m_viewMode; }
+    bool isHovered() const { return hovered; }
+
+    // Installs the layout of a view mode (only repaints when it is installed already).
+    void setViewMode(int mode);
+    // Bytes of the running transfer sent so far and in total; repaints.
+    void setProgress(qint64 done, qint64 total);
+    qint64 progressDone() const { return done; }
+    qint64 progressTotal() const { return total; }
+
+    vlPushButton *removeButton() const { return m_removeButton; }
+    vlPushButton *editButton() const { return m_editButton; }
+    vlPushButton *infoButton() const { return m_infoButton; }
+    // Made for a full-screen view of the photo, but never placed or shown.
+    vlPushButton *fullScreenButton() const { return m_fullScreenButton; }
+    QLineEdit *nameEdit() const { return m_nameEdit; }
+
+signals:
+    // false: edit the photo, true: remove it.
+    void sig_editItem(bool remove);
+    // In a list with check boxes: the new checked state and the photo's file size.
+    void sig_checkItem(bool checked, qint64 fileSize);
+
+public slots:
+    void slot_edit();
+    void slot_remove();
+    void slot_info();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool hasCheckBox() const;
+    bool isIconMode() const;
+    void selectItem();
+    void setButtonsVisible(bool visible);
+    void paintListMode(QPainter &painter);
+    void paintIconMode(QPainter &painter);
+
+    vlFileNode *m_node;
+    qint64 done = 0;
+    qint64 total = 1;
+    vlPushButton *m_removeButton;
+    vlPushButton *m_editButton;
+    vlPushButton *m_infoButton;
+    vlPushButton *m_fullScreenButton;
+    QLabel *spacer;
+    QLineEdit *m_nameEdit;
+    QHBoxLayout *buttonRow;
+    int m_viewMode = 0;
+    bool hovered = false;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+// Decoding of photo files into 32-bit ARGB images, used on the worker threads.
+// Thumbnails are decoded straight into the size they are shown at (the JPEG
+// decoder's DCT scaling does most of the shrinking), never at full size.
+
+// The largest picture decoded at all, in pixels. Bigger files, and files that
+// are not readable pictures, give a null image and a size of 0 x 0.
+constexpr qint64 vlMaxDecodePixels = 120'000'000;
+
+// Fits a picture of w x h into a box of W x H keeping its width-to-height ratio.
+// A picture strictly smaller than the box in both directions keeps its size; a
+// picture is never enlarged. The dependent side is truncated to whole pixels.
+// Degenerate sizes (a side of 0 or less) give 0 x 0.
+QSize fitSize(int W, int H, int w, int h);
+
+// Decodes the file at `path` fitted into W x H (see fitSize) as Format_ARGB32.
+// `size` receives the file's own pixel size (0 x 0 when it is not a readable
+// picture). `make`, `model` and `dateTime` receive the EXIF texts of tags 271,
+// 272 and 306 when the file has them; a missing tag leaves its output as it was.
+// Any output may be null. When `cancel` becomes true while the file is being
+// decoded, the decode ends early and the result is to be thrown away.
+QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QString *make = nullptr,
+                   QString *model = nullptr, QString *dateTime = nullptr,
+                   const std::atomic_bool *cancel = nullptr);
+
+// Decodes the whole file at its own pixel size as Format_ARGB32; null when it is
+// not a readable picture or larger than vlMaxDecodePixels.
+QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel = nullptr);

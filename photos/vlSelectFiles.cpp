@@ -1,0 +1,117 @@
+#include "photos/vlSelectFiles.h"
+
+#include "app/vlIniParser.h"
+#include "photos/vlFileList.h"
+#include "photos/vlImageThreads.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlMessageBox.h"
+
+#include <QDir>
+
+vlSelectFiles::vlSelectFiles(QWidget *parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    ui.cbSelectAll->setText(tr("select all"));
+
+    QPalette white = ui.frame->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        white.setColor(group, QPalette::Base, Qt::white);
+        white.setColor(group, QPalette::Window, Qt::white);
+    }
+    ui.frame->setPalette(white);
+    ui.frame->setAutoFillBackground(true);
+
+    ui.widget->setButtons(4);
+    ui.widget->setBackground(QColor(25, 164, 223));
+    ui.widget->setTitle(tr("Select images"));
+
+    ui.btnOk->setImages(QStringLiteral(":/Resources/s_btn_add.png"),
+                        QStringLiteral(":/Resources/s_btn_add.png"));
+    ui.btnCancel->setImages(QStringLiteral(":/Resources/s_btn_cancel.png"),
+                            QStringLiteral(":/Resources/s_btn_cancel.png"));
+
+    // The button slots carry Designer's auto-connect names but answer Clicked(),
+    // the image buttons' only click report; drop the automatic clicked() wiring.
+    disconnect(ui.btnOk, &QPushButton::clicked, this, nullptr);
+    disconnect(ui.btnCancel, &QPushButton::clicked, this, nullptr);
+    connect(ui.btnOk, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnOk_clicked);
+    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnCancel_clicked);
+    connect(ui.widget, &vlTitleBar::Closed, this, &vlSelectFiles::on_btnCancel_clicked);
+    connect(ui.treeView, &vlTreeView::sig_selectFolder, this, &vlSelectFiles::slot_URLChanged);
+    connect(ui.cbSelectAll, &QCheckBox::stateChanged, this, &vlSelectFiles::slot_selectAll);
+    connect(ui.fileList, &vlFileList::sig_checkStatusChanged, this, &vlSelectFiles::slot_updateSelectInfo);
+
+    ui.treeView->selectRecentFolder();
+    slot_updateSelectInfo(0, 0, false, 0);
+}
+
+QFileInfoList vlSelectFiles::checkedFiles() const
+{
+    return ui.fileList->checkedFiles();
+}
+
+void vlSelectFiles::slot_URLChanged(QString url)
+{
+    currentFolder = url;
+    selectedSize = 0;
+    const QDir folder(url.isEmpty() ? QDir::currentPath() : url);
+    // Photo files only: symbolic links (shortcuts) are left out, hidden files kept.
+    const QFileInfoList files
+        = folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
+                               QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                               QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    ui.fileList->threads()->loader()->clearQueue();
+    ui.fileList->clearAll();
+    ui.fileList->addFiles(files, true);
+    slot_updateSelectInfo(0, 0, false, 0);
+}
+
+void vlSelectFiles::slot_selectAll(int state)
+{
+    selectedSize = 0;
+    ui.fileList->checkAll(state == Qt::Checked);
+    slot_updateSelectInfo(ui.fileList->checkedCount(), 0, false, 0);
+}
+
+void vlSelectFiles::slot_updateSelectInfo(int checked, int, bool bChecked, qint64 filesize)
+{
+    selectedSize += bChecked ? filesize : -filesize;
+    if (selectedSize < 0)
+        selectedSize = 0;
+    ui.lblSelectInfo->setText(tr("You select ") + QString::number(checked) + tr("files")
+                              + tr(", sum of size ")
+                              + QString::number(double(selectedSize) / 1048576.0, 'f', 2) + QLatin1Char('M'));
+}
+
+int vlSelectFiles::targetPhotoCount() const
+{
+    if (const auto *list = qobject_cast<const vlFileList *>(parentWidget()))
+        return list->count();
+    return g_mainWnd ? g_mainWnd->photoCount() : 0;
+}
+
+void vlSelectFiles::on_btnOk_clicked()
+{
+    const int n = ui.fileList->checkedCount();
+    const int m = targetPhotoCount();
+    if (n + m > vlFileList::MaxPhotos) {
+        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("You can not select more then 500 photos!"), this);
+        box.exec();
+        return;
+    }
+    if (n == 0) {
+        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("You must select a photo!"), this);
+        box.exec();
+        return;
+    }
+    vlIniParser ini(vlIniParser::systemIniPath());
+    ini.writeString(QStringLiteral("recent.directory"), QStringLiteral("dir"), currentFolder);
+    accept();
+}
+
+void vlSelectFiles::on_btnCancel_clicked()
+{
+    reject();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui_vlSelectFiles.h"
+
+#include <QDialog>
+#include <QFileInfoList>
+
+// The modal dialog in which the user picks photos: a folder tree on the left,
+// the JPEG files of the pressed folder with check boxes on the right, a
+// "select all" box and a line counting the ticked photos and their size.
+class vlSelectFiles : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit vlSelectFiles(QWidget *parent = nullptr);
+
+    // The ticked files, in list order.
+    QFileInfoList checkedFiles() const;
+    QString currentFolderPath() const { return currentFolder; }
+    qint64 selectedBytes() const { return selectedSize; }
+
+    Ui::vlSelectFilesClass ui;
+
+public slots:
+    void slot_URLChanged(QString url);
+    void slot_selectAll(int state);
+    void slot_updateSelectInfo(int checked, int count, bool bChecked, qint64 filesize);
+    void on_btnOk_clicked();
+    void on_btnCancel_clicked();
+
+private:
+    // Photos already in the list the chosen ones go to.
+    int targetPhotoCount() const;
+
+    QString currentFolder;
+    qint64 selectedSize = 0;
+};

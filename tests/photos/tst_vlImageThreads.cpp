@@ -1,0 +1,234 @@
+#include "photos/vlFileNode.h"
+#include "photos/vlImageThreads.h"
+#include "support/vlTestFifo.h"
+#include "support/vlTestJpeg.h"
+#include "support/vlTestWorkDir.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+// The loader and saving threads: order, guarded requests, replacing lists, and
+// that the GUI thread never waits for a decode it does not need to wait for.
+// Pipes (vlTestFifo) hold the loader inside a decode for as long as a test needs.
+class tst_vlImageThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        work = std::make_unique<vlTestWorkDir>();
+        QDir().mkpath(QStringLiteral("TempImages"));
+        small = vlTestJpeg::jpeg(160, 120);
+    }
+    void cleanup() { work.reset(); }
+
+    void queueOperationsDoNotWaitForDecodeInProgress();
+    void dropThumbnailRequestsKeepsFullSize();
+    void requestsOfDestroyedPhotosAreSkipped();
+    void removingPhotoBeingDecodedWaitsForIt();
+    void emptyAddChangesNothing();
+    void requestsRunInArrivalOrder();
+    void setNodesReplacesPendingList();
+    void destroyingHolderStopsWorkers();
+
+private:
+    vlFileNode *makeNode(vlImageThreads &threads, const QString &name, const QByteArray &bytes)
+    {
+        const QString path = work->filePath(name);
+        if (!bytes.isNull())
+            vlTestJpeg::write(path, bytes);
+        auto *node = new vlFileNode;
+        node->setImageThreads(&threads);
+        node->setFile(QFileInfo(path));
+        return node;
+    }
+
+    std::unique_ptr<vlTestWorkDir> work;
+    QByteArray small;
+};
+
+void tst_vlImageThreads::queueOperationsDoNotWaitForDecodeInProgress()
+{
+    vlImageThreads threads;
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    QVERIFY(fifo.ok());
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> other(makeNode(threads, QStringLiteral("other.jpg"), small));
+    std::unique_ptr<vlFileNode> third(makeNode(threads, QStringLiteral("third.jpg"), small));
+
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+
+    // Each of these would never return if it waited for the held decode.
+    threads.loader()->addNodes({other.get(), third.get()}, _loadThread::Thumbnail);
+    threads.loader()->dropThumbnailRequests(third.get());
+    QCOMPARE(threads.loader()->pendingRequests().size(), 1);
+    threads.loader()->clearQueue();
+    QVERIFY(threads.loader()->pendingRequests().isEmpty());
+    threads.loader()->addNodes({other.get()}, _loadThread::FullSize);
+    threads.saver()->setNodes({third.get()});
+    QCOMPARE(threads.loader()->busyNode(), held.get());
+
+    fifo.release(small);
+    QTRY_VERIFY(!held->thumbnail().isNull());
+    QTRY_VERIFY(!other->bigImage().isNull());
+    QVERIFY(other->thumbnail().isNull()); // its thumbnail request was cleared
+}
+
+void tst_vlImageThreads::dropThumbnailRequestsKeepsFullSize()
+{
+    vlImageThreads threads;
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    std::unique_ptr<vlFileNode> c(makeNode(threads, QStringLiteral("c.jpg"), small));
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+
+    threads.loader()->addNodes({b.get()}, _loadThread::Thumbnail);
+    threads.loader()->addNodes({b.get()}, _loadThread::FullSize);
+    threads.loader()->addNodes({c.get(), b.get()}, _loadThread::Thumbnail);
+    threads.loader()->dropThumbnailRequests(b.get());
+
+    const QList<_loadThread::LoadRequest> pending = threads.loader()->pendingRequests();
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending.at(0).node.data(), b.get());
+    QCOMPARE(pending.at(0).kind, _loadThread::FullSize);
+    QCOMPARE(pending.at(1).node.data(), c.get());
+    QCOMPARE(pending.at(1).kind, _loadThread::Thumbnail);
+    fifo.release(small);
+    QTRY_VERIFY(!c->thumbnail().isNull());
+}
+
+void tst_vlImageThreads::requestsOfDestroyedPhotosAreSkipped()
+{
+    vlImageThreads threads;
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> first(makeNode(threads, QStringLiteral("first.jpg"), small));
+    auto *doomed = makeNode(threads, QStringLiteral("doomed.jpg"), small);
+    std::unique_ptr<vlFileNode> last(makeNode(threads, QStringLiteral("last.jpg"), small));
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+    threads.loader()->addNodes({first.get(), doomed, last.get()}, _loadThread::Thumbnail);
+    threads.loader()->addNodes({doomed}, _loadThread::FullSize);
+    threads.saver()->setNodes({doomed});
+    QCOMPARE(threads.loader()->pendingRequests().size(), 4);
+
+    delete doomed;
+    QCOMPARE(threads.loader()->pendingRequests().size(), 2);
+
+    fifo.release(small);
+    QTRY_VERIFY(!first->thumbnail().isNull() && !last->thumbnail().isNull());
+    QTRY_VERIFY(threads.loader()->busyNode() == nullptr && threads.saver()->busyNode() == nullptr);
+}
+
+void tst_vlImageThreads::removingPhotoBeingDecodedWaitsForIt()
+{
+    vlImageThreads threads;
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    auto *held = makeNode(threads, QStringLiteral("held.jpg"), QByteArray());
+    QSignalSpy destroyed(held, &QObject::destroyed);
+    threads.loader()->addNodes({held}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held);
+
+    // The pipe is fed only once the GUI thread is on its way into the
+    // destructor, which must hold until the worker has let go of the photo.
+    std::atomic_bool deleting {false};
+    fifo.releaseWhen(deleting, vlTestJpeg::jpeg(2000, 1500));
+    deleting = true;
+    delete held;
+    QVERIFY(threads.loader()->busyNode() == nullptr);
+    QCOMPARE(destroyed.size(), 1);
+    // The worker goes on with other photos.
+    std::unique_ptr<vlFileNode> next(makeNode(threads, QStringLiteral("next.jpg"), small));
+    threads.loader()->addNodes({next.get()}, _loadThread::Thumbnail);
+    QTRY_VERIFY(!next->thumbnail().isNull());
+}
+
+void tst_vlImageThreads::emptyAddChangesNothing()
+{
+    vlImageThreads threads;
+    threads.loader()->addNodes({}, _loadThread::Thumbnail);
+    QVERIFY(threads.loader()->pendingRequests().isEmpty());
+    std::unique_ptr<vlFileNode> node(makeNode(threads, QStringLiteral("n.jpg"), small));
+    threads.loader()->addNodes({node.get()}, _loadThread::Thumbnail);
+    QTRY_VERIFY(!node->thumbnail().isNull());
+}
+
+void tst_vlImageThreads::requestsRunInArrivalOrder()
+{
+    vlImageThreads threads;
+    std::vector<std::unique_ptr<vlFileNode>> nodes;
+    QList<vlFileNode *> raw;
+    QList<vlFileNode *> order;
+    for (int i = 0; i < 6; ++i) {
+        nodes.emplace_back(makeNode(threads, QStringLiteral("p%1.jpg").arg(i), small));
+        raw.append(nodes.back().get());
+        connect(raw.back(), &vlFileNode::sig_loadBigImageComplete, this,
+                [&order](vlFileNode *n) { order.append(n); });
+    }
+    threads.loader()->addNodes(raw, _loadThread::FullSize);
+    QTRY_COMPARE(order.size(), 6);
+    QCOMPARE(order, raw);
+}
+
+void tst_vlImageThreads::setNodesReplacesPendingList()
+{
+    vlImageThreads threads;
+    // A photo above 1 MiB keeps the saving thread busy re-encoding it.
+    auto big = vlTestJpeg::jpeg(4000, 3000, 95, 5);
+    QVERIFY(big.size() > 1024 * 1024);
+    std::unique_ptr<vlFileNode> a(makeNode(threads, QStringLiteral("a.jpg"), big));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    std::unique_ptr<vlFileNode> c(makeNode(threads, QStringLiteral("c.jpg"), small));
+    std::unique_ptr<vlFileNode> d(makeNode(threads, QStringLiteral("d.jpg"), small));
+    std::unique_ptr<vlFileNode> e(makeNode(threads, QStringLiteral("e.jpg"), small));
+    QList<vlFileNode *> done;
+    for (vlFileNode *n : {a.get(), b.get(), c.get(), d.get(), e.get()})
+        connect(n, &vlFileNode::sig_preUploadComplete, this, [&done](vlFileNode *x) { done.append(x); });
+
+    threads.saver()->setNodes({a.get(), b.get(), c.get()});
+    const QDeadlineTimer deadline(10000);
+    while (threads.saver()->busyNode() != a.get() && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    QCOMPARE(threads.saver()->busyNode(), a.get());
+    threads.saver()->setNodes({d.get(), e.get()});
+    QCOMPARE(threads.saver()->pendingNodes(), (QList<vlFileNode *> {d.get(), e.get()}));
+
+    QTRY_COMPARE(done.size(), 3);
+    QCOMPARE(done, (QList<vlFileNode *> {a.get(), d.get(), e.get()}));
+    QCOMPARE(a->absoluteFilePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages/a.jpg")));
+}
+
+void tst_vlImageThreads::destroyingHolderStopsWorkers()
+{
+    std::vector<std::unique_ptr<vlFileNode>> nodes;
+    QList<vlFileNode *> raw;
+    const QByteArray photo = vlTestJpeg::jpeg(3000, 2000, 90, 9);
+    {
+        vlImageThreads threads;
+        for (int i = 0; i < 30; ++i) {
+            nodes.emplace_back(makeNode(threads, QStringLiteral("s%1.jpg").arg(i), photo));
+            raw.append(nodes.back().get());
+        }
+        threads.loader()->addNodes(raw, _loadThread::FullSize);
+        threads.saver()->setNodes(raw);
+        QTRY_VERIFY(threads.loader()->busyNode() != nullptr);
+        for (vlFileNode *n : raw)
+            n->setImageThreads(nullptr);
+        // Leaving the scope stops both workers after (at most) the current request.
+    }
+    int decoded = 0;
+    for (vlFileNode *n : raw)
+        decoded += n->bigImage().isNull() ? 0 : 1;
+    QVERIFY2(decoded < 30, qPrintable(QString::number(decoded)));
+}
+
+QTEST_MAIN(tst_vlImageThreads)
+#include "tst_vlImageThreads.moc"

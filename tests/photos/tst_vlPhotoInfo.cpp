@@ -1,0 +1,123 @@
+#include "photos/vlFileList.h"
+#include "photos/vlFileNode.h"
+#include "photos/vlFileNodeUI.h"
+#include "support/vlTestJpeg.h"
+#include "support/vlTestWorkDir.h"
+#include "ui/vlPushButton.h"
+#include "viewer/vlPhotoInfo.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+
+class tst_vlPhotoInfo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { work = std::make_unique<vlTestWorkDir>(); }
+    void cleanup() { work.reset(); }
+
+    void texts_data();
+    void texts();
+    void painting();
+    void openedFromInfoButton();
+
+private:
+    std::unique_ptr<vlTestWorkDir> work;
+};
+
+void tst_vlPhotoInfo::texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("decoded");
+    QTest::addColumn<QStringList>("expected"); // name, size, date, model, company
+
+    const QByteArray camera = vlTestJpeg::jpegWithExif(
+        640, 480,
+        {QStringLiteral("Canon"), QStringLiteral("Canon EOS 550D"), QStringLiteral("2011:05:01 12:30:45")});
+    QTest::newRow("camera photo") << "holiday.JPEG" << camera << true
+                                  << QStringList {"holiday.jpg", "640x480pix", "2011:05:01 12:30:45",
+                                                  "Canon EOS 550D", "Canon"};
+    QTest::newRow("no EXIF") << "plain.jpg" << vlTestJpeg::jpeg(300, 200) << true
+                             << QStringList {"plain.jpg", "300x200pix", "", "", ""};
+    QTest::newRow("not decoded yet") << "later.jpg" << camera << false
+                                     << QStringList {"later.jpg", "-1x-1pix", "", "", ""};
+    QTest::newRow("undecodable") << "text.jpeg" << QByteArray("no picture here") << true
+                                 << QStringList {"text.jpg", "1920x1080pix", "", "", ""};
+}
+
+void tst_vlPhotoInfo::texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, decoded);
+    QFETCH(QStringList, expected);
+    const QString path = work->filePath(QStringLiteral("album/") + name);
+    vlTestJpeg::write(path, bytes);
+    vlFileNode node;
+    node.setFile(QFileInfo(path));
+    if (decoded)
+        node.loadThumbnail();
+
+    vlPhotoInfo info;
+    info.setPhoto(&node);
+    QCOMPARE(info.ui.lblName->text(), expected.at(0));
+    QCOMPARE(info.ui.lblSize->text(), expected.at(1));
+    QCOMPARE(info.ui.lblDate->text(), expected.at(2));
+    QCOMPARE(info.ui.lblModel->text(), expected.at(3));
+    QCOMPARE(info.ui.lblCompany->text(), expected.at(4));
+    QCOMPARE(info.ui.lblPhotoSize->text(), QString::number(bytes.size()));
+    QCOMPARE(info.ui.lblPath->text(), work->filePath(QStringLiteral("album")));
+    QCOMPARE(info.ui.label->text(), QStringLiteral("Name:"));
+    QCOMPARE(info.ui.label_6->text(), QStringLiteral("company:"));
+    QCOMPARE(info.ui.widget->title(), QStringLiteral("photo info"));
+}
+
+void tst_vlPhotoInfo::painting()
+{
+    vlPhotoInfo info;
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    QCOMPARE(info.size(), QSize(498, 278));
+    QCOMPARE(info.ui.pushButton->size(), QSize(85, 25));
+    const QImage shot = info.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const int h = shot.height();
+    // Light panel below the title bar, blue band at the bottom behind the button row.
+    QCOMPARE(shot.pixelColor(3, 40), QColor(235, 240, 247));
+    QCOMPARE(shot.pixelColor(3, h - 40), QColor(235, 240, 247));
+    QCOMPARE(shot.pixelColor(3, h - 34), QColor(164, 221, 248));
+    QCOMPARE(shot.pixelColor(0, h - 1), QColor(164, 221, 248));
+    QCOMPARE(shot.pixelColor(shot.width() - 1, h - 20), QColor(164, 221, 248));
+}
+
+void tst_vlPhotoInfo::openedFromInfoButton()
+{
+    QCursor::setPos(3000, 3000);
+    const QString path = work->filePath(QStringLiteral("trip.jpg"));
+    vlTestJpeg::write(path, vlTestJpeg::jpegWithExif(800, 600, {QStringLiteral("FUJIFILM"), {}, {}}));
+    vlFileList list;
+    list.show();
+    list.addFiles({QFileInfo(path)}, false);
+    vlFileNode *node = list.node(0);
+    QTRY_COMPARE(node->width(), 800);
+
+    QString shownName, shownCompany;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        if (auto *info = qobject_cast<vlPhotoInfo *>(QApplication::activeModalWidget())) {
+            shownName = info->ui.lblName->text();
+            shownCompany = info->ui.lblCompany->text();
+            emit info->ui.pushButton->Clicked();
+        }
+    });
+    driver.start(5);
+    emit node->widget()->infoButton()->Clicked();
+    QCOMPARE(shownName, QStringLiteral("trip.jpg"));
+    QCOMPARE(shownCompany, QStringLiteral("FUJIFILM"));
+}
+
+QTEST_MAIN(tst_vlPhotoInfo)
+#include "tst_vlPhotoInfo.moc"

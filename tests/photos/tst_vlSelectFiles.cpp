@@ -1,0 +1,348 @@
+#include "app/vlIniParser.h"
+#include "photos/vlFileList.h"
+#include "photos/vlFileNode.h"
+#include "photos/vlFileNodeUI.h"
+#include "photos/vlSelectFiles.h"
+#include "photos/vlTreeView.h"
+#include "support/vlTestJpeg.h"
+#include "support/vlTestWorkDir.h"
+#include "ui/vlMessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+// Answers every vlMessageBox that comes up while it lives with OK and keeps its texts.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    QStringList texts;
+    MessageBoxAnswerer()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<vlMessageBox *>(QApplication::activeModalWidget())) {
+                texts.append(box->ui.label->text());
+                box->on_btnOK_clicked();
+            }
+        });
+        timer.start(5);
+    }
+
+private:
+    QTimer timer;
+};
+
+// The selection dialog and its folder tree over a home folder made by the test.
+class tst_vlSelectFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void rootIsDesktopOrHome_data();
+    void rootIsDesktopOrHome();
+    void lazyExpansionWithExpanders();
+    void noRecentFolder();
+    void recentFolderShownAtStart();
+    void countsAndSizes();
+    void selectAllAndBack();
+    void anotherFolderResetsCounts();
+    void listsPhotosButNotLinks();
+    void confirmLimits_data();
+    void confirmLimits();
+    void pickingPhotosEndToEnd();
+
+private:
+    QString home() const { return work->filePath(QStringLiteral("home")); }
+    // A real JPEG padded to exactly `size` bytes.
+    QString photoOfSize(const QString &relative, qint64 size);
+    static QString selectInfo(const vlSelectFiles &dialog) { return dialog.ui.lblSelectInfo->text(); }
+    static void click(vlFileNode *node)
+    {
+        QTest::mouseClick(node->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+    }
+
+    std::unique_ptr<vlTestWorkDir> work;
+    QByteArray jpeg;
+};
+
+void tst_vlSelectFiles::initTestCase()
+{
+    QCursor::setPos(3000, 3000);
+    jpeg = vlTestJpeg::jpeg(64, 48);
+}
+
+void tst_vlSelectFiles::init()
+{
+    work = std::make_unique<vlTestWorkDir>();
+    QDir().mkpath(home());
+    qputenv("HOME", QFile::encodeName(home()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home() + QStringLiteral("/.config")));
+}
+
+void tst_vlSelectFiles::cleanup()
+{
+    work.reset();
+}
+
+QString tst_vlSelectFiles::photoOfSize(const QString &relative, qint64 size)
+{
+    QByteArray bytes = jpeg;
+    bytes.append(QByteArray(size - bytes.size(), '\0'));
+    const QString path = work->filePath(relative);
+    vlTestJpeg::write(path, bytes);
+    return path;
+}
+
+void tst_vlSelectFiles::rootIsDesktopOrHome_data()
+{
+    QTest::addColumn<bool>("hasDesktop");
+    QTest::newRow("Desktop folder") << true;
+    QTest::newRow("no Desktop folder") << false;
+}
+
+void tst_vlSelectFiles::rootIsDesktopOrHome()
+{
+    QFETCH(bool, hasDesktop);
+    if (hasDesktop)
+        QDir().mkpath(home() + QStringLiteral("/Desktop/Shots"));
+    QDir().mkpath(home() + QStringLiteral("/Pictures"));
+    vlTreeView tree;
+    const QString root = hasDesktop ? home() + QStringLiteral("/Desktop") : home();
+    QCOMPARE(vlTreeView::desktopFolder(), root);
+    QCOMPARE(tree.itemModel()->rowCount(), 1);
+    QStandardItem *desktop = tree.desktopItem();
+    QCOMPARE(desktop->data(vlTreeView::PathRole).toString(), root);
+    QCOMPARE(desktop->text(), QDir(root).dirName());
+    QVERIFY(tree.isExpanded(desktop->index()));
+
+    QStringList children;
+    for (int i = 0; i < desktop->rowCount(); ++i)
+        children.append(desktop->child(i)->text());
+    if (hasDesktop) // home, the file system, then the Desktop's folders
+        QCOMPARE(
+            children,
+            (QStringList {QStringLiteral("home"), QStringLiteral("File System"), QStringLiteral("Shots")}));
+    else
+        QCOMPARE(children, (QStringList {QStringLiteral("File System"), QStringLiteral("Pictures")}));
+    QCOMPARE(desktop->child(hasDesktop ? 1 : 0)->data(vlTreeView::PathRole).toString(), QDir::rootPath());
+}
+
+void tst_vlSelectFiles::lazyExpansionWithExpanders()
+{
+    QDir().mkpath(home() + QStringLiteral("/Trips/2019/Alps"));
+    QDir().mkpath(home() + QStringLiteral("/Trips/2020"));
+    QDir().mkpath(home() + QStringLiteral("/Trips/.cache/x"));
+    QDir().mkpath(home() + QStringLiteral("/Empty"));
+    vlTestJpeg::write(home() + QStringLiteral("/Empty/a.jpg"), jpeg);
+    vlTreeView tree;
+    QStandardItem *desktop = tree.desktopItem(); // home here
+    QStandardItem *trips = nullptr, *empty = nullptr;
+    for (int i = 0; i < desktop->rowCount(); ++i) {
+        if (desktop->child(i)->text() == QLatin1String("Trips"))
+            trips = desktop->child(i);
+        if (desktop->child(i)->text() == QLatin1String("Empty"))
+            empty = desktop->child(i);
+    }
+    QVERIFY(trips && empty);
+    // A folder with sub-folders shows an expander before it is read; one without shows none.
+    QVERIFY(trips->hasChildren());
+    QCOMPARE(trips->child(0)->data(vlTreeView::PathRole).toString(), vlTreeView::placeholder());
+    QVERIFY(!empty->hasChildren());
+
+    tree.expand(trips->index());
+    QCOMPARE(trips->rowCount(), 2); // the hidden folder is left out
+    QCOMPARE(trips->child(0)->text(), QStringLiteral("2019"));
+    QCOMPARE(trips->child(1)->text(), QStringLiteral("2020"));
+    QVERIFY(trips->child(0)->hasChildren());
+    QVERIFY(!trips->child(1)->hasChildren());
+    // Read once only.
+    tree.collapse(trips->index());
+    tree.expand(trips->index());
+    QCOMPARE(trips->rowCount(), 2);
+
+    QSignalSpy spy(&tree, &vlTreeView::sig_selectFolder);
+    tree.activated(trips->child(1)->index());
+    QCOMPARE(spy.at(0).at(0).toString(), home() + QStringLiteral("/Trips/2020"));
+}
+
+void tst_vlSelectFiles::noRecentFolder()
+{
+    vlSelectFiles dialog;
+    QCOMPARE(dialog.ui.treeView->itemModel()->rowCount(), 1);
+    QVERIFY(dialog.ui.treeView->recentItem() == nullptr);
+    QCOMPARE(dialog.ui.fileList->count(), 0);
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
+    QCOMPARE(dialog.size(), QSize(710, 500));
+    QCOMPARE(dialog.ui.widget->title(), QStringLiteral("Select images"));
+}
+
+void tst_vlSelectFiles::recentFolderShownAtStart()
+{
+    const QString folder = work->filePath(QStringLiteral("last"));
+    vlTestJpeg::write(folder + QStringLiteral("/a.jpg"), jpeg);
+    vlTestJpeg::write(folder + QStringLiteral("/b.jpg"), jpeg);
+    vlIniParser(vlIniParser::systemIniPath())
+        .writeString(QStringLiteral("recent.directory"), QStringLiteral("dir"), folder);
+    vlSelectFiles dialog;
+    QStandardItem *recent = dialog.ui.treeView->recentItem();
+    QVERIFY(recent);
+    QCOMPARE(recent->text(), folder);
+    QCOMPARE(recent->row(), 1);
+    QVERIFY(recent->icon().isNull());
+    QCOMPARE(dialog.ui.treeView->currentIndex(), recent->index());
+    QCOMPARE(dialog.currentFolderPath(), folder);
+    QCOMPARE(dialog.ui.fileList->count(), 2);
+    QCOMPARE(dialog.ui.fileList->node(0)->flags() & Qt::ItemIsUserCheckable, Qt::ItemIsUserCheckable);
+}
+
+void tst_vlSelectFiles::countsAndSizes()
+{
+    const QString folder = work->filePath(QStringLiteral("f"));
+    photoOfSize(QStringLiteral("f/big.jpg"), 1048576);
+    photoOfSize(QStringLiteral("f/half.jpg"), 524288);
+    vlSelectFiles dialog;
+    dialog.show();
+    dialog.slot_URLChanged(folder);
+    vlFileList *list = dialog.ui.fileList;
+    QCOMPARE(list->count(), 2);
+    QTRY_VERIFY(list->node(0)->widget()->isVisible() && list->node(1)->widget()->isVisible());
+
+    click(list->node(0));
+    click(list->node(1));
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 2files, sum of size 1.50M"));
+    QCOMPARE(dialog.checkedFiles().size(), 2);
+    click(list->node(0));
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 1files, sum of size 0.50M"));
+    click(list->node(1));
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
+}
+
+void tst_vlSelectFiles::selectAllAndBack()
+{
+    const QString folder = work->filePath(QStringLiteral("f"));
+    photoOfSize(QStringLiteral("f/a.jpg"), 1048576);
+    photoOfSize(QStringLiteral("f/b.jpg"), 1048576);
+    photoOfSize(QStringLiteral("f/c.jpg"), 524288);
+    vlSelectFiles dialog;
+    dialog.slot_URLChanged(folder);
+    dialog.ui.cbSelectAll->setChecked(true);
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 3files, sum of size 2.50M"));
+    QCOMPARE(dialog.ui.fileList->checkedCount(), 3);
+    dialog.ui.cbSelectAll->setChecked(false);
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
+    QCOMPARE(dialog.selectedBytes(), 0);
+}
+
+void tst_vlSelectFiles::anotherFolderResetsCounts()
+{
+    photoOfSize(QStringLiteral("f/a.jpg"), 2000);
+    photoOfSize(QStringLiteral("g/b.jpg"), 3000);
+    vlSelectFiles dialog;
+    dialog.slot_URLChanged(work->filePath(QStringLiteral("f")));
+    dialog.ui.cbSelectAll->setChecked(true);
+    QCOMPARE(dialog.ui.fileList->checkedCount(), 1);
+    dialog.slot_URLChanged(work->filePath(QStringLiteral("g")));
+    QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
+    QCOMPARE(dialog.ui.fileList->count(), 1);
+    QCOMPARE(dialog.ui.fileList->node(0)->fileName(), QStringLiteral("b.jpg"));
+    QCOMPARE(dialog.ui.fileList->checkedCount(), 0);
+}
+
+void tst_vlSelectFiles::listsPhotosButNotLinks()
+{
+    const QString folder = work->filePath(QStringLiteral("mixed"));
+    vlTestJpeg::write(folder + QStringLiteral("/x.JPG"), jpeg);
+    vlTestJpeg::write(folder + QStringLiteral("/.hidden.jpg"), jpeg);
+    vlTestJpeg::write(folder + QStringLiteral("/y.png"), jpeg);
+    vlTestJpeg::write(work->filePath(QStringLiteral("elsewhere/z.jpg")), jpeg);
+    QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/z.jpg")),
+                        folder + QStringLiteral("/shortcut.jpg")));
+    QDir().mkpath(folder + QStringLiteral("/sub.jpg"));
+    vlSelectFiles dialog;
+    dialog.slot_URLChanged(folder);
+    QStringList names;
+    for (int i = 0; i < dialog.ui.fileList->count(); ++i)
+        names.append(dialog.ui.fileList->node(i)->fileName());
+    names.sort();
+    QCOMPARE(names, (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
+}
+
+void tst_vlSelectFiles::confirmLimits_data()
+{
+    QTest::addColumn<int>("ticked");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("498 + 3 refused") << 3 << false << "You can not select more then 500 photos!";
+    QTest::newRow("498 + 2 accepted") << 2 << true << "";
+    QTest::newRow("nothing ticked") << 0 << false << "You must select a photo!";
+}
+
+void tst_vlSelectFiles::confirmLimits()
+{
+    QFETCH(int, ticked);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    vlFileList target(nullptr, true);
+    QFileInfoList present;
+    for (int i = 0; i < 498; ++i) {
+        const QString path = work->filePath(QStringLiteral("list/%1.jpg").arg(i));
+        vlTestJpeg::write(path, jpeg);
+        present.append(QFileInfo(path));
+    }
+    target.addFiles(present, false);
+    const QString folder = work->filePath(QStringLiteral("new"));
+    for (int i = 0; i < 3; ++i)
+        vlTestJpeg::write(folder + QStringLiteral("/n%1.jpg").arg(i), jpeg);
+
+    vlSelectFiles dialog(&target);
+    dialog.slot_URLChanged(folder);
+    for (int i = 0; i < ticked; ++i)
+        dialog.ui.fileList->node(i)->setCheckState(Qt::Checked);
+    MessageBoxAnswerer answerer;
+    dialog.on_btnOk_clicked();
+    QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
+    QCOMPARE(answerer.texts, message.isEmpty() ? QStringList() : QStringList {message});
+    const QString remembered = vlIniParser(vlIniParser::systemIniPath())
+                                   .readString(QStringLiteral("recent.directory"), QStringLiteral("dir"));
+    QCOMPARE(remembered, accepted ? folder : QString());
+}
+
+void tst_vlSelectFiles::pickingPhotosEndToEnd()
+{
+    // The list opens the dialog, the user presses a folder, ticks two photos
+    // and confirms; the list then holds them, without check boxes.
+    const QString folder = work->filePath(QStringLiteral("pick"));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        vlTestJpeg::write(folder + QLatin1Char('/') + QLatin1String(name), jpeg);
+    vlFileList list(nullptr, true);
+    bool answered = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<vlSelectFiles *>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        emit dialog->ui.treeView->sig_selectFolder(folder);
+        dialog->ui.fileList->node(0)->setCheckState(Qt::Checked);
+        dialog->ui.fileList->node(2)->setCheckState(Qt::Checked);
+        emit dialog->ui.btnOk->Clicked();
+    });
+    driver.start(5);
+    list.slot_selectFiles();
+    QVERIFY(answered);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.node(0)->fileName(), QStringLiteral("a.jpg"));
+    QCOMPARE(list.node(1)->fileName(), QStringLiteral("c.jpg"));
+    QCOMPARE(list.node(0)->flags() & Qt::ItemIsUserCheckable, Qt::ItemFlags());
+}
+
+QTEST_MAIN(tst_vlSelectFiles)
+#include "tst_vlSelectFiles.moc"

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// Makes real JPEG files for tests and benchmarks: photo-like content encoded by
+// Qt's JPEG writer, optionally with an EXIF segment written byte by byte here
+// (independently of the program's EXIF reader), truncated files and files whose
+// header claims a huge size.
+class vlTestJpeg
+{
+public:
+    // Camera texts for the EXIF segment; a null text leaves its tag out.
+    struct Exif
+    {
+        QString make;
+        QString model;
+        QString dateTime;
+    };
+
+    // Photo-like content: smooth colour fields, fine texture and sensor noise, so
+    // that the encoded size and decoding cost resemble a camera picture. `seed`
+    // varies the content.
+    static QImage photoImage(int width, int height, int seed = 1);
+
+    // JPEG bytes of an image at the given quality.
+    static QByteArray encode(const QImage &image, int quality = 90);
+
+    // A JPEG of width x height with photo-like content.
+    static QByteArray jpeg(int width, int height, int quality = 90, int seed = 1);
+
+    // The APP1 segment (marker, length, "Exif\0\0", little-endian TIFF with one
+    // IFD holding the given ASCII tags 271, 272 and 306). Empty when no tag is set.
+    static QByteArray exifSegment(const Exif &exif);
+
+    // `jpeg` with `segment` inserted right after its start-of-image marker.
+    static QByteArray withSegment(const QByteArray &jpeg, const QByteArray &segment);
+
+    // A JPEG of width x height with the EXIF tags.
+    static QByteArray jpegWithExif(int width, int height, const Exif &exif, int quality = 90, int seed = 1);
+
+    // A small JPEG whose frame header is rewritten to claim width x height; its
+    // scan data is cut off after the scan header.
+    static QByteArray headerClaiming(int width, int height);
+
+    // Writes bytes to a file (creating folders); false on failure.
+    static bool write(const QString &path, const QByteArray &bytes);
+};
