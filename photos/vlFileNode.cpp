@@ -3,8 +3,13 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "site/vlSiteProtocol.h"
+#include "site/vlSiteReply.h"
+#include "ui/vlMainWnd.h"
 #include "upload/vlBaseUpload.h"
+#include "upload/vlHttpUpload.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QImageWriter>
 #include <QListWidget>
@@ -39,6 +44,7 @@ vlFileNode::vlFileNode() = default;
 
 vlFileNode::~vlFileNode()
 {
+    abandonSiteRequests();
     // No worker may touch the node once it is gone: drop its requests and wait
     // for a decode or preparation of it that is in progress.
     if (m_threads)
@@ -202,9 +208,15 @@ void vlFileNode::setState(UploadState state)
 {
     if (state == Failed && m_transport)
         releaseTransport();
+    // A new run starts from scratch: answers to an earlier run's requests no longer count.
+    if (state == New)
+        abandonSiteRequests();
+    const bool changed = state != m_state;
     m_state = state;
     if (m_widget)
         m_widget->update();
+    if (changed)
+        emit sig_stateChanged(this);
 }
 
 void vlFileNode::resetUpload()
@@ -341,4 +353,103 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         return;
     QMetaObject::invokeMethod(
         this, [this] { emit sig_preUploadComplete(this); }, Qt::QueuedConnection);
+}
+
+// --- upload steps ----------------------------------------------------------------
+
+void vlFileNode::abandonSiteRequests()
+{
+    for (QPointer<QNetworkReply> *slot : {&pathReply, &newPhotoReply}) {
+        if (QNetworkReply *reply = *slot) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+            *slot = nullptr;
+        }
+    }
+}
+
+void vlFileNode::requestPath()
+{
+    if (m_state != Queued && m_state != PathFailed)
+        return;
+    if (!m_storagePath.isEmpty()) {
+        setState(PathReady);
+        return;
+    }
+    if (!g_mainWnd)
+        return;
+    setState(RequestingPath);
+    abandonSiteRequests();
+    pathReply = g_mainWnd->httpGet(vlSiteProtocol::photoPathUrl(
+        g_mainWnd->baseUrl(), g_mainWnd->currentAlbumIdText(), g_mainWnd->currentAlbumDateStr()));
+    connect(pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
+    connect(pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
+}
+
+void vlFileNode::slot_getIDError(QNetworkReply::NetworkError)
+{
+    setState(PathFailed);
+}
+
+void vlFileNode::slot_getIDcomplete()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != pathReply)
+        return;
+    pathReply = nullptr;
+    reply->deleteLater();
+    if (const std::optional<QString> path = vlSiteReply::photoPath(reply)) {
+        m_storagePath = *path;
+        setState(PathReady);
+        return;
+    }
+    m_storagePath.clear();
+    setState(PathFailed);
+}
+
+void vlFileNode::startTransfer()
+{
+    if (m_state != PathReady && m_state != Failed)
+        return;
+    if (!m_transport) {
+        if (!g_mainWnd)
+            return;
+        const StorageAccount account = g_mainWnd->uploadInfo();
+        setTransport(new vlHttpUpload(account.bucket, account.operatorName, account.password, m_storagePath,
+                                      g_mainWnd->networkManager()));
+    }
+    // The photo's own file, whatever the spelling of its extension.
+    if (m_transport->upload(absoluteFilePath())) {
+        if (m_widget)
+            m_widget->setProgress(0, 1);
+        setState(Transferring);
+    } else {
+        setState(Idle);
+    }
+}
+
+void vlFileNode::commit()
+{
+    if (m_state != Transferred || !g_mainWnd)
+        return;
+    const QUrl url = vlSiteProtocol::newPhotoUrl(g_mainWnd->baseUrl(), m_storagePath, photoName(), width(),
+                                                 height(), fileSize(), g_mainWnd->currentAlbumIdText(),
+                                                 g_mainWnd->userId());
+    qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
+    abandonSiteRequests();
+    newPhotoReply = g_mainWnd->httpGet(url);
+    connect(newPhotoReply, &QNetworkReply::finished, this, &vlFileNode::slot_commitComplete);
+    setState(Committing);
+}
+
+void vlFileNode::slot_commitComplete()
+{
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    if (!reply || reply != newPhotoReply)
+        return;
+    newPhotoReply = nullptr;
+    reply->deleteLater();
+    const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
+    setState(value && *value >= 0 ? Uploaded : CommitFailed);
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QListWidgetItem>
 #include <QMutex>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -113,6 +114,16 @@ public:
     vlBaseUpload *transport() const { return m_transport; }
     void setTransport(vlBaseUpload *transport);
 
+    // --- upload steps (GUI thread), called by the upload scheduler -----------------
+    // Queued or PathFailed: a known storage path gives PathReady at once;
+    // otherwise the site is asked for one (RequestingPath).
+    void requestPath();
+    // PathReady or Failed: sends the node's own file to the storage service
+    // (Transferring), or Idle when the transfer could not start.
+    void startTransfer();
+    // Transferred: registers the stored photo on the site (Committing).
+    void commit();
+
     // --- worker-thread operations -------------------------------------------------
     // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
     // size and the camera texts, publishes them and asks the widget to repaint.
@@ -128,6 +139,8 @@ public:
     void prepareUpload(const std::atomic_bool *cancel = nullptr);
 
 signals:
+    // Every change of the upload state; the scheduler moves on when a step ends.
+    void sig_stateChanged(vlFileNode *node);
     void sig_preUploadComplete(vlFileNode *node);
     void sig_loadBigImageComplete(vlFileNode *node);
 
@@ -136,9 +149,15 @@ public slots:
     void slot_dataTransfer(qint64 done, qint64 total);
     // The transport has finished: Transferred, or Failed (which releases it).
     void slot_done(bool accepted);
+    // The storage path reply: PathReady, or PathFailed on an error or no path.
+    void slot_getIDcomplete();
+    void slot_getIDError(QNetworkReply::NetworkError code);
+    // The registration reply: Uploaded for a value of 0 or more, else CommitFailed.
+    void slot_commitComplete();
 
 private:
     void releaseTransport();
+    void abandonSiteRequests();
     void repaintWidget();
 
     // Guarded by `lock`: written by the workers, read by the GUI thread.
@@ -161,4 +180,6 @@ private:
     int m_inTransportNotification = 0;
     UploadState m_state = New;
     bool m_logged = false;
+    QPointer<QNetworkReply> pathReply;
+    QPointer<QNetworkReply> newPhotoReply;
 };

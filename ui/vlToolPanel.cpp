@@ -4,6 +4,7 @@
 #include "ui/vlMainWnd.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
@@ -27,10 +28,12 @@ vlToolPanel::vlToolPanel(QWidget *mainWindow)
                               QStringLiteral(":/Resources/register_hover.png"));
     ui.btnHelp->setImages(QStringLiteral(":/Resources/help.png"), QStringLiteral(":/Resources/help_hover.png"));
     ui.btnUpload->setImages(QStringLiteral(":/Resources/upload.png"), QStringLiteral(":/Resources/upload.png"));
+    ui.btnView->setImages(QStringLiteral(":/Resources/view.png"), QStringLiteral(":/Resources/view_hover.png"));
 
     for (QWidget *w : {static_cast<QWidget *>(ui.btnLogin), static_cast<QWidget *>(ui.btnUpload),
                        static_cast<QWidget *>(ui.btnSelectFile), static_cast<QWidget *>(ui.btnHelp),
-                       static_cast<QWidget *>(ui.btnRegister), static_cast<QWidget *>(ui.comboBox)})
+                       static_cast<QWidget *>(ui.btnRegister), static_cast<QWidget *>(ui.comboBox),
+                       static_cast<QWidget *>(ui.btnView)})
         w->setCursor(Qt::PointingHandCursor);
 
     connect(ui.btnMin, &vlPushButton::Clicked, this, &vlToolPanel::slot_min);
@@ -41,13 +44,21 @@ vlToolPanel::vlToolPanel(QWidget *mainWindow)
     actBigIcon = new QAction(tr("Big Icon mode"), this);
     actList = new QAction(tr("List mode"), this);
     actPlay = new QAction(tr("Play mode"), this);
-    for (QAction *a : {actSmallIcon, actBigIcon, actList})
+    // One of the three list modes is always the checked one.
+    auto *modes = new QActionGroup(this);
+    modes->setExclusive(true);
+    for (QAction *a : {actSmallIcon, actBigIcon, actList}) {
         a->setCheckable(true);
+        modes->addAction(a);
+    }
     actSmallIcon->setChecked(true);
     viewMenu->addAction(actSmallIcon);
     viewMenu->addAction(actBigIcon);
     viewMenu->addAction(actList);
     viewMenu->addAction(actPlay);
+
+    // The view-mode menu opens from its own button beside "Select Files".
+    connect(ui.btnView, &vlPushButton::Clicked, this, &vlToolPanel::slot_showViewMenu);
 
     ui.comboBox->setStyleSheet(QStringLiteral("QComboBox { font: bold; font-size: 14px }"));
 }
@@ -56,6 +67,11 @@ void vlToolPanel::slot_min()
 {
     if (mainWindow)
         mainWindow->showMinimized();
+}
+
+void vlToolPanel::slot_showViewMenu()
+{
+    viewMenu->popup(ui.btnView->mapToGlobal(QPoint(0, ui.btnView->height())));
 }
 
 void vlToolPanel::slot_normal()

@@ -35,6 +35,7 @@ public slots:
     void slot_min();
     void slot_normal();
     void slot_loginStateChanged(bool loggedIn);
+    void slot_showViewMenu();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

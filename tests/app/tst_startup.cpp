@@ -137,6 +137,8 @@ void tst_startup::secondCopyExitsAtOnce()
     QVERIFY(finished.wait(20000) || a->state() == QProcess::NotRunning);
     QCOMPARE(a->exitStatus(), QProcess::NormalExit);
     QCOMPARE(a->exitCode(), 0);
+    // ... and keeps the upload history.
+    QVERIFY(QFile::exists(first.filePath(QStringLiteral("data/log.dat"))));
 }
 
 void tst_startup::lockOfACrashedCopyDoesNotBlock()
