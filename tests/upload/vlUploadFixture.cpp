@@ -1,0 +1,164 @@
+#include "vlUploadFixture.h"
+
+#include "app/vlSecretStore.h"
+#include "site/vlSession.h"
+#include "site/vlSiteProtocol.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlToolPanel.h"
+#include "vlModalDriver.h"
+#include "vlTestJpeg.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QDesktopServices>
+#include <QJsonArray>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+vlUploadFixture::vlUploadFixture()
+    : m_dir(std::make_unique<vlTestWorkDir>())
+    , m_site(std::make_unique<vlDevSite>())
+{
+    vlSecretStore::setSecretServiceEnabled(false);
+    vlSecretStore::setKeyFilePath(m_dir->filePath(u"key/secret.key"_s));
+    QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
+}
+
+vlUploadFixture::~vlUploadFixture()
+{
+    QDesktopServices::unsetUrlHandler(u"http"_s);
+    g_mainWnd = nullptr;
+    m_window.reset();
+    m_site.reset();
+    m_dir.reset();
+}
+
+bool vlUploadFixture::start(const QString &albumName)
+{
+    return startSite(albumName) && openWindow();
+}
+
+bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
+{
+    if (!m_site->start())
+        return false;
+    QByteArray ini = "[server]\r\nsiteHost=" + m_site->host().toUtf8() + "\r\nstorageApiHost="
+                     + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
+    if (saveLogin)
+        ini += "[user.info]\r\nusername=tester@example.com\r\npassword=tester-password\r\nautologin=1\r\n";
+    m_dir->writeFile(u"system.ini"_s, ini);
+    QDir().mkpath(u"data"_s);
+    QDir().mkpath(u"TempImages"_s);
+
+    // The member's album on the site.
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
+        m_site->siteBaseUrl().toString(), albumName, QString(), true, 1, 1)));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!done.wait(10000))
+        return false;
+    reply->deleteLater();
+    const QJsonArray albums = m_site->albums(1);
+    if (albums.isEmpty())
+        return false;
+    m_albumId = albums.last().toObject().value(u"id"_s).toInteger();
+    m_albumDateStr = albums.last().toObject().value(u"dateStr"_s).toString();
+    return true;
+}
+
+bool vlUploadFixture::openWindow(bool expectAlbum)
+{
+    m_window = std::make_unique<vlMainWnd>();
+    g_mainWnd = m_window.get();
+    m_window->show();
+    vlSession *session = m_window->session();
+    if (!QTest::qWaitFor([&] { return !session->uploadInfo().isEmpty(); }, 10000))
+        return false;
+    if (!expectAlbum)
+        return true;
+    if (!QTest::qWaitFor([&] { return session->isLoggedIn() && session->hasCurrentAlbum(); }, 10000))
+        return false;
+    return session->currentAlbumIdText() == QString::number(m_albumId);
+}
+
+QList<QJsonObject> vlUploadFixture::sitePhotos()
+{
+    QList<QJsonObject> result;
+    for (const QJsonValue &v : m_site->photos(m_albumId))
+        result.append(v.toObject());
+    return result;
+}
+
+QString vlUploadFixture::photo(const QString &name, int width, int height, int seed, qint64 size)
+{
+    QByteArray bytes = vlTestJpeg::jpeg(width, height, 90, seed);
+    if (size > 0) {
+        // Pad with APP15 segments (marker, length, filler) up to the exact size.
+        QByteArray padding;
+        qint64 missing = size - bytes.size();
+        while (missing >= 4) {
+            qint64 total = qMin<qint64>(missing, 4 + 65533);
+            if (missing - total > 0 && missing - total < 4)
+                total -= 4; // leave room for one more whole segment
+            const int payload = int(total - 4);
+            padding += QByteArray("\xFF\xEF", 2);
+            padding += char((payload + 2) >> 8);
+            padding += char((payload + 2) & 0xFF);
+            padding += QByteArray(payload, 'v');
+            missing -= total;
+        }
+        bytes = vlTestJpeg::withSegment(bytes, padding);
+    }
+    vlTestJpeg::write(m_dir->filePath(name), bytes);
+    return m_dir->filePath(name);
+}
+
+void vlUploadFixture::answerNext()
+{
+    vlModalDriver::whenModal(
+        [this](QWidget *modal) {
+            dialogsShown.append(modal->objectName());
+            if (auto *label = modal->findChild<QLabel *>(u"label"_s))
+                textsShown.append(label->text());
+            const QStringList steps = m_pending.takeFirst().split(u'+');
+            if (!m_pending.isEmpty())
+                answerNext();
+            for (const QString &step : steps) {
+                if (step == QLatin1String("clear-faults"))
+                    m_site->clearFaults();
+                else if (step == QLatin1String("Escape"))
+                    QTest::keyClick(modal, Qt::Key_Escape);
+                else if (auto *radio = modal->findChild<QRadioButton *>(step))
+                    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(8, 8));
+                else if (!vlModalDriver::clickButton(modal, step))
+                    QTest::keyClick(modal, Qt::Key_Escape);
+            }
+        },
+        60000);
+}
+
+void vlUploadFixture::upload(const QStringList &answers)
+{
+    m_pending = answers;
+    if (!m_pending.isEmpty())
+        answerNext();
+    QTest::mouseClick(m_window->panel()->ui.btnUpload, Qt::LeftButton);
+}
+
+bool vlUploadFixture::waitForRunEnd(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        if (!m_window->isUploading() && m_pending.isEmpty() && !QApplication::activeModalWidget())
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
