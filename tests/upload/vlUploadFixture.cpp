@@ -119,7 +119,7 @@ QString vlUploadFixture::photo(const QString &name, int width, int height, int s
     return m_dir->filePath(name);
 }
 
-void vlUploadFixture::answerNext()
+void vlUploadFixture::answerNext(QWidget *answered)
 {
     vlModalDriver::whenModal(
         [this](QWidget *modal) {
@@ -127,8 +127,10 @@ void vlUploadFixture::answerNext()
             if (auto *label = modal->findChild<QLabel *>(u"label"_s))
                 textsShown.append(label->text());
             const QStringList steps = m_pending.takeFirst().split(u'+');
+            // The next answer is for another dialog, never for this one again
+            // (the steps below may run the event loop while it is still open).
             if (!m_pending.isEmpty())
-                answerNext();
+                answerNext(modal);
             for (const QString &step : steps) {
                 if (step == QLatin1String("clear-faults"))
                     m_site->clearFaults();
@@ -140,7 +142,7 @@ void vlUploadFixture::answerNext()
                     QTest::keyClick(modal, Qt::Key_Escape);
             }
         },
-        60000);
+        60000, answered);
 }
 
 void vlUploadFixture::upload(const QStringList &answers)

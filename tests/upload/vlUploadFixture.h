@@ -60,7 +60,7 @@ public slots:
     void openUrl(const QUrl &url) { openedUrls.append(url); }
 
 private:
-    void answerNext();
+    void answerNext(QWidget *answered = nullptr);
 
     std::unique_ptr<vlTestWorkDir> m_dir;
     std::unique_ptr<vlDevSite> m_site;
