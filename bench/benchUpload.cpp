@@ -1,0 +1,215 @@
+// Benchmark of a whole upload run against the stand-in site on loopback:
+//
+//   upload100-wall-ratio     wall time of a 100-photo run, from the upload button
+//                            to the completion dialog, against the time the saving
+//                            thread alone needs to prepare the same photos in the
+//                            same run; goal <= 1.25 (transfers overlap preparation)
+//   upload100-photos-per-s   photos uploaded per second in that run
+//   upload100-prepare-s      the reference: preparation alone, in seconds
+//   upload100-peak-rss-mb    peak resident memory of the process
+//
+// The photos are 12-megapixel camera-like JPEGs made here, half of them above
+// 1 MiB (re-encoded before sending) and half below (sent as they are).
+
+#include "app/vlSecretStore.h"
+#include "photos/_loadThread.h"
+#include "photos/_saveImageThread.h"
+#include "photos/vlFileList.h"
+#include "photos/vlFileNode.h"
+#include "photos/vlImageThreads.h"
+#include "site/vlSession.h"
+#include "site/vlSiteProtocol.h"
+#include "support/vlDevSite.h"
+#include "support/vlModalDriver.h"
+#include "support/vlTestJpeg.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlToolPanel.h"
+#include "upload/vlUploadComplete.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPhotos = 100;
+constexpr int kDistinct = 10; // of each kind; the rest are copies
+
+void print(const char *name, double value, int decimals = 2)
+{
+    std::printf("%s: %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+long peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// A 12 MP JPEG below 1 MiB: the same kind of picture at a lower quality.
+QByteArray smallJpeg(int seed)
+{
+    const QImage image = vlTestJpeg::photoImage(4000, 3000, seed);
+    for (int quality : {40, 25, 15, 8, 4}) {
+        const QByteArray bytes = vlTestJpeg::encode(image, quality);
+        if (bytes.size() < 1024 * 1024)
+            return bytes;
+    }
+    return {};
+}
+
+QFileInfoList makePhotos(const QString &dir)
+{
+    std::vector<QByteArray> big(kDistinct), small(kDistinct);
+    std::vector<std::thread> threads;
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = int(w); i < kDistinct; i += int(workers)) {
+                const vlTestJpeg::Exif exif {QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
+                                             QStringLiteral("2012:07:10 10:%1:00").arg(i)};
+                big[size_t(i)] = vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, 300 + i);
+                small[size_t(i)] = smallJpeg(400 + i);
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    QFileInfoList files;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QByteArray &bytes = (i % 2 == 0 ? big : small)[size_t((i / 2) % kDistinct)];
+        const QString path = dir + QStringLiteral("/IMG_%1.JPG").arg(2000 + i);
+        vlTestJpeg::write(path, bytes);
+        files.append(QFileInfo(path));
+    }
+    return files;
+}
+
+void waitForThumbnails(vlFileList *list)
+{
+    _loadThread *loader = list->threads()->loader();
+    while (!loader->pendingRequests().isEmpty() || loader->busyNode())
+        QTest::qWait(20);
+}
+
+// The saving thread alone: every photo of a list prepared for upload.
+double preparationSeconds(const QFileInfoList &files)
+{
+    vlFileList list(nullptr, false);
+    list.addFiles(files, false);
+    waitForThumbnails(&list);
+    QList<vlFileNode *> nodes;
+    int done = 0;
+    for (const QPointer<vlFileNode> &node : list.allNodes()) {
+        nodes.append(node);
+        QObject::connect(node, &vlFileNode::sig_preUploadComplete, node, [&done] { ++done; });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    list.threads()->saver()->setNodes(nodes);
+    while (done < nodes.size())
+        QTest::qWait(5);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void emptyTempImages()
+{
+    QDir temp(QStringLiteral("TempImages"));
+    for (const QString &name : temp.entryList(QDir::Files))
+        temp.remove(name);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
+    QDir().mkpath(QStringLiteral("data"));
+    QDir().mkpath(QStringLiteral("TempImages"));
+    QDir().mkpath(QStringLiteral("photos"));
+    vlSecretStore::setSecretServiceEnabled(false);
+    vlSecretStore::setKeyFilePath(work.filePath(QStringLiteral("secret.key")));
+    qputenv("VELMORA_DEVSITE", VELMORA_DEVSITE_PATH);
+
+    const QFileInfoList files = makePhotos(work.filePath(QStringLiteral("photos")));
+
+    const double prepare = preparationSeconds(files);
+    emptyTempImages();
+
+    vlDevSite site;
+    if (!site.start()) {
+        std::fprintf(stderr, "stand-in site: %s\n", qPrintable(site.errorString()));
+        return 1;
+    }
+    QFile ini(QStringLiteral("system.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[server]\nsiteHost=" + site.host().toUtf8() + "\nstorageApiHost=" + site.host().toUtf8()
+              + "\nsiteCodec=UTF-8\n[user.info]\nusername=tester@example.com\npassword=tester-password\n"
+                "autologin=1\n");
+    ini.close();
+    {
+        QNetworkAccessManager network;
+        QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
+            site.siteBaseUrl().toString(), QStringLiteral("Bench"), QString(), true, 1, 1)));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        finished.wait(10000);
+        reply->deleteLater();
+    }
+
+    vlMainWnd window;
+    g_mainWnd = &window;
+    window.show();
+    if (!QTest::qWaitFor([&] { return window.session()->hasCurrentAlbum() && !window.uploadInfo().isEmpty(); },
+                         10000)) {
+        std::fprintf(stderr, "the window did not log in\n");
+        return 1;
+    }
+    window.photoList()->addFiles(files, false);
+    waitForThumbnails(window.photoList());
+
+    QElapsedTimer clock;
+    double wall = 0;
+    vlModalDriver::whenModal(
+        [&](QWidget *modal) {
+            wall = clock.nsecsElapsed() / 1e9;
+            vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
+        },
+        600000);
+    clock.start();
+    QTest::mouseClick(window.panel()->ui.btnUpload, Qt::LeftButton);
+    while (window.isUploading() || wall == 0)
+        QTest::qWait(5);
+    const int stored = int(site.photos().size());
+    if (stored != kPhotos) {
+        std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, kPhotos);
+        return 1;
+    }
+
+    print("upload100-wall-ratio", wall / prepare, 3);
+    print("upload100-photos-per-s", kPhotos / wall, 1);
+    print("upload100-prepare-s", prepare, 2);
+    print("upload100-peak-rss-mb", peakRssKb() / 1024.0, 1);
+    g_mainWnd = nullptr;
+    return 0;
+}
