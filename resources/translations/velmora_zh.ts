@@ -5,330 +5,611 @@
     <name>QObject</name>
     <message>
         <source>哈哈</source>
-        <translation type="unfinished"></translation>
+        <translation>哈哈</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>vlFileList</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You can not select more then 500 photos!</source>
+        <translation>最多只能选择 500 张照片！</translation>
+    </message>
+    <message>
+        <source>Click &quot;Select Files&quot; button or drag photos to this widget</source>
+        <translation>点击“选择文件”按钮，或把照片拖到这里</translation>
+    </message>
+</context>
+<context>
+    <name>vlFileNodeUI</name>
+    <message>
+        <source>Remove</source>
+        <translation>移除</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Photo info</source>
+        <translation>照片信息</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>Photo had uploaded!</source>
+        <translation>照片已上传过！</translation>
+    </message>
+    <message>
+        <source>Photo upload failed!</source>
+        <translation>照片上传失败！</translation>
     </message>
 </context>
 <context>
     <name>vlLogin</name>
     <message>
         <source>Please enter your email&amp;password</source>
-        <translation type="unfinished"></translation>
+        <translation>请输入您的邮箱和密码</translation>
     </message>
     <message>
         <source>Tips</source>
-        <translation type="unfinished"></translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Please enter you Email!</source>
-        <translation type="unfinished"></translation>
+        <translation>请输入您的邮箱！</translation>
     </message>
     <message>
         <source>User name error!</source>
-        <translation type="unfinished"></translation>
+        <translation>用户名有误！</translation>
     </message>
     <message>
         <source>Please enter you password!</source>
-        <translation type="unfinished"></translation>
+        <translation>请输入您的密码！</translation>
     </message>
     <message>
         <source>You account or password may be error!</source>
-        <translation type="unfinished"></translation>
+        <translation>您的账号或密码可能有误！</translation>
     </message>
 </context>
 <context>
     <name>vlLoginClass</name>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message>
         <source>Email:</source>
-        <translation type="unfinished"></translation>
+        <translation>邮箱：</translation>
     </message>
     <message>
         <source>Here is your email registed in tavrel</source>
-        <translation type="unfinished"></translation>
+        <translation>请填写您注册时使用的邮箱</translation>
     </message>
     <message>
         <source>Password:</source>
-        <translation type="unfinished"></translation>
+        <translation>密码：</translation>
     </message>
     <message>
         <source>forget </source>
-        <translation type="unfinished"></translation>
+        <translation>忘记密码？</translation>
     </message>
     <message>
         <source>Click Here</source>
-        <translation type="unfinished"></translation>
+        <translation>点击这里</translation>
     </message>
     <message>
         <source>autoLogin</source>
-        <translation type="unfinished"></translation>
+        <translation>自动登录</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlMainWnd</name>
+    <message>
+        <source>You can not select more then 500 photos!</source>
+        <translation>最多只能选择 500 张照片！</translation>
+    </message>
+    <message>
+        <source>Do you want clear all photo?</source>
+        <translation>要清除全部照片吗？</translation>
+    </message>
+    <message>
+        <source>It&apos;s uploading image.Do you want cancel uploading?</source>
+        <translation>正在上传照片。要取消上传吗？</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Do you want upload photos next time?</source>
+        <translation>下次启动时继续上传这些照片吗？</translation>
     </message>
 </context>
 <context>
     <name>vlMessageBoxClass</name>
     <message>
         <source>vlMessageBox</source>
-        <translation type="unfinished"></translation>
+        <translation>vlMessageBox</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>vlNewAlbums</name>
     <message>
         <source>Create New Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>创建新相册</translation>
     </message>
     <message>
         <source>Network error!</source>
-        <translation type="unfinished"></translation>
+        <translation>网络错误！</translation>
     </message>
     <message>
         <source>Create Albums failed!</source>
-        <translation type="unfinished"></translation>
+        <translation>创建相册失败！</translation>
     </message>
 </context>
 <context>
     <name>vlNewAlbumsClass</name>
     <message>
         <source>Create New Albums</source>
-        <translation type="unfinished"></translation>
+        <translation>创建新相册</translation>
     </message>
     <message>
         <source>Album name:</source>
-        <translation type="unfinished"></translation>
+        <translation>相册名称：</translation>
     </message>
     <message>
         <source>Cag:</source>
-        <translation type="unfinished"></translation>
+        <translation>分类：</translation>
     </message>
     <message>
         <source>Private:</source>
-        <translation type="unfinished"></translation>
+        <translation>权限：</translation>
     </message>
     <message>
         <source>public</source>
-        <translation type="unfinished"></translation>
+        <translation>公开</translation>
     </message>
     <message>
         <source>private</source>
-        <translation type="unfinished"></translation>
+        <translation>私有</translation>
     </message>
     <message>
         <source>Descripte:</source>
-        <translation type="unfinished"></translation>
+        <translation>描述：</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlPhotoInfo</name>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Photo size:</source>
+        <translation>照片尺寸：</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>日期：</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型号：</translation>
+    </message>
+    <message>
+        <source>company:</source>
+        <translation>厂商：</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>路径：</translation>
+    </message>
+    <message>
+        <source>photo info</source>
+        <translation>照片信息</translation>
+    </message>
+    <message>
+        <source>pix</source>
+        <translation>像素</translation>
+    </message>
+</context>
+<context>
+    <name>vlPhotoInfoClass</name>
+    <message>
+        <source>vlPhotoInfo</source>
+        <translation>vlPhotoInfo</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Photo size:</source>
+        <translation>照片尺寸：</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+    <message>
+        <source>Date:</source>
+        <translation>日期：</translation>
+    </message>
+    <message>
+        <source>Model:</source>
+        <translation>型号：</translation>
+    </message>
+    <message>
+        <source>company:</source>
+        <translation>厂商：</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>路径：</translation>
+    </message>
+</context>
+<context>
+    <name>vlSelectFiles</name>
+    <message>
+        <source>select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select images</source>
+        <translation>选择照片</translation>
+    </message>
+    <message>
+        <source>You select </source>
+        <translation>您选择了 </translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation> 个文件</translation>
+    </message>
+    <message>
+        <source>, sum of size </source>
+        <translation>，总大小 </translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You can not select more then 500 photos!</source>
+        <translation>最多只能选择 500 张照片！</translation>
+    </message>
+    <message>
+        <source>You must select a photo!</source>
+        <translation>请至少选择一张照片！</translation>
+    </message>
+</context>
+<context>
+    <name>vlSelectFilesClass</name>
+    <message>
+        <source>vlSelectFiles</source>
+        <translation>vlSelectFiles</translation>
+    </message>
+    <message>
+        <source>select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Select</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
     <name>vlSession</name>
     <message>
         <source>P</source>
-        <translation type="unfinished"></translation>
+        <translation>张</translation>
     </message>
     <message>
         <source>Tips</source>
-        <translation type="unfinished"></translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Please login!</source>
-        <translation type="unfinished"></translation>
+        <translation>请先登录！</translation>
     </message>
 </context>
 <context>
     <name>vlStatusBarClass</name>
     <message>
         <source>vlStatusBar</source>
-        <translation type="unfinished"></translation>
+        <translation>vlStatusBar</translation>
     </message>
     <message>
         <source>Mode:</source>
-        <translation type="unfinished"></translation>
+        <translation>显示：</translation>
     </message>
     <message>
         <source>Small</source>
-        <translation type="unfinished"></translation>
+        <translation>小图</translation>
     </message>
     <message>
         <source>Big</source>
-        <translation type="unfinished"></translation>
+        <translation>大图</translation>
     </message>
     <message>
         <source>Remove Selected</source>
-        <translation type="unfinished"></translation>
+        <translation>移除选中</translation>
     </message>
     <message>
         <source>Remove All</source>
-        <translation type="unfinished"></translation>
+        <translation>全部移除</translation>
     </message>
 </context>
 <context>
     <name>vlToolPanel</name>
     <message>
         <source>Welcome to </source>
-        <translation type="unfinished"></translation>
+        <translation>欢迎来到 </translation>
     </message>
     <message>
         <source>Samll Icon mode</source>
-        <translation type="unfinished"></translation>
+        <translation>小图标模式</translation>
     </message>
     <message>
         <source>Big Icon mode</source>
-        <translation type="unfinished"></translation>
+        <translation>大图标模式</translation>
     </message>
     <message>
         <source>List mode</source>
-        <translation type="unfinished"></translation>
+        <translation>列表模式</translation>
     </message>
     <message>
         <source>Play mode</source>
-        <translation type="unfinished"></translation>
+        <translation>播放模式</translation>
     </message>
     <message>
         <source>Hi,</source>
-        <translation type="unfinished"></translation>
+        <translation>您好，</translation>
     </message>
     <message>
         <source> Welcome </source>
-        <translation type="unfinished"></translation>
+        <translation> 欢迎您 </translation>
     </message>
     <message>
         <source>Hi, Welcome </source>
-        <translation type="unfinished"></translation>
+        <translation>您好，欢迎您 </translation>
     </message>
 </context>
 <context>
     <name>vlToolPanelClass</name>
     <message>
         <source>vlToolPanel</source>
-        <translation type="unfinished"></translation>
+        <translation>vlToolPanel</translation>
     </message>
     <message>
         <source>Login</source>
-        <translation type="unfinished"></translation>
+        <translation>登录</translation>
     </message>
     <message>
         <source>Register</source>
-        <translation type="unfinished"></translation>
+        <translation>注册</translation>
     </message>
     <message>
         <source>Help</source>
-        <translation type="unfinished"></translation>
+        <translation>帮助</translation>
     </message>
     <message>
         <source>Photo upload to:</source>
-        <translation type="unfinished"></translation>
+        <translation>照片上传到：</translation>
     </message>
     <message>
         <source>Create Album</source>
-        <translation type="unfinished"></translation>
+        <translation>创建相册</translation>
     </message>
     <message>
         <source>Select Files</source>
-        <translation type="unfinished"></translation>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>View mode</source>
+        <translation>显示方式</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <translation>视图</translation>
+    </message>
+</context>
+<context>
+    <name>vlTreeView</name>
+    <message>
+        <source>File System</source>
+        <translation>文件系统</translation>
+    </message>
+</context>
+<context>
+    <name>vlUploadAgainBox</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>This photo has been upload.Do you want upload again?</source>
+        <translation>这张照片已经上传过。要再上传一次吗？</translation>
+    </message>
+</context>
+<context>
+    <name>vlUploadAgainBoxClass</name>
+    <message>
+        <source>vlUploadAgainBox</source>
+        <translation>vlUploadAgainBox</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Yes all</source>
+        <translation>全部是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>No all</source>
+        <translation>全部否</translation>
     </message>
 </context>
 <context>
     <name>vlUploadComplete</name>
     <message>
         <source>Upload complete</source>
-        <translation type="unfinished"></translation>
+        <translation>上传完成</translation>
     </message>
     <message>
         <source>Congraturations!You have uploaded </source>
-        <translation type="unfinished"></translation>
+        <translation>恭喜！您已上传 </translation>
     </message>
     <message>
         <source>photographs to &quot;</source>
-        <translation type="unfinished"></translation>
+        <translation> 张照片到“</translation>
     </message>
     <message>
         <source>&quot;. You can select:</source>
-        <translation type="unfinished"></translation>
+        <translation>”。您可以选择：</translation>
     </message>
     <message>
         <source>visit</source>
-        <translation type="unfinished"></translation>
+        <translation>访问</translation>
     </message>
 </context>
 <context>
     <name>vlUploadCompleteClass</name>
     <message>
         <source>Upload complete</source>
-        <translation type="unfinished"></translation>
+        <translation>上传完成</translation>
     </message>
     <message>
         <source>visit</source>
-        <translation type="unfinished"></translation>
+        <translation>访问</translation>
     </message>
     <message>
         <source>print photograph</source>
-        <translation type="unfinished"></translation>
+        <translation>冲印照片</translation>
     </message>
     <message>
         <source>continue to upload</source>
-        <translation type="unfinished"></translation>
+        <translation>继续上传</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation type="unfinished"></translation>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
     <name>vlUploadFailed</name>
     <message>
         <source>Upload complete</source>
-        <translation type="unfinished"></translation>
+        <translation>上传完成</translation>
     </message>
     <message>
         <source>Successed upload</source>
-        <translation type="unfinished"></translation>
+        <translation>成功上传 </translation>
     </message>
     <message>
         <source> photo,</source>
-        <translation type="unfinished"></translation>
+        <translation> 张照片</translation>
     </message>
     <message>
         <source>has</source>
-        <translation type="unfinished"></translation>
+        <translation>，</translation>
     </message>
     <message>
         <source> failed</source>
-        <translation type="unfinished"></translation>
+        <translation> 张失败</translation>
     </message>
 </context>
 <context>
     <name>vlUploadFailedClass</name>
     <message>
         <source>Upload complete</source>
-        <translation type="unfinished"></translation>
+        <translation>上传完成</translation>
     </message>
     <message>
         <source>Re-upload</source>
-        <translation type="unfinished"></translation>
+        <translation>重新上传</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlUploadScheduler</name>
+    <message>
+        <source>It&apos;s uploading image.Do you want cancel uploading?</source>
+        <translation>正在上传照片。要取消上传吗？</translation>
+    </message>
+    <message>
+        <source>Please select a photo list!</source>
+        <translation>请选择一个相册！</translation>
+    </message>
+    <message>
+        <source>Please select image to upload</source>
+        <translation>请选择要上传的照片</translation>
+    </message>
+    <message>
+        <source>Cann&apos;t upload more than 500 images</source>
+        <translation>一次最多只能上传 500 张照片</translation>
+    </message>
+    <message>
+        <source>You can upload</source>
+        <translation>每个相册最多只能有 </translation>
+    </message>
+    <message>
+        <source>photos.</source>
+        <translation> 张照片。</translation>
+    </message>
+    <message>
+        <source>You can upload </source>
+        <translation>您还可以上传 </translation>
+    </message>
+    <message>
+        <source> photos.Do you want upload front photo?</source>
+        <translation> 张照片。要上传前面的照片吗？</translation>
     </message>
 </context>
 </TS>
