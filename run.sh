@@ -21,7 +21,17 @@ if [ -x build-run/tools/devsite/velmora-devsite ]; then
   build-run/tools/devsite/velmora-devsite --port "$site_port" --data "$workdir/devsite-data" \
     --member "$demo_member:$demo_password" > "$workdir/devsite.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 50); do grep -q '^listening on' "$workdir/devsite.log" && break; sleep 0.1; done
+  for _ in $(seq 100); do
+    grep -q '^listening on' "$workdir/devsite.log" && break
+    kill -0 "${pids[0]}" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -q '^listening on' "$workdir/devsite.log"; then
+    echo "run.sh: the stand-in site did not start:" >&2
+    cat "$workdir/devsite.log" >&2
+    echo "(another program may hold port $site_port; set VELMORA_SITE_PORT to use another)" >&2
+    exit 1
+  fi
   echo "stand-in site: http://127.0.0.1:$site_port/  (log: run/devsite.log)"
   echo "demo member:   $demo_member   password: $demo_password"
 fi
