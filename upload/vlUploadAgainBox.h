@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui_vlUploadAgainBox.h"
+
+#include <QDialog>
+
+class vlFileNode;
+
+// Asks whether a photo found in the upload log should be uploaded again, for
+// this photo or for all the remaining ones.
+class vlUploadAgainBox : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Answer { Yes = 0, YesAll = 1, No = 2, NoAll = 3 };
+
+    explicit vlUploadAgainBox(vlFileNode *node, QWidget *parent = nullptr);
+
+    int answer() const { return m_answer; }
+
+    Ui::vlUploadAgainBoxClass ui;
+
+public slots:
+    void on_btnYes_clicked();
+    void on_btnYesAll_clicked();
+    void on_btnNo_clicked();
+    void on_btnNoAll_clicked();
+    // Escape and a window close reject without a button: they answer like the
+    // title bar's close, "No all", never the initial 0 that would mean "Yes".
+    void reject() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void answerWith(int answer);
+
+    int m_answer = 0;
+    bool m_answered = false;
+};
