@@ -3,23 +3,76 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlJpegMetadata.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 #include "ui/vlMainWnd.h"
 #include "upload/vlBaseUpload.h"
 #include "upload/vlHttpUpload.h"
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QImageWriter>
 #include <QListWidget>
-#include <QSaveFile>
+#include <QRandomGenerator>
 
 namespace {
 
 bool cancelled(const std::atomic_bool *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// Files above this size are re-encoded for the upload; exactly 1 MiB is sent as it is.
+constexpr qint64 kReencodeAbove = 1024 * 1024;
+constexpr int kCopyQuality = 80;
+// No photo the decoder accepts comes near this; a larger file is not read.
+constexpr qint64 kMaxSourceBytes = 512 * 1024 * 1024;
+// Copy names keep at most this many bytes (UTF-8) of the photo's name, well
+// inside the file system's limit on a name.
+constexpr qsizetype kMaxStemBytes = 96;
+
+// The whole file, in pieces so that a cancel is noticed; false on failure.
+bool readWhole(const QString &path, QByteArray *bytes, const std::atomic_bool *cancel)
+{
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return false;
+    const qint64 size = file.size();
+    if (size <= 0 || size > kMaxSourceBytes)
+        return false;
+    bytes->resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        if (cancelled(cancel))
+            return false;
+        const qint64 n = file.read(bytes->data() + done, qMin(kPiece, size - done));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break; // the file became shorter since its size was taken
+        done += n;
+    }
+    bytes->resize(qsizetype(done));
+    return done > 0;
+}
+
+// The JPEG bytes of `image` at the copy quality; empty on failure.
+QByteArray encodeJpeg(const QImage &image, qsizetype expectedSize)
+{
+    QByteArray encoded;
+    encoded.reserve(expectedSize);
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kCopyQuality);
+    if (!writer.write(image))
+        return {};
+    return encoded;
 }
 
 // Counts a transport notification in progress for the duration of a slot, so
@@ -71,8 +124,11 @@ void vlFileNode::setFile(const QFileInfo &file)
     const QString path = file.absoluteFilePath();
     QMutexLocker locker(&lock);
     m_file = path;
-    if (m_sourcePath.isEmpty())
+    if (m_sourcePath.isEmpty()) {
         m_sourcePath = path;
+        if (m_displayName.isEmpty())
+            m_displayName = file.fileName();
+    }
 }
 
 // A fresh QFileInfo for every caller: copies of one QFileInfo share a cache
@@ -103,9 +159,21 @@ qint64 vlFileNode::fileSize() const
     return fileInfo().size();
 }
 
+QString vlFileNode::displayName() const
+{
+    QMutexLocker locker(&lock);
+    return m_displayName;
+}
+
+void vlFileNode::setDisplayName(const QString &name)
+{
+    QMutexLocker locker(&lock);
+    m_displayName = name;
+}
+
 QString vlFileNode::photoName() const
 {
-    const QString name = fileName();
+    const QString name = displayName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? name : name.left(dot);
 }
@@ -331,22 +399,32 @@ void vlFileNode::loadBigImage(const std::atomic_bool *cancel)
 
 void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
 {
-    const QFileInfo file = fileInfo();
-    if (file.exists() && file.size() > 1024 * 1024) {
-        const QImage image = decodeImageFullSize(file.absoluteFilePath(), cancel);
-        if (cancelled(cancel))
-            return;
-        if (!image.isNull()) {
-            // Written through a save file: a failed write leaves no half file
-            // behind, and never damages a copy that is itself the source.
-            const QString copy = QStringLiteral("TempImages/") + file.fileName();
-            QSaveFile out(copy);
-            if (out.open(QIODevice::WriteOnly)) {
-                QImageWriter writer(&out, "jpg");
-                writer.setQuality(80);
-                if (writer.write(image) && out.commit())
-                    setFile(QFileInfo(copy));
+    QString path, madeCopy;
+    {
+        QMutexLocker locker(&lock);
+        path = m_file;
+        madeCopy = m_uploadCopy;
+    }
+    // A copy made by an earlier preparation is already what goes up; a second
+    // encode would only lose quality and leave another file behind.
+    const QFileInfo file(path);
+    if (path != madeCopy && file.exists() && file.size() > kReencodeAbove) {
+        QString copy;
+        if (!makeUploadCopy(path, &copy, cancel))
+            return; // cancelled
+        if (!copy.isEmpty()) {
+            bool published = false;
+            {
+                QMutexLocker locker(&lock);
+                // Only when the file is still the one the copy was made from.
+                if (m_file == path) {
+                    m_file = copy;
+                    m_uploadCopy = copy;
+                    published = true;
+                }
             }
+            if (!published)
+                QFile::remove(copy);
         }
     }
     if (cancelled(cancel))
@@ -452,4 +530,81 @@ void vlFileNode::slot_commitComplete()
     reply->deleteLater();
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
     setState(value && *value >= 0 ? Uploaded : CommitFailed);
+
+// Re-encodes `path` at the copy quality into a new file in "TempImages". The
+// file is read once; the pixels are decoded from those bytes and the source's
+// EXIF and ICC segments are taken from them too, then spliced into the encoded
+// bytes, which are written in one go. `copy` receives the copy's absolute path,
+// or stays empty when the source cannot be decoded or the copy not written (no
+// partial file is left behind). False only when cancelled.
+bool vlFileNode::makeUploadCopy(const QString &path, QString *copy, const std::atomic_bool *cancel)
+{
+    QByteArray bytes;
+    if (!readWhole(path, &bytes, cancel))
+        return !cancelled(cancel);
+    QImage image = decodeImageData(bytes, cancel);
+    if (cancelled(cancel))
+        return false;
+    if (image.isNull())
+        return true;
+
+    bool hasIcc = false;
+    const QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
+    // The source's own profile goes into the copy byte for byte; the writer
+    // must not add a second one rebuilt from the decoded colour space.
+    if (hasIcc)
+        image.setColorSpace(QColorSpace());
+    const qsizetype sourceSize = bytes.size();
+    bytes = QByteArray(); // keep at most one file's bytes alive at a time
+
+    QByteArray encoded = encodeJpeg(image, sourceSize);
+    image = QImage();
+    if (cancelled(cancel))
+        return false;
+    if (encoded.isEmpty())
+        return true;
+
+    QFile out;
+    if (!createTempCopy(QFileInfo(path).fileName(), &out))
+        return true;
+    const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError || cancelled(cancel)) {
+        out.remove();
+        return !cancelled(cancel);
+    }
+    *copy = QFileInfo(out.fileName()).absoluteFilePath();
+    return true;
+}
+
+bool vlFileNode::createTempCopy(const QString &name, QFile *file)
+{
+    // The stem: up to the last ".", without leading dots (a hidden file would
+    // escape the start and exit clean-up), cut to whole characters.
+    QString stem = name;
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        stem.truncate(dot);
+    while (stem.startsWith(QLatin1Char('.')))
+        stem.remove(0, 1);
+    stem.replace(QLatin1Char('/'), QLatin1Char('_'));
+    while (stem.toUtf8().size() > kMaxStemBytes)
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    if (stem.isEmpty())
+        stem = QStringLiteral("photo");
+
+    const QString folder = QStringLiteral("TempImages");
+    QDir().mkpath(folder);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + stem + QLatin1Char('_')
+            + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'))
+            + QStringLiteral(".jpg");
+        file->setFileName(candidate);
+        // NewOnly fails when the name exists, whoever made it in the meantime.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!QFileInfo::exists(candidate))
+            return false; // not a name clash: the folder cannot be written
+    }
+    return false;
 }

@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+class QFile;
 class vlBaseUpload;
 class vlFileNodeUI;
 class vlImageThreads;
@@ -61,8 +62,14 @@ public:
     QString absoluteFilePath() const;
     QString absolutePath() const; // the folder
     qint64 fileSize() const;
-    // The file name up to its last "." (the whole name when it has none).
+    // The name the user knows the photo by, sent to the site: the display name
+    // up to its last "." (the whole name when it has none).
     QString photoName() const;
+    // The display name: the name of the first file given, unless set. Copies
+    // the photo's file is switched to (re-encoded or edited, with unique names
+    // of their own) leave it alone. Callable from any thread.
+    QString displayName() const;
+    void setDisplayName(const QString &name);
     QString sourcePath() const;
 
     // --- decoded values ---------------------------------------------------------
@@ -132,11 +139,22 @@ public:
     // Loader thread: decodes the picture at full size into bigImage (a file that
     // cannot be decoded leaves it as it was), then sig_loadBigImageComplete.
     void loadBigImage(const std::atomic_bool *cancel = nullptr);
-    // Saving thread: a file above 1 MiB is decoded at full size and saved as
-    // "TempImages/<file name>" at JPEG quality 80, and that copy becomes the
-    // node's file (a failed write leaves the file as it was); then
-    // sig_preUploadComplete. A cancelled preparation writes and signals nothing.
+    // Saving thread: a file above 1 MiB is re-encoded at JPEG quality 80 into a
+    // new file of a unique name in "TempImages", keeping the source's EXIF and
+    // ICC segments, and that copy becomes the node's file (a failed re-encode
+    // or write leaves the file as it was); then sig_preUploadComplete. A copy
+    // made here is not re-encoded again by a later preparation. A cancelled
+    // preparation writes and signals nothing.
     void prepareUpload(const std::atomic_bool *cancel = nullptr);
+
+    // Creates, exclusively, a new empty file "TempImages/<stem>_<random>.jpg"
+    // (relative to the working directory) and opens it in `file` for writing,
+    // so that no other copy, thread or program run can use the same name. The
+    // stem is `name` up to its last ".", without leading dots (the start and
+    // exit clean-up skips hidden files) and cut to 96 bytes. For every copy of
+    // a photo made in "TempImages", edited ones included. False when no file
+    // could be made.
+    static bool createTempCopy(const QString &name, QFile *file);
 
 signals:
     // Every change of the upload state; the scheduler moves on when a step ends.
@@ -156,6 +174,7 @@ public slots:
     void slot_commitComplete();
 
 private:
+    bool makeUploadCopy(const QString &path, QString *copy, const std::atomic_bool *cancel);
     void releaseTransport();
     void abandonSiteRequests();
     void repaintWidget();
@@ -166,6 +185,8 @@ private:
     QImage m_bigImage;
     QString m_file; // absolute path of the shown file
     QString m_sourcePath;
+    QString m_displayName;
+    QString m_uploadCopy; // absolute path of the copy prepareUpload() made, if any
     bool m_loading = false;
     int m_width = -1;
     int m_height = -1;

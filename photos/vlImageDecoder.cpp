@@ -203,41 +203,21 @@ bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic
     }
 }
 
-// box invalid: full size. wantTexts: look for the EXIF segment too.
-Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic_bool *cancel)
+// Decodes picture bytes held in memory. `format` and `full` come from a header
+// probe of the same bytes when one was made (empty otherwise). box invalid:
+// full size. wantTexts: look for the EXIF segment too. convert: deliver
+// Format_ARGB32; otherwise the reader's own format is kept.
+Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize full, QSize box, bool wantTexts,
+                    bool convert, const std::atomic_bool *cancel)
 {
     Decoded out;
     out.size = QSize(0, 0);
     raiseAllocationLimit();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-
-    QByteArray bytes;
-    QSize full;
-    QByteArray format;
-    if (file.isSequential()) {
-        // A pipe cannot be read twice: hold its bytes (bounded) first.
-        if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
-            return out;
-    } else {
-        // The header first, from the file itself: a file that is not a picture,
-        // or a picture that is too large, costs no more than its header.
-        QImageReader probe(&file);
-        probe.setDecideFormatFromContent(true);
-        full = probe.size();
-        format = probe.format();
-        if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > vlMaxDecodePixels)
-            return out;
-        if (file.size() > kMaxFileBytes || !file.seek(0) || !readAll(&file, &bytes, kMaxFileBytes, cancel))
-            return out;
-    }
-    file.close();
-
     // Decoding from memory lets the JPEG reader take all the data at once
     // instead of in small reads, which is measurably faster for thumbnails.
-    QBuffer memory(&bytes);
+    QBuffer memory;
+    memory.setData(bytes);
     memory.open(QIODevice::ReadOnly);
     CameraTexts texts;
     if (wantTexts) {
@@ -273,7 +253,7 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
     QImage image;
     if (!reader.read(&image) || image.isNull() || cancelled(cancel))
         return out;
-    if (image.format() != QImage::Format_ARGB32)
+    if (convert && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
     if (image.isNull())
         return out;
@@ -282,6 +262,40 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
     out.size = size;
     out.texts = texts;
     return out;
+}
+
+// box invalid: full size. wantTexts: look for the EXIF segment too.
+Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic_bool *cancel)
+{
+    Decoded out;
+    out.size = QSize(0, 0);
+    raiseAllocationLimit();
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+
+    QByteArray bytes;
+    QSize full;
+    QByteArray format;
+    if (file.isSequential()) {
+        // A pipe cannot be read twice: hold its bytes (bounded) first.
+        if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
+            return out;
+    } else {
+        // The header first, from the file itself: a file that is not a picture,
+        // or a picture that is too large, costs no more than its header.
+        QImageReader probe(&file);
+        probe.setDecideFormatFromContent(true);
+        full = probe.size();
+        format = probe.format();
+        if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > vlMaxDecodePixels)
+            return out;
+        if (file.size() > kMaxFileBytes || !file.seek(0) || !readAll(&file, &bytes, kMaxFileBytes, cancel))
+            return out;
+    }
+    file.close();
+    return decodeBytes(bytes, format, full, box, wantTexts, true, cancel);
 }
 
 } // namespace
@@ -319,4 +333,9 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size, QString *make
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel)
 {
     return decode(path, QSize(), false, cancel).image;
+}
+
+QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel)
+{
+    return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, cancel).image;
 }

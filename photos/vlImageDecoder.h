@@ -33,3 +33,9 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QSt
 // Decodes the whole file at its own pixel size as Format_ARGB32; null when it is
 // not a readable picture or larger than vlMaxDecodePixels.
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel = nullptr);
+
+// Decodes picture bytes already in memory at their own pixel size, in the
+// reader's own format (Format_RGB32 for colour JPEGs): no conversion pass, for
+// pixels that go straight back to an encoder. Null when the bytes are not a
+// readable picture, exceed vlMaxDecodePixels, or the decode is cancelled.
+QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel = nullptr);

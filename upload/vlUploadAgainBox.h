@@ -6,14 +6,15 @@
 
 class vlFileNode;
 
-// Asks whether a photo the upload log knows as uploaded should be uploaded again.
+// Asks whether a photo found in the upload log should be uploaded again, for
+// this photo or for all the remaining ones.
 class vlUploadAgainBox : public QDialog
 {
     Q_OBJECT
 public:
     enum Answer { Yes = 0, YesAll = 1, No = 2, NoAll = 3 };
 
-    vlUploadAgainBox(vlFileNode *node, QWidget *parent = nullptr);
+    explicit vlUploadAgainBox(vlFileNode *node, QWidget *parent = nullptr);
 
     int answer() const { return m_answer; }
 
@@ -24,13 +25,16 @@ public slots:
     void on_btnYesAll_clicked();
     void on_btnNo_clicked();
     void on_btnNoAll_clicked();
+    // Escape and a window close reject without a button: they answer like the
+    // title bar's close, "No all", never the initial 0 that would mean "Yes".
+    void reject() override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void answerWith(int answer, bool accepted);
+    void answerWith(int answer);
 
-    // Closed without a button (Escape): this photo and the later ones stay out.
-    int m_answer = NoAll;
+    int m_answer = 0;
+    bool m_answered = false;
 };

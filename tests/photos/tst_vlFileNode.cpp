@@ -267,8 +267,11 @@ void tst_vlFileNode::prepareUpload()
     QCOMPARE(receivedOn, QThread::currentThread());
     QCOMPARE(node.sourcePath(), path);
 
-    const QString copy = QDir::current().absoluteFilePath(QStringLiteral("TempImages/trip.jpg"));
+    const QStringList copies = QDir(QStringLiteral("TempImages")).entryList(QDir::Files);
     if (copied) {
+        // A copy of a name of its own in "TempImages"; the photo keeps its name.
+        QCOMPARE(copies.size(), 1);
+        const QString copy = QDir(QStringLiteral("TempImages")).absoluteFilePath(copies.at(0));
         QCOMPARE(node.absoluteFilePath(), copy);
         QImageReader reader(copy);
         QCOMPARE(reader.format(), QByteArray("jpeg"));
@@ -276,7 +279,7 @@ void tst_vlFileNode::prepareUpload()
         QCOMPARE(node.photoName(), QStringLiteral("trip"));
     } else {
         QCOMPARE(node.absoluteFilePath(), path);
-        QVERIFY(!QFile::exists(copy));
+        QVERIFY(copies.isEmpty());
     }
 }
 

@@ -203,7 +203,8 @@ void tst_vlImageThreads::setNodesReplacesPendingList()
 
     QTRY_COMPARE(done.size(), 3);
     QCOMPARE(done, (QList<vlFileNode *> {a.get(), d.get(), e.get()}));
-    QCOMPARE(a->absoluteFilePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages/a.jpg")));
+    QCOMPARE(a->absolutePath(), QDir::current().absoluteFilePath(QStringLiteral("TempImages")));
+    QVERIFY(a->fileName().startsWith(QLatin1String("a_")));
 }
 
 void tst_vlImageThreads::destroyingHolderStopsWorkers()

@@ -1,16 +1,17 @@
 #include "photos/vlFileNode.h"
+#include "ui/vlTitleBar.h"
 #include "upload/vlUploadAgainBox.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
 
-#include <QSignalSpy>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
 
-using namespace Qt::StringLiterals;
-
+// The "upload again?" question on real widgets: its four answers, the title
+// bar's close, its texts, the photo's thumbnail and its painting.
 class tst_vlUploadAgainBox : public QObject
 {
     Q_OBJECT
@@ -20,9 +21,24 @@ private slots:
 
     void answers_data();
     void answers();
-    void formTextsAndPicture();
+    void textsAndLook();
+    void thumbnailFitted_data();
+    void thumbnailFitted();
+    void photoWithoutThumbnail();
 
 private:
+    // A photo whose thumbnail has been decoded.
+    std::unique_ptr<vlFileNode> photo(const QString &name, int width, int height)
+    {
+        const QString path = m_dir->filePath(name);
+        if (!vlTestJpeg::write(path, vlTestJpeg::jpeg(width, height, 90, 4)))
+            return {};
+        auto node = std::make_unique<vlFileNode>();
+        node->setFile(QFileInfo(path));
+        node->loadThumbnail();
+        return node;
+    }
+
     std::unique_ptr<vlTestWorkDir> m_dir;
 };
 
@@ -31,12 +47,13 @@ void tst_vlUploadAgainBox::answers_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
-    QTest::newRow("Yes") << u"btnYes"_s << 0 << int(QDialog::Accepted);
-    QTest::newRow("Yes all") << u"btnYesAll"_s << 1 << int(QDialog::Accepted);
-    QTest::newRow("No") << u"btnNo"_s << 2 << int(QDialog::Rejected);
-    QTest::newRow("No all") << u"btnNoAll"_s << 3 << int(QDialog::Rejected);
-    QTest::newRow("title bar close is No all") << u"btnClose"_s << 3 << int(QDialog::Rejected);
-    QTest::newRow("Escape is No all") << u"Escape"_s << 3 << int(QDialog::Rejected);
+    const int accepted = QDialog::Accepted, rejected = QDialog::Rejected;
+    QTest::newRow("yes") << QStringLiteral("btnYes") << 0 << accepted;
+    QTest::newRow("yes all") << QStringLiteral("btnYesAll") << 1 << accepted;
+    QTest::newRow("no") << QStringLiteral("btnNo") << 2 << rejected;
+    QTest::newRow("no all") << QStringLiteral("btnNoAll") << 3 << rejected;
+    QTest::newRow("title bar close is no all") << QStringLiteral("btnClose") << 3 << rejected;
+    QTest::newRow("escape is no all, not yes") << QStringLiteral("Escape") << 3 << rejected;
 }
 
 void tst_vlUploadAgainBox::answers()
@@ -44,38 +61,93 @@ void tst_vlUploadAgainBox::answers()
     QFETCH(QString, button);
     QFETCH(int, answer);
     QFETCH(int, result);
-    vlFileNode node;
-    node.setFile(QFileInfo(m_dir->filePath(u"IMG_1.JPG"_s)));
-    vlUploadAgainBox dialog(&node);
+    auto node = photo(QStringLiteral("IMG_0001.JPG"), 400, 300);
+    QVERIFY(node);
+    vlUploadAgainBox dialog(node.get());
+    QCOMPARE(dialog.answer(), 0);
     vlModalDriver::answerMessageBox(button);
     QCOMPARE(dialog.exec(), result);
     QCOMPARE(dialog.answer(), answer);
 }
 
-void tst_vlUploadAgainBox::formTextsAndPicture()
+void tst_vlUploadAgainBox::textsAndLook()
 {
-    const QString path = m_dir->filePath(u"holiday.photo.jpg"_s);
-    QVERIFY(vlTestJpeg::write(path, vlTestJpeg::jpeg(400, 300)));
-    vlFileNode node;
-    node.setFile(QFileInfo(path));
-    node.loadThumbnail();
-    QVERIFY(!node.thumbnail().isNull());
-
-    vlUploadAgainBox dialog(&node);
+    auto node = photo(QStringLiteral("Beach.Day.jpg"), 400, 300);
+    QVERIFY(node);
+    vlUploadAgainBox dialog(node.get());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.objectName(), u"vlUploadAgainBoxClass"_s);
+
+    QCOMPARE(dialog.objectName(), QStringLiteral("vlUploadAgainBoxClass"));
     QCOMPARE(dialog.size(), QSize(413, 203));
-    QCOMPARE(dialog.ui.label->text(), u"holiday.photo\nThis photo has been upload.Do you want upload again?"_s);
+    QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
+    QCOMPARE(dialog.ui.title->title(), QStringLiteral("Tips"));
+    QCOMPARE(dialog.ui.title->background(), QColor(25, 164, 223));
+    QVERIFY(dialog.ui.title->closeButton()->isVisible());
+    QVERIFY(!dialog.ui.title->minButton()->isVisible());
+    QVERIFY(!dialog.ui.title->maxButton()->isVisible());
+    QCOMPARE(dialog.ui.label->text(),
+             QStringLiteral("Beach.Day\nThis photo has been upload.Do you want upload again?"));
     QCOMPARE(dialog.ui.lblImage->size(), QSize(122, 122));
-    QCOMPARE(dialog.ui.lblImage->pixmap().size(), QSize(122, 91));
-    QCOMPARE(dialog.ui.title->title(), u"Tips"_s);
-    QVERIFY(dialog.ui.title->closeButton()->isVisible() && !dialog.ui.title->minButton()->isVisible());
-    for (vlPushButton *b : {dialog.ui.btnYes, dialog.ui.btnYesAll, dialog.ui.btnNo, dialog.ui.btnNoAll})
-        QCOMPARE(b->size(), QSize(85, 25));
+    QCOMPARE(dialog.ui.btnYesAll->text(), QStringLiteral("Yes all"));
+    QCOMPARE(dialog.ui.btnNoAll->text(), QStringLiteral("No all"));
+
+    // The area below the title bar, and each button's own picture on it.
     const QImage pixels = dialog.grab().toImage();
-    QCOMPARE(pixels.pixelColor(3, 40), QColor(235, 240, 247));
     QCOMPARE(pixels.pixelColor(dialog.width() / 2, 3), QColor(25, 164, 223));
+    QCOMPARE(pixels.pixelColor(3, 40), QColor(235, 240, 247));
+    QCOMPARE(pixels.pixelColor(dialog.width() - 3, dialog.height() - 3), QColor(235, 240, 247));
+    const QList<QPair<vlPushButton *, QString>> buttons = {{dialog.ui.btnYes, QStringLiteral("yes")},
+                                                           {dialog.ui.btnYesAll, QStringLiteral("allYes")},
+                                                           {dialog.ui.btnNo, QStringLiteral("no")},
+                                                           {dialog.ui.btnNoAll, QStringLiteral("allNo")}};
+    for (const auto &[button, picture] : buttons) {
+        QCOMPARE(button->size(), QSize(85, 25));
+        QVERIFY(button->isVisible());
+        QImage expected(85, 25, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor(235, 240, 247));
+        QPainter(&expected).drawImage(
+            0, 0, QImage(QStringLiteral(":/Resources/") + picture + QStringLiteral(".png")));
+        const QImage shown = pixels.copy(QRect(button->mapTo(&dialog, QPoint(0, 0)), button->size()))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(shown == expected, qPrintable(picture));
+    }
+}
+
+void tst_vlUploadAgainBox::thumbnailFitted_data()
+{
+    QTest::addColumn<QSize>("photoSize");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("landscape") << QSize(400, 300) << QSize(122, 91);
+    QTest::newRow("portrait") << QSize(300, 400) << QSize(91, 122);
+    QTest::newRow("small stays small") << QSize(100, 50) << QSize(100, 50);
+}
+
+void tst_vlUploadAgainBox::thumbnailFitted()
+{
+    QFETCH(QSize, photoSize);
+    QFETCH(QSize, shown);
+    auto node = photo(QStringLiteral("p.jpg"), photoSize.width(), photoSize.height());
+    QVERIFY(node);
+    QVERIFY(!node->thumbnail().isNull());
+    vlUploadAgainBox dialog(node.get());
+    const QPixmap pixmap = dialog.ui.lblImage->pixmap();
+    QCOMPARE(pixmap.size(), shown);
+    // Fast scaling: every shown pixel is one of the thumbnail's, not a blend.
+    const QImage thumb = node->thumbnail();
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = thumb.scaled(shown, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(image, expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void tst_vlUploadAgainBox::photoWithoutThumbnail()
+{
+    vlFileNode node;
+    node.setFile(QFileInfo(m_dir->filePath(QStringLiteral("not yet.jpg"))));
+    vlUploadAgainBox dialog(&node);
+    QVERIFY(dialog.ui.lblImage->pixmap().isNull());
+    QCOMPARE(dialog.ui.label->text(),
+             QStringLiteral("not yet\nThis photo has been upload.Do you want upload again?"));
 }
 
 QTEST_MAIN(tst_vlUploadAgainBox)

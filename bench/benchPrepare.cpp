@@ -1,0 +1,150 @@
+// Benchmark of the upload preparation, on 12-megapixel photos made here
+// (photo-like content with EXIF, JPEG quality 90), so that it runs anywhere:
+//
+//   prepare-ratio   vlFileNode::prepareUpload of a photo (read, decode, encode
+//                   at quality 80 with the EXIF carried over, write the copy)
+//                   against TurboJPEG's tjDecompress2 + tjCompress2 at quality
+//                   80 (4:2:0) of the same file, also read from and written to
+//                   disk, in the same run; goal <= 1.3
+//
+// Each photo is measured a few times, alternating which side goes first, and
+// the best time of each side counts.
+
+#include "photos/vlFileNode.h"
+#include "support/vlTestJpeg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <turbojpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kPhotos = 8;
+constexpr int kRounds = 3;
+
+void print(const char *name, double value, int decimals = 2)
+{
+    std::printf("%s: %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+QStringList makePhotos(const QString &dir)
+{
+    QStringList paths;
+    for (int i = 0; i < kPhotos; ++i)
+        paths.append(dir + QStringLiteral("/IMG_%1.JPG").arg(2000 + i));
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = int(w); i < kPhotos; i += int(workers)) {
+                const vlTestJpeg::Exif exif {QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
+                                             QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i).arg(i)};
+                vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, 300 + i));
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    return paths;
+}
+
+// Ours: returns the copy's path (removed by the caller), empty on failure.
+QString prepareOurs(const QString &path)
+{
+    vlFileNode node;
+    node.setFile(QFileInfo(path));
+    node.prepareUpload();
+    const QString copy = node.absoluteFilePath();
+    return copy == path ? QString() : copy;
+}
+
+// The reference: the same file read, decoded and encoded by TurboJPEG, written out.
+bool prepareTurbo(tjhandle decoder, tjhandle encoder, const QString &path, const QString &out)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    int w = 0, h = 0, subsamp = 0, colorspace = 0;
+    auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
+    if (tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &w, &h, &subsamp, &colorspace) != 0)
+        return false;
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    if (tjDecompress2(decoder, data, (unsigned long)bytes.size(), pixels.data(), w, 0, h, TJPF_BGRX, 0) != 0)
+        return false;
+    unsigned char *jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    if (tjCompress2(encoder, pixels.data(), w, 0, h, TJPF_BGRX, &jpeg, &jpegSize, TJSAMP_420, 80, 0) != 0)
+        return false;
+    QFile file(out);
+    const bool ok = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(reinterpret_cast<const char *>(jpeg), qint64(jpegSize)) == qint64(jpegSize);
+    tjFree(jpeg);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    if (!dir.isValid() || !QDir::setCurrent(dir.path()))
+        return 1;
+    QDir().mkpath(QStringLiteral("TempImages"));
+    const QStringList photos = makePhotos(dir.path());
+
+    tjhandle decoder = tjInitDecompress();
+    tjhandle encoder = tjInitCompress();
+    if (!decoder || !encoder)
+        return 1;
+    const QString turboOut = dir.filePath(QStringLiteral("turbo.jpg"));
+    std::vector<double> ours(kPhotos, 1e18), reference(kPhotos, 1e18);
+    QElapsedTimer clock;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int i = 0; i < kPhotos; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const bool oursNow = (k == 0) == (round % 2 == 0);
+                clock.start();
+                if (oursNow) {
+                    const QString copy = prepareOurs(photos.at(i));
+                    const double t = double(clock.nsecsElapsed());
+                    if (copy.isEmpty())
+                        return 2;
+                    ours[size_t(i)] = std::min(ours[size_t(i)], t);
+                    QFile::remove(copy);
+                } else {
+                    if (!prepareTurbo(decoder, encoder, photos.at(i), turboOut))
+                        return 3;
+                    reference[size_t(i)] = std::min(reference[size_t(i)], double(clock.nsecsElapsed()));
+                }
+            }
+        }
+    }
+    tjDestroy(decoder);
+    tjDestroy(encoder);
+
+    double sumOurs = 0, sumRef = 0;
+    for (int i = 0; i < kPhotos; ++i) {
+        sumOurs += ours[size_t(i)];
+        sumRef += reference[size_t(i)];
+    }
+    print("prepare-ms-per-photo", sumOurs / kPhotos / 1e6);
+    print("turbojpeg-prepare-ms-per-photo", sumRef / kPhotos / 1e6);
+    print("prepare-ratio", sumOurs / sumRef, 3);
+    QDir::setCurrent(QDir::tempPath());
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+
+// The marker segments of a JPEG file that describe the picture rather than make
+// it up, and carrying them from one JPEG into another: a photo re-encoded from
+// its decoded pixels would otherwise lose its camera data and orientation tag
+// (EXIF) and its colour profile (ICC).
+//
+// Only the header segments before the first scan are looked at. Every length is
+// checked against the bytes there are; a header that does not parse gives
+// nothing, never a guess.
+class vlJpegMetadata
+{
+public:
+    // The segments of `jpeg` to carry into a re-encoded copy, whole (marker,
+    // length and payload) and byte for byte: the first APP1 segment starting
+    // with "Exif\0\0", then the APP2 "ICC_PROFILE" segments when they form one
+    // complete set (put in sequence order). Empty when there are none or the
+    // header is malformed. `hasIcc` tells whether a profile was taken.
+    static QByteArray carriedSegments(QByteArrayView jpeg, bool *hasIcc = nullptr);
+
+    // Writes `encoded` (a JPEG starting with its start-of-image marker) to
+    // `out` with `segments` inserted right after that marker. False when
+    // `encoded` is not a JPEG or a write fails.
+    static bool writeWithSegments(QIODevice *out, QByteArrayView encoded, QByteArrayView segments);
+};
