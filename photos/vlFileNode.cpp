@@ -530,6 +530,7 @@ void vlFileNode::slot_commitComplete()
     reply->deleteLater();
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
     setState(value && *value >= 0 ? Uploaded : CommitFailed);
+}
 
 // Re-encodes `path` at the copy quality into a new file in "TempImages". The
 // file is read once; the pixels are decoded from those bytes and the source's

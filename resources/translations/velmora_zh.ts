@@ -473,24 +473,16 @@
 <context>
     <name>vlUploadAgainBoxClass</name>
     <message>
-        <source>vlUploadAgainBox</source>
-        <translation>vlUploadAgainBox</translation>
-    </message>
-    <message>
-        <source>Yes</source>
-        <translation>是</translation>
-    </message>
-    <message>
         <source>Yes all</source>
         <translation>全部是</translation>
     </message>
     <message>
-        <source>No</source>
-        <translation>否</translation>
-    </message>
-    <message>
         <source>No all</source>
         <translation>全部否</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

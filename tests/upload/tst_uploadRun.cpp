@@ -49,6 +49,7 @@ private slots:
     void cleanup();
 
     void everythingSucceeds();
+    void sameNamesFromTwoFoldersAndExifInCopies();
     void completionAnswers_data();
     void completionAnswers();
     void storageFailureThenReupload_data();
@@ -134,6 +135,42 @@ void tst_uploadRun::everythingSucceeds()
     const QByteArray today = QDate::currentDate().toString(u"yyyy.MM.dd"_s).toUtf8();
     for (const Photo &p : photos)
         QVERIFY(lines.contains("1||tester@example.com||" + p.path.toUtf8() + "||Trip||" + today));
+}
+
+void tst_uploadRun::sameNamesFromTwoFoldersAndExifInCopies()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    // Two different pictures named alike, both large enough to be re-encoded.
+    const vlTestJpeg::Exif exif {u"Canon"_s, u"Canon EOS 600D"_s, u"2012:07:10 10:20:30"_s};
+    const QString one = f.dir().filePath(u"day1/IMG_0001.JPG"_s), two = f.dir().filePath(u"day2/IMG_0001.JPG"_s);
+    QVERIFY(vlTestJpeg::write(one, vlTestJpeg::jpegWithExif(1600, 1100, exif, 100, 11)));
+    QVERIFY(vlTestJpeg::write(two, vlTestJpeg::jpegWithExif(1100, 1600, exif, 100, 12)));
+    QVERIFY(QFileInfo(one).size() > 1048576 && QFileInfo(two).size() > 1048576);
+    f.window()->photoList()->addFiles({QFileInfo(one), QFileInfo(two)}, false);
+
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    const QList<QJsonObject> registered = f.sitePhotos();
+    QCOMPARE(registered.size(), 2);
+    QSet<QSize> sizes;
+    QSet<QByteArray> sums;
+    for (const QJsonObject &photo : registered) {
+        // The name the user knows, not the copy's.
+        QCOMPARE(photo.value(u"name"_s).toString(), u"IMG_0001"_s);
+        const QByteArray stored = fileBytes(f.site().storedFile(photo.value(u"path"_s).toString()));
+        sums.insert(md5(stored));
+        QImage image;
+        QVERIFY(image.loadFromData(stored, "JPEG"));
+        sizes.insert(image.size());
+        QCOMPARE(QSize(photo.value(u"width"_s).toInt(), photo.value(u"height"_s).toInt()), image.size());
+        // The camera's EXIF block travels with the re-encoded copy.
+        QVERIFY(stored.mid(0, 64).contains("Exif"));
+        QVERIFY(stored.contains("Canon EOS 600D"));
+        QVERIFY(stored.contains("2012:07:10 10:20:30"));
+    }
+    QCOMPARE(sums.size(), 2);
+    QCOMPARE(sizes, QSet<QSize>({QSize(1600, 1100), QSize(1100, 1600)}));
 }
 
 void tst_uploadRun::completionAnswers_data()
