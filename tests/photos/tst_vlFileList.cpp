@@ -1,6 +1,7 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "support/vlMessageBoxAnswerer.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlMainWnd.h"
@@ -18,25 +19,6 @@
 
 #include <memory>
 
-// Answers every vlMessageBox that comes up while it lives with OK and keeps its texts.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    QStringList texts;
-    MessageBoxAnswerer()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<vlMessageBox *>(QApplication::activeModalWidget())) {
-                texts.append(box->ui.label->text());
-                box->on_btnOK_clicked();
-            }
-        });
-        timer.start(5);
-    }
-
-private:
-    QTimer timer;
-};
 
 class tst_vlFileList : public QObject
 {
@@ -154,7 +136,7 @@ void tst_vlFileList::dropLimit()
         = alreadyThere ? present.mid(0, dropped) : makeFiles(QStringLiteral("b"), dropped);
     QSignalSpy counts(&list, &vlFileList::sig_countChanged);
 
-    MessageBoxAnswerer answerer;
+    vlMessageBoxAnswerer answerer;
     drop(list.viewport(), urlsOf(more));
     QCOMPARE(list.count(), expected);
     if (expected == inList) {
@@ -268,7 +250,7 @@ void tst_vlFileList::pasteFromClipboard()
     auto *again = new QMimeData;
     again->setUrls(urlsOf(makeFiles(QStringLiteral("z"), 3)));
     QGuiApplication::clipboard()->setMimeData(again, QClipboard::Clipboard);
-    MessageBoxAnswerer answerer;
+    vlMessageBoxAnswerer answerer;
     list.pasteFromClipboard();
     QCOMPARE(list.count(), 498);
     QCOMPARE(answerer.texts.size(), 1);

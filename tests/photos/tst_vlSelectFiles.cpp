@@ -4,6 +4,7 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlSelectFiles.h"
 #include "photos/vlTreeView.h"
+#include "support/vlMessageBoxAnswerer.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlMessageBox.h"
@@ -16,25 +17,6 @@
 
 #include <memory>
 
-// Answers every vlMessageBox that comes up while it lives with OK and keeps its texts.
-class MessageBoxAnswerer : public QObject
-{
-public:
-    QStringList texts;
-    MessageBoxAnswerer()
-    {
-        connect(&timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<vlMessageBox *>(QApplication::activeModalWidget())) {
-                texts.append(box->ui.label->text());
-                box->on_btnOK_clicked();
-            }
-        });
-        timer.start(5);
-    }
-
-private:
-    QTimer timer;
-};
 
 // The selection dialog and its folder tree over a home folder made by the test.
 class tst_vlSelectFiles : public QObject
@@ -306,7 +288,7 @@ void tst_vlSelectFiles::confirmLimits()
     dialog.slot_URLChanged(folder);
     for (int i = 0; i < ticked; ++i)
         dialog.ui.fileList->node(i)->setCheckState(Qt::Checked);
-    MessageBoxAnswerer answerer;
+    vlMessageBoxAnswerer answerer;
     dialog.on_btnOk_clicked();
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
     QCOMPARE(answerer.texts, message.isEmpty() ? QStringList() : QStringList {message});

@@ -1,0 +1,16 @@
+#include "vlMessageBoxAnswerer.h"
+
+#include "ui/vlMessageBox.h"
+
+#include <QApplication>
+
+vlMessageBoxAnswerer::vlMessageBoxAnswerer()
+{
+    connect(&timer, &QTimer::timeout, this, [this] {
+        if (auto *box = qobject_cast<vlMessageBox *>(QApplication::activeModalWidget())) {
+            texts.append(box->ui.label->text());
+            box->on_btnOK_clicked();
+        }
+    });
+    timer.start(5);
+}
