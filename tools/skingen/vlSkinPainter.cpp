@@ -280,21 +280,21 @@ bool vlSkinPainter::drawShape(QPainter &p, const QJsonObject &shape, const QRect
     return true;
 }
 
-bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &spec, const QString &text, const QRectF &box,
+bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QString &text, const QRectF &box,
                              qreal *usedWidth, bool measureOnly)
 {
-    const QString family = spec.value(QStringLiteral("family")).toString(QStringLiteral("DejaVu Sans"));
-    int size = spec.value(QStringLiteral("size")).toInt(12);
-    const int minSize = spec.value(QStringLiteral("minSize")).toInt(size);
+    const QString family = textStyle.value(QStringLiteral("family")).toString(QStringLiteral("DejaVu Sans"));
+    int size = textStyle.value(QStringLiteral("size")).toInt(12);
+    const int minSize = textStyle.value(QStringLiteral("minSize")).toInt(size);
     QFont font(family);
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setHintingPreference(QFont::PreferFullHinting);
-    const QJsonValue weight = spec.value(QStringLiteral("weight"));
+    const QJsonValue weight = textStyle.value(QStringLiteral("weight"));
     font.setWeight(weight.toString() == QStringLiteral("bold") ? QFont::Bold
                    : weight.isDouble()                         ? QFont::Weight(weight.toInt())
                                                                : QFont::Normal);
-    font.setItalic(spec.value(QStringLiteral("italic")).toBool(false));
-    if (const double ls = spec.value(QStringLiteral("letterSpacing")).toDouble(0); ls != 0)
+    font.setItalic(textStyle.value(QStringLiteral("italic")).toBool(false));
+    if (const double ls = textStyle.value(QStringLiteral("letterSpacing")).toDouble(0); ls != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, ls);
     // A silent fallback to another face would change every picture unnoticed.
     if (QFontInfo(font).family() != family)
@@ -321,7 +321,7 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &spec, const QString
         return true;
 
     const QFontMetrics fm(font);
-    const QString align = spec.value(QStringLiteral("align")).toString(QStringLiteral("center"));
+    const QString align = textStyle.value(QStringLiteral("align")).toString(QStringLiteral("center"));
     qreal x = box.left();
     if (align == QStringLiteral("center"))
         x = box.left() + (box.width() - width) / 2.0;
@@ -330,18 +330,18 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &spec, const QString
     // Whole-pixel baselines and starts keep hinted glyphs sharp; centre on the
     // capital height so words sit visually in the middle.
     const qreal baseline = std::round(box.top() + (box.height() + fm.capHeight()) / 2.0
-                                      + spec.value(QStringLiteral("baselineShift")).toDouble(0));
+                                      + textStyle.value(QStringLiteral("baselineShift")).toDouble(0));
     x = std::round(x);
 
     p.save();
     p.setFont(font);
-    if (const QColor shadow = parseColor(spec.value(QStringLiteral("shadow")).toString()); shadow.isValid()) {
-        const QJsonArray off = spec.value(QStringLiteral("shadowOffset")).toArray();
+    if (const QColor shadow = parseColor(textStyle.value(QStringLiteral("shadow")).toString()); shadow.isValid()) {
+        const QJsonArray off = textStyle.value(QStringLiteral("shadowOffset")).toArray();
         const QPointF d = off.size() == 2 ? QPointF(off[0].toDouble(), off[1].toDouble()) : QPointF(0, 1);
         p.setPen(shadow);
         p.drawText(QPointF(x, baseline) + d, text);
     }
-    const QColor color = parseColor(spec.value(QStringLiteral("color")).toString(QStringLiteral("#000000")));
+    const QColor color = parseColor(textStyle.value(QStringLiteral("color")).toString(QStringLiteral("#000000")));
     if (!color.isValid())
         return fail(QStringLiteral("bad text colour for \"%1\"").arg(text));
     p.setPen(color);
@@ -416,10 +416,10 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
         p.drawImage(at, tinted(icon, ic));
     }
     if (!text.isEmpty()) {
-        QJsonObject spec = textSpec;
-        spec.insert(QStringLiteral("align"), QStringLiteral("left"));
+        QJsonObject leftText = textSpec;
+        leftText.insert(QStringLiteral("align"), QStringLiteral("left"));
         const QRectF box(left + iconPart, offset.y(), textW + 1, size.height());
-        if (!drawText(p, spec, text, box))
+        if (!drawText(p, leftText, text, box))
             return false;
     }
     return true;

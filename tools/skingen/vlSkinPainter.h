@@ -40,7 +40,7 @@ private:
     bool drawLayer(QPainter &p, const QJsonObject &layer, const QSize &size);
     bool drawStyledButton(QPainter &p, const Output &out, const QSize &size);
     bool drawShape(QPainter &p, const QJsonObject &shape, const QRectF &area);
-    bool drawText(QPainter &p, const QJsonObject &spec, const QString &text, const QRectF &box,
+    bool drawText(QPainter &p, const QJsonObject &textStyle, const QString &text, const QRectF &box,
                   qreal *usedWidth = nullptr, bool measureOnly = false);
     QImage renderSvg(const QString &file, const QSize &pixelSize, QSize *nativeSize = nullptr);
     QImage tinted(const QImage &mask, const QColor &color) const;
