@@ -17,6 +17,7 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
+#include "vlBenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,35 +44,6 @@ namespace {
 constexpr int kDistinctPhotos = 24;
 constexpr int kListPhotos = 500;
 constexpr int kRounds = 5;
-
-void print(const char *name, double value, int decimals = 2)
-{
-    std::printf("%s: %.*f\n", name, decimals, value);
-    std::fflush(stdout);
-}
-
-// kDistinctPhotos 12 MP camera-like JPEGs in `dir`, made on all cores.
-QStringList makePhotos(const QString &dir)
-{
-    QStringList paths;
-    for (int i = 0; i < kDistinctPhotos; ++i)
-        paths.append(dir + QStringLiteral("/IMG_%1.jpg").arg(1000 + i));
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            for (int i = int(w); i < kDistinctPhotos; i += int(workers)) {
-                const vlTestJpeg::Exif exif {
-                    QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
-                    QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
-                vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, 100 + i));
-            }
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    return paths;
-}
 
 QByteArray readFile(const QString &path)
 {
@@ -131,23 +103,10 @@ int runThumbnailRatio(const QStringList &photos)
         sumOurs += ours[i];
         sumRef += reference[i];
     }
-    print("thumbnail-ms-per-photo", sumOurs / n / 1e6);
-    print("turbojpeg-eighth-ms-per-photo", sumRef / n / 1e6);
-    print("thumbnail-ratio", sumOurs / sumRef, 3);
+    vlBenchCommon::print("thumbnail-ms-per-photo", sumOurs / n / 1e6);
+    vlBenchCommon::print("turbojpeg-eighth-ms-per-photo", sumRef / n / 1e6);
+    vlBenchCommon::print("thumbnail-ratio", sumOurs / sumRef, 3);
     return 0;
-}
-
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
 }
 
 // Counts, per photo, a paint of its item widget that showed its thumbnail.
@@ -254,10 +213,10 @@ int runList500(const QString &dir)
         return 3;
     }
 
-    print("list500-add-ms", addMs, 1);
-    print("list500-load-s", loadMs / 1000.0);
-    print("list500-peak-rss-mb", double(peakRssKb()) / 1024.0, 1);
-    print("gui-max-stall-ms", double(loadStall) / 1e6, 1);
+    vlBenchCommon::print("list500-add-ms", addMs, 1);
+    vlBenchCommon::print("list500-load-s", loadMs / 1000.0);
+    vlBenchCommon::print("list500-peak-rss-mb", double(vlBenchCommon::peakRssKb()) / 1024.0, 1);
+    vlBenchCommon::print("gui-max-stall-ms", double(loadStall) / 1e6, 1);
     return 0;
 }
 
@@ -276,7 +235,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QStringList photos = makePhotos(dir.path());
+    const QStringList photos = vlBenchCommon::makeCameraPhotos(dir.path(), kDistinctPhotos, 1000, 100);
     if (const int rc = runThumbnailRatio(photos))
         return rc;
 

@@ -12,6 +12,7 @@
 
 #include "photos/vlFileNode.h"
 #include "support/vlTestJpeg.h"
+#include "vlBenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,33 +31,6 @@ namespace {
 
 constexpr int kPhotos = 8;
 constexpr int kRounds = 3;
-
-void print(const char *name, double value, int decimals = 2)
-{
-    std::printf("%s: %.*f\n", name, decimals, value);
-    std::fflush(stdout);
-}
-
-QStringList makePhotos(const QString &dir)
-{
-    QStringList paths;
-    for (int i = 0; i < kPhotos; ++i)
-        paths.append(dir + QStringLiteral("/IMG_%1.JPG").arg(2000 + i));
-    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::thread> threads;
-    for (unsigned w = 0; w < workers; ++w) {
-        threads.emplace_back([&, w] {
-            for (int i = int(w); i < kPhotos; i += int(workers)) {
-                const vlTestJpeg::Exif exif {QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
-                                             QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i).arg(i)};
-                vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, 300 + i));
-            }
-        });
-    }
-    for (std::thread &t : threads)
-        t.join();
-    return paths;
-}
 
 // Ours: returns the copy's path (removed by the caller), empty on failure.
 QString prepareOurs(const QString &path)
@@ -105,7 +79,7 @@ int main(int argc, char *argv[])
     if (!dir.isValid() || !QDir::setCurrent(dir.path()))
         return 1;
     QDir().mkpath(QStringLiteral("TempImages"));
-    const QStringList photos = makePhotos(dir.path());
+    const QStringList photos = vlBenchCommon::makeCameraPhotos(dir.path(), kPhotos, 2000, 300);
 
     tjhandle decoder = tjInitDecompress();
     tjhandle encoder = tjInitCompress();
@@ -142,9 +116,9 @@ int main(int argc, char *argv[])
         sumOurs += ours[size_t(i)];
         sumRef += reference[size_t(i)];
     }
-    print("prepare-ms-per-photo", sumOurs / kPhotos / 1e6);
-    print("turbojpeg-prepare-ms-per-photo", sumRef / kPhotos / 1e6);
-    print("prepare-ratio", sumOurs / sumRef, 3);
+    vlBenchCommon::print("prepare-ms-per-photo", sumOurs / kPhotos / 1e6);
+    vlBenchCommon::print("turbojpeg-prepare-ms-per-photo", sumRef / kPhotos / 1e6);
+    vlBenchCommon::print("prepare-ratio", sumOurs / sumRef, 3);
     QDir::setCurrent(QDir::tempPath());
     return 0;
 }

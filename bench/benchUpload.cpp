@@ -22,6 +22,7 @@
 #include "support/vlDevSite.h"
 #include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
+#include "vlBenchCommon.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlUploadComplete.h"
@@ -46,24 +47,6 @@ namespace {
 
 constexpr int kPhotos = 100;
 constexpr int kDistinct = 10; // of each kind; the rest are copies
-
-void print(const char *name, double value, int decimals = 2)
-{
-    std::printf("%s: %.*f\n", name, decimals, value);
-    std::fflush(stdout);
-}
-
-long peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
 
 // A 12 MP JPEG below 1 MiB: the same kind of picture at a lower quality.
 QByteArray smallJpeg(int seed)
@@ -206,10 +189,10 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    print("upload100-wall-ratio", wall / prepare, 3);
-    print("upload100-photos-per-s", kPhotos / wall, 1);
-    print("upload100-prepare-s", prepare, 2);
-    print("upload100-peak-rss-mb", peakRssKb() / 1024.0, 1);
+    vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
+    vlBenchCommon::print("upload100-photos-per-s", kPhotos / wall, 1);
+    vlBenchCommon::print("upload100-prepare-s", prepare, 2);
+    vlBenchCommon::print("upload100-peak-rss-mb", vlBenchCommon::peakRssKb() / 1024.0, 1);
     g_mainWnd = nullptr;
     return 0;
 }

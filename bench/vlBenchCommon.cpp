@@ -1,0 +1,50 @@
+#include "vlBenchCommon.h"
+
+#include "support/vlTestJpeg.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+void vlBenchCommon::print(const char *name, double value, int decimals)
+{
+    std::printf("%s: %.*f\n", name, decimals, value);
+    std::fflush(stdout);
+}
+
+long vlBenchCommon::peakRssKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+QStringList vlBenchCommon::makeCameraPhotos(const QString &dir, int count, int firstNumber, int seedBase)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(dir + QStringLiteral("/IMG_%1.JPG").arg(firstNumber + i));
+    const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) {
+        threads.emplace_back([&, w] {
+            for (int i = int(w); i < count; i += int(workers)) {
+                const vlTestJpeg::Exif exif {QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
+                                             QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
+                vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, seedBase + i));
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    return paths;
+}
