@@ -23,6 +23,14 @@ void _saveImageThread::setNodes(const QList<vlFileNode *> &nodes)
     wake.wakeAll();
 }
 
+void _saveImageThread::cancelAll()
+{
+    QMutexLocker locker(&lock);
+    queue.clear();
+    if (current)
+        cancelCurrent.store(true);
+}
+
 void _saveImageThread::stop()
 {
     QMutexLocker locker(&lock);

@@ -24,6 +24,9 @@ public:
     // Replaces the whole queue by `nodes` (preparations not yet started are
     // dropped; the one in progress finishes); wakes the worker.
     void setNodes(const QList<vlFileNode *> &nodes);
+    // Drops every preparation not yet started and cancels the one in progress,
+    // which then reports nothing; returns at once.
+    void cancelAll();
     // Ends the run loop after the preparation in progress, which is cancelled; returns at once.
     void stop();
 

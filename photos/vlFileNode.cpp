@@ -298,6 +298,21 @@ void vlFileNode::resetUpload()
         m_widget->setProgress(0, 0);
 }
 
+void vlFileNode::setStoragePath(const QString &path, const QString &albumId)
+{
+    // A transport made for the old path must not send the file there.
+    if (path != m_storagePath && m_transport && m_state != Transferring)
+        releaseTransport();
+    m_storagePath = path;
+    m_pathAlbumId = path.isEmpty() ? QString() : albumId;
+}
+
+void vlFileNode::setPreparationRun(quint64 run)
+{
+    QMutexLocker locker(&lock);
+    m_preparationRun = run;
+}
+
 void vlFileNode::setTransport(vlBaseUpload *transport)
 {
     if (transport == m_transport)
@@ -400,10 +415,26 @@ void vlFileNode::loadBigImage(const std::atomic_bool *cancel)
 void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
 {
     QString path, madeCopy;
+    quint64 run = 0;
+    bool sizeKnown = false;
     {
         QMutexLocker locker(&lock);
         path = m_file;
         madeCopy = m_uploadCopy;
+        run = m_preparationRun;
+        sizeKnown = m_width >= 0 && m_height >= 0;
+    }
+    // The size is registered with the photo; one uploaded before its thumbnail
+    // was decoded must not be registered as -1 x -1.
+    if (!sizeKnown) {
+        QSize size = readImageSize(path);
+        if (size.width() <= 0 || size.height() <= 0)
+            size = QSize(1920, 1080); // as the thumbnail pass does for a file without a size
+        QMutexLocker locker(&lock);
+        if (m_width < 0 || m_height < 0) {
+            m_width = size.width();
+            m_height = size.height();
+        }
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
@@ -430,7 +461,12 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     if (cancelled(cancel))
         return;
     QMetaObject::invokeMethod(
-        this, [this] { emit sig_preUploadComplete(this); }, Qt::QueuedConnection);
+        this,
+        [this, run] {
+            m_preparedRun = run;
+            emit sig_preUploadComplete(this);
+        },
+        Qt::QueuedConnection);
 }
 
 // --- upload steps ----------------------------------------------------------------
@@ -451,16 +487,20 @@ void vlFileNode::requestPath()
 {
     if (m_state != Queued && m_state != PathFailed)
         return;
-    if (!m_storagePath.isEmpty()) {
+    if (!g_mainWnd)
+        return;
+    const QString album = g_mainWnd->currentAlbumIdText();
+    // A path is only good for the album it was issued for.
+    if (!m_storagePath.isEmpty() && m_pathAlbumId == album) {
         setState(PathReady);
         return;
     }
-    if (!g_mainWnd)
-        return;
+    setStoragePath(QString());
     setState(RequestingPath);
     abandonSiteRequests();
-    pathReply = g_mainWnd->httpGet(vlSiteProtocol::photoPathUrl(
-        g_mainWnd->baseUrl(), g_mainWnd->currentAlbumIdText(), g_mainWnd->currentAlbumDateStr()));
+    pathReply = g_mainWnd->httpGet(
+        vlSiteProtocol::photoPathUrl(g_mainWnd->baseUrl(), album, g_mainWnd->currentAlbumDateStr()));
+    pathReply->setProperty("albumId", album);
     connect(pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
     connect(pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
 }
@@ -478,11 +518,11 @@ void vlFileNode::slot_getIDcomplete()
     pathReply = nullptr;
     reply->deleteLater();
     if (const std::optional<QString> path = vlSiteReply::photoPath(reply)) {
-        m_storagePath = *path;
+        setStoragePath(*path, reply->property("albumId").toString());
         setState(PathReady);
         return;
     }
-    m_storagePath.clear();
+    setStoragePath(QString());
     setState(PathFailed);
 }
 
@@ -494,6 +534,12 @@ void vlFileNode::startTransfer()
         if (!g_mainWnd)
             return;
         const StorageAccount account = g_mainWnd->uploadInfo();
+        // Unsigned requests are refused by the storage service anyway; sending
+        // the file would only cost the user the time.
+        if (!account.isUsable()) {
+            setState(Failed);
+            return;
+        }
         setTransport(new vlHttpUpload(account.bucket, account.operatorName, account.password, m_storagePath,
                                       g_mainWnd->networkManager()));
     }
@@ -512,8 +558,7 @@ void vlFileNode::commit()
     if (m_state != Transferred || !g_mainWnd)
         return;
     const QUrl url = vlSiteProtocol::newPhotoUrl(g_mainWnd->baseUrl(), m_storagePath, photoName(), width(),
-                                                 height(), fileSize(), g_mainWnd->currentAlbumIdText(),
-                                                 g_mainWnd->userId());
+                                                 height(), fileSize(), m_pathAlbumId, g_mainWnd->userId());
     qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
     abandonSiteRequests();
     newPhotoReply = g_mainWnd->httpGet(url);
@@ -528,8 +573,8 @@ void vlFileNode::slot_commitComplete()
         return;
     newPhotoReply = nullptr;
     reply->deleteLater();
-    const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
-    setState(value && *value >= 0 ? Uploaded : CommitFailed);
+    const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
+    setState(id && *id >= 0 ? Uploaded : CommitFailed);
 }
 
 // Re-encodes `path` at the copy quality into a new file in "TempImages". The

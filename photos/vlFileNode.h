@@ -110,7 +110,10 @@ public:
     // progress 0 of 0.
     void resetUpload();
     QString storagePath() const { return m_storagePath; }
-    void setStoragePath(const QString &path) { m_storagePath = path; }
+    // A path is issued for one album; `albumId` is that album's id in decimal.
+    void setStoragePath(const QString &path, const QString &albumId = QString());
+    // The album the storage path was issued for (and the photo is registered in).
+    QString pathAlbumId() const { return m_pathAlbumId; }
     bool isLogged() const { return m_logged; }
     void setLogged(bool logged) { m_logged = logged; }
 
@@ -121,14 +124,22 @@ public:
     vlBaseUpload *transport() const { return m_transport; }
     void setTransport(vlBaseUpload *transport);
 
+    // The upload run a preparation is made for: set before the photo is handed
+    // to the saving thread, and read back from the report, so that a report of
+    // an earlier run's preparation can be told apart.
+    void setPreparationRun(quint64 run);
+    quint64 preparedRun() const { return m_preparedRun; }
+
     // --- upload steps (GUI thread), called by the upload scheduler -----------------
-    // Queued or PathFailed: a known storage path gives PathReady at once;
-    // otherwise the site is asked for one (RequestingPath).
+    // Queued or PathFailed: a storage path known for the chosen album gives
+    // PathReady at once; otherwise the site is asked for one (RequestingPath).
     void requestPath();
     // PathReady or Failed: sends the node's own file to the storage service
-    // (Transferring), or Idle when the transfer could not start.
+    // (Transferring), or Idle when the transfer could not start. Without a
+    // usable storage account nothing is sent and the photo fails.
     void startTransfer();
-    // Transferred: registers the stored photo on the site (Committing).
+    // Transferred: registers the stored photo on the site, in the album its
+    // path was issued for (Committing).
     void commit();
 
     // --- worker-thread operations -------------------------------------------------
@@ -170,7 +181,7 @@ public slots:
     // The storage path reply: PathReady, or PathFailed on an error or no path.
     void slot_getIDcomplete();
     void slot_getIDError(QNetworkReply::NetworkError code);
-    // The registration reply: Uploaded for a value of 0 or more, else CommitFailed.
+    // The registration reply: Uploaded for a photo id of 0 or more, else CommitFailed.
     void slot_commitComplete();
 
 private:
@@ -191,12 +202,15 @@ private:
     int m_width = -1;
     int m_height = -1;
     QString m_make, m_model, m_dateTime;
+    quint64 m_preparationRun = 0;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;
     vlImageThreads *m_threads = nullptr;
     int m_viewMode = 2;
     QString m_storagePath;
+    QString m_pathAlbumId;
+    quint64 m_preparedRun = 0;
     vlBaseUpload *m_transport = nullptr;
     int m_inTransportNotification = 0;
     UploadState m_state = New;

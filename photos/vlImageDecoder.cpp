@@ -330,6 +330,19 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size, QString *make
     return d.image;
 }
 
+QSize readImageSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return QSize(0, 0);
+    QImageReader probe(&file);
+    probe.setDecideFormatFromContent(true);
+    const QSize size = probe.size();
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
+        return QSize(0, 0);
+    return size;
+}
+
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel)
 {
     return decode(path, QSize(), false, cancel).image;

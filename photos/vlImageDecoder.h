@@ -30,6 +30,10 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QSt
                    QString *model = nullptr, QString *dateTime = nullptr,
                    const std::atomic_bool *cancel = nullptr);
 
+// The pixel size from the file's header alone, without decoding: 0 x 0 when it
+// is not a readable picture or larger than vlMaxDecodePixels (as decodeImage).
+QSize readImageSize(const QString &path);
+
 // Decodes the whole file at its own pixel size as Format_ARGB32; null when it is
 // not a readable picture or larger than vlMaxDecodePixels.
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel = nullptr);

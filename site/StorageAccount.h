@@ -10,6 +10,8 @@ struct StorageAccount
     QString password;
 
     bool isEmpty() const { return bucket.isEmpty() && operatorName.isEmpty() && password.isEmpty(); }
+    // A transfer can only be signed when every part is known.
+    bool isUsable() const { return !bucket.isEmpty() && !operatorName.isEmpty() && !password.isEmpty(); }
 
     friend bool operator==(const StorageAccount &, const StorageAccount &) = default;
 };

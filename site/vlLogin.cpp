@@ -160,8 +160,9 @@ void vlLogin::handleLoginReply(const QString &text)
         showTip(tr("You account or password may be error!"));
         return;
     }
-    // 0 is what an answer that is not a number reads as; it names no member.
-    if (*value == 0)
+    // 0 is what an answer that is not a number reads as; it names no member,
+    // and neither does any other value below 1.
+    if (*value <= 0)
         return;
     m_userId = *value;
     m_host = m_pendingHost;

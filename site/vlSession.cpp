@@ -51,6 +51,15 @@ QString vlSession::currentAlbumName() const
     return hasCurrentAlbum() ? m_albums.at(m_currentAlbum).name : QString();
 }
 
+AlbumInfo *vlSession::albumById(const QString &albumId)
+{
+    for (AlbumInfo &album : m_albums) {
+        if (!albumId.isEmpty() && QString::number(album.id) == albumId)
+            return &album;
+    }
+    return nullptr;
+}
+
 QString vlSession::albumEntryText(const AlbumInfo &album)
 {
     return album.name + QLatin1Char('(') + QString::number(album.count) + tr("P") + QLatin1Char(')');
@@ -116,6 +125,7 @@ void vlSession::handleLoginReply(QNetworkReply *reply)
     m_loggedIn = true;
     emit sig_loginStateChanged(true);
     requestAlbumList();
+    ensureUploadInfo();
 }
 
 void vlSession::requestAlbumList()
@@ -165,6 +175,12 @@ void vlSession::requestUploadInfo()
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUploadInfoReply(reply); });
 }
 
+void vlSession::ensureUploadInfo()
+{
+    if (!m_uploadInfo.isUsable() && !m_uploadInfoReply)
+        requestUploadInfo();
+}
+
 void vlSession::handleUploadInfoReply(QNetworkReply *reply)
 {
     if (!isCurrent(reply, m_uploadInfoReply))
@@ -177,23 +193,29 @@ void vlSession::handleUploadInfoReply(QNetworkReply *reply)
 
 void vlSession::requestAlbumCountUpdate()
 {
-    const QString base = m_baseUrl.isEmpty() ? vlSiteProtocol::siteBaseUrl() : m_baseUrl;
-    const int albumIndex = hasCurrentAlbum() ? m_currentAlbum : -1;
-    QNetworkReply *reply = send(vlSiteProtocol::updateAlbumNumUrl(base, currentAlbumIdText()), m_albumCountReply);
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, albumIndex] { handleAlbumCountReply(reply, albumIndex); });
+    requestAlbumCountUpdate(currentAlbumIdText());
 }
 
-void vlSession::handleAlbumCountReply(QNetworkReply *reply, int albumIndex)
+void vlSession::requestAlbumCountUpdate(const QString &albumId)
 {
-    if (!isCurrent(reply, m_albumCountReply))
+    const QString base = m_baseUrl.isEmpty() ? vlSiteProtocol::siteBaseUrl() : m_baseUrl;
+    QNetworkReply *reply = send(vlSiteProtocol::updateAlbumNumUrl(base, albumId), m_albumCountReplies[albumId]);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, albumId] { handleAlbumCountReply(reply, albumId); });
+}
+
+void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &albumId)
+{
+    if (!isCurrent(reply, m_albumCountReplies[albumId]))
         return;
+    m_albumCountReplies.remove(albumId);
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
     if (!value || *value == 0)
         return;
     // The entry of the album the update was sent for, even if another is chosen now.
-    if (m_albumBox && albumIndex >= 0 && albumIndex < m_albums.size() && albumIndex < m_albumBox->count())
-        m_albumBox->setItemText(albumIndex, albumEntryText(m_albums.at(albumIndex)));
+    const AlbumInfo *album = albumById(albumId);
+    const int index = album ? int(album - m_albums.constData()) : -1;
+    if (m_albumBox && index >= 0 && index < m_albumBox->count())
+        m_albumBox->setItemText(index, albumEntryText(*album));
 }
 
 void vlSession::loginOrLogout()
@@ -201,14 +223,7 @@ void vlSession::loginOrLogout()
     if (m_loggedIn) {
         m_loggedIn = false;
         // A late reply of the old session must not refill the chooser.
-        for (QPointer<QNetworkReply> *slot : {&m_loginReply, &m_albumsReply}) {
-            if (QNetworkReply *old = *slot) {
-                old->disconnect(this);
-                old->abort();
-                old->deleteLater();
-                *slot = nullptr;
-            }
-        }
+        abandonMemberReplies();
         emit sig_loginStateChanged(false);
         m_albums.clear();
         m_userId = -1;
@@ -220,6 +235,8 @@ void vlSession::loginOrLogout()
     vlLogin dialog(m_dialogParent);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // An automatic login still under way belongs to whoever was saved before.
+    abandonMemberReplies();
     m_loggedIn = true;
     m_userId = dialog.userId();
     m_userName = dialog.email();
@@ -229,6 +246,19 @@ void vlSession::loginOrLogout()
     m_albums = dialog.albums();
     refillAlbumBox();
     emit sig_loginStateChanged(true);
+    ensureUploadInfo();
+}
+
+void vlSession::abandonMemberReplies()
+{
+    for (QPointer<QNetworkReply> *slot : {&m_loginReply, &m_albumsReply}) {
+        if (QNetworkReply *old = *slot) {
+            old->disconnect(this);
+            old->abort();
+            old->deleteLater();
+            *slot = nullptr;
+        }
+    }
 }
 
 void vlSession::createAlbum()

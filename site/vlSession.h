@@ -3,6 +3,7 @@
 #include "site/AlbumInfo.h"
 #include "site/StorageAccount.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -43,6 +44,8 @@ public:
     QString currentAlbumIdText() const;
     QString currentAlbumDateStr() const;
     QString currentAlbumName() const;
+    // The album of that id in the album list, or null.
+    AlbumInfo *albumById(const QString &albumId);
     // The combo box text of an album: "Name(12P)".
     static QString albumEntryText(const AlbumInfo &album);
 
@@ -50,10 +53,15 @@ public:
     // password were saved with automatic login on.
     void loadSettings();
     void requestUploadInfo();
+    // Asks for the storage account unless it is known or already asked for: a
+    // failed request at start-up must not leave every transfer unsigned.
+    void ensureUploadInfo();
+    bool isRequestingUploadInfo() const { return !m_uploadInfoReply.isNull(); }
     void requestAlbumList();
-    // Asks the site to recount the chosen album; a non-zero answer refreshes the
-    // album's entry in the chooser.
+    // Asks the site to recount the chosen album, or the album of that id; a
+    // non-zero answer refreshes the album's entry in the chooser.
     void requestAlbumCountUpdate();
+    void requestAlbumCountUpdate(const QString &albumId);
 
     // Logs out when logged in; otherwise runs the login dialog.
     void loginOrLogout();
@@ -70,7 +78,10 @@ private:
     void handleLoginReply(QNetworkReply *reply);
     void handleAlbumsReply(QNetworkReply *reply);
     void handleUploadInfoReply(QNetworkReply *reply);
-    void handleAlbumCountReply(QNetworkReply *reply, int albumIndex);
+    void handleAlbumCountReply(QNetworkReply *reply, const QString &albumId);
+    // Drops the pending login and album-list replies: a late answer of an
+    // earlier sign-in must not set its member or albums.
+    void abandonMemberReplies();
     QNetworkReply *send(const QUrl &url, QPointer<QNetworkReply> &slot);
     bool isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
     void refillAlbumBox();
@@ -93,5 +104,6 @@ private:
     QPointer<QNetworkReply> m_loginReply;
     QPointer<QNetworkReply> m_albumsReply;
     QPointer<QNetworkReply> m_uploadInfoReply;
-    QPointer<QNetworkReply> m_albumCountReply;
+    // One pending recount per album.
+    QHash<QString, QPointer<QNetworkReply>> m_albumCountReplies;
 };

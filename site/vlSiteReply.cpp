@@ -75,6 +75,18 @@ std::optional<qint64> vlSiteReply::markedValue64(const QString &text)
     return toInt64(*inner);
 }
 
+std::optional<qint64> vlSiteReply::registeredPhotoId(const QString &text)
+{
+    const auto inner = markedText(text);
+    if (!inner)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = inner->trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
 std::optional<QList<QStringList>> vlSiteReply::listRecords(const QString &text)
 {
     if (!text.contains(beginMarker()))

@@ -41,6 +41,11 @@ public:
     static std::optional<qint32> markedValue(const QString &text);
     static std::optional<qint64> markedValue64(const QString &text);
 
+    // newPhoto.jsp: the marked photo id. Unlike markedValue(), text that is not
+    // a number is nothing: reading it as 0 would report a failed registration
+    // as a success.
+    static std::optional<qint64> registeredPhotoId(const QString &text);
+
     // The records of a list reply, each with at least 2 fields; nothing when the
     // text holds no begin marker.
     static std::optional<QList<QStringList>> listRecords(const QString &text);

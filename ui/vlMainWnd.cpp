@@ -372,6 +372,10 @@ void vlMainWnd::slot_Close()
                             QStringLiteral(":/Resources/noLoad_hover.png"));
         if (box.exec() == 1)
             saveDeferredList();
+        else
+            vlDeferredList::remove();
+    } else {
+        vlDeferredList::remove();
     }
     fileList->threads()->loader()->clearQueue();
     saveLog();
@@ -387,6 +391,8 @@ void vlMainWnd::closeEvent(QCloseEvent *event)
         if (isUploading())
             m_scheduler->abandon();
         fileList->threads()->loader()->clearQueue();
+        // Nobody was asked, so nothing the user gathered is thrown away.
+        saveDeferredList();
         saveLog();
         closeSequenceDone = true;
     }
@@ -398,7 +404,7 @@ void vlMainWnd::closeEvent(QCloseEvent *event)
 void vlMainWnd::loadDeferredList()
 {
     QFileInfoList files;
-    for (const QString &path : vlDeferredList::takeExisting())
+    for (const QString &path : vlDeferredList::readExisting())
         files.append(QFileInfo(path));
     if (!files.isEmpty())
         fileList->addFiles(files, false);
@@ -416,5 +422,8 @@ void vlMainWnd::saveDeferredList()
         const QString current = node->absoluteFilePath();
         paths.append(current.startsWith(tempFolder) ? node->sourcePath() : current);
     }
-    vlDeferredList::save(paths);
+    if (paths.isEmpty())
+        vlDeferredList::remove();
+    else
+        vlDeferredList::save(paths);
 }

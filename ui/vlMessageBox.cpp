@@ -9,6 +9,8 @@ vlMessageBox::vlMessageBox(int flags, const QString &title, const QString &text,
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
 
+    // Messages may carry names from files or the site; none is markup.
+    ui.label->setTextFormat(Qt::PlainText);
     ui.label->setText(text);
     ui.widget->setTitle(title);
     ui.widget->setButtons(flags & 0x07);

@@ -14,9 +14,10 @@ vlStatusBar::vlStatusBar(QWidget *parent)
 
 void vlStatusBar::paintEvent(QPaintEvent *event)
 {
-    // The gradient spans the repainted rectangle, as the band was always drawn.
+    // The gradient spans the whole band; only the repainted part is filled, so a
+    // partial repaint (a hovered link) matches the rest of the band.
     const QRect r = event->rect();
-    QLinearGradient gradient(0, r.top(), 0, r.bottom());
+    QLinearGradient gradient(0, 0, 0, height() - 1);
     gradient.setColorAt(0, QColor(148, 214, 246));
     gradient.setColorAt(0.5, QColor(85, 190, 235));
     gradient.setColorAt(1, QColor(29, 165, 223));

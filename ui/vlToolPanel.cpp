@@ -15,6 +15,8 @@ vlToolPanel::vlToolPanel(QWidget *mainWindow)
     , mainWindow(mainWindow)
 {
     ui.setupUi(this);
+    // The greeting carries the member's e-mail and the configured domain.
+    ui.lblLoginInfo->setTextFormat(Qt::PlainText);
     ui.lblLoginInfo->setText(tr("Welcome to ") + vlServerSettings::siteDomain());
 
     ui.btnSelectFile->setImages(QStringLiteral(":/Resources/addPhoto.png"),

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-QStringList vlDeferredList::takeExisting(const QString &path)
+QStringList vlDeferredList::readExisting(const QString &path)
 {
     QStringList existing;
     QFile file(path);
@@ -18,9 +18,12 @@ QStringList vlDeferredList::takeExisting(const QString &path)
         if (!line.isEmpty() && QFileInfo(line).isFile())
             existing.append(line);
     }
-    file.close();
-    file.remove();
     return existing;
+}
+
+void vlDeferredList::remove(const QString &path)
+{
+    QFile::remove(path);
 }
 
 bool vlDeferredList::save(const QStringList &photoPaths, const QString &path)

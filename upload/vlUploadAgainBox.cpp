@@ -26,6 +26,8 @@ vlUploadAgainBox::vlUploadAgainBox(vlFileNode *node, QWidget *parent)
                 QPixmap::fromImage(thumbnail).scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     }
+    // The photo's name comes from its file: shown as it is, never as markup.
+    ui.label->setTextFormat(Qt::PlainText);
     ui.label->setText((node ? node->photoName() : QString()) + QLatin1Char('\n')
                       + tr("This photo has been upload.Do you want upload again?"));
 

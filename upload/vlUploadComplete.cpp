@@ -14,6 +14,8 @@ vlUploadComplete::vlUploadComplete(int uploaded, const QString &albumName, QWidg
     ui.title->setTitle(tr("Upload complete"));
     ui.title->setBackground(QColor(25, 164, 223));
 
+    // The album's name comes from the site: shown as it is, never as markup.
+    ui.label->setTextFormat(Qt::PlainText);
     ui.label->setText(tr("Congraturations!You have uploaded ") + QString::number(uploaded)
                       + tr("photographs to \"") + albumName + tr("\". You can select:"));
     ui.radioButton->setText(tr("visit") + QLatin1Char(' ') + vlServerSettings::siteDomain());

@@ -37,6 +37,8 @@ vlUploadScheduler::vlUploadScheduler(vlMainWnd *window)
 {
     m_timer.setInterval(TickInterval);
     connect(&m_timer, &QTimer::timeout, m_window, &vlMainWnd::slot_checkToUpload);
+    // Photos waiting for the storage account go on as soon as it is known.
+    connect(m_window->session(), &vlSession::sig_uploadInfoChanged, this, &vlUploadScheduler::scheduleTick);
 }
 
 void vlUploadScheduler::setRunning(bool running)
@@ -65,6 +67,8 @@ void vlUploadScheduler::start()
 {
     vlSession *session = m_window->session();
     vlFileList *list = m_window->photoList();
+    // Registrations that ended since the last run are settled before anything is counted.
+    settleLateRegistrations();
     if (session->currentAlbum() >= 0 && session->currentAlbum() < session->albums().size()
         && session->albums().at(session->currentAlbum()).id < 0)
         return;
@@ -104,17 +108,34 @@ void vlUploadScheduler::start()
     }
 
     setRunning(true);
+    ++m_run;
+    m_accountMissing = false;
+    m_runAlbumId = QString::number(album->id);
+    m_runUser = m_window->userName();
+    m_albumNames.insert(m_runAlbumId, album->name);
+    session->ensureUploadInfo();
     QList<vlFileNode *> run;
     for (const QPointer<vlFileNode> &node : std::as_const(photos)) {
         if (!node)
             continue;
         node->disconnect(m_window);
         node->disconnect(this);
-        connect(node, &vlFileNode::sig_preUploadComplete, m_window, &vlMainWnd::slot_nodePreUploadComplete,
-                Qt::QueuedConnection);
+        // The report is queued: it must not reach a photo destroyed meanwhile.
+        connect(
+            node, &vlFileNode::sig_preUploadComplete, m_window,
+            [window = m_window, guard = QPointer<vlFileNode>(node)] {
+                if (guard)
+                    window->slot_nodePreUploadComplete(guard);
+            },
+            Qt::QueuedConnection);
         watch(node);
         node->setLogged(false);
+        // A registration sent before a cancel finishes in this run; sending the
+        // photo again would register it twice.
+        if (node->state() == vlFileNode::Committing)
+            continue;
         node->setState(vlFileNode::New);
+        node->setPreparationRun(m_run);
         run.append(node);
     }
     list->threads()->saver()->setNodes(run);
@@ -153,12 +174,46 @@ bool vlUploadScheduler::askAboutUploadedBefore()
 void vlUploadScheduler::watch(vlFileNode *node)
 {
     // Each ended step lets the next one start without waiting for the timer.
-    connect(node, &vlFileNode::sig_stateChanged, this, &vlUploadScheduler::scheduleTick);
+    connect(node, &vlFileNode::sig_stateChanged, this, &vlUploadScheduler::onStateChanged);
+}
+
+void vlUploadScheduler::onStateChanged(vlFileNode *node)
+{
+    if (m_running) {
+        scheduleTick();
+        return;
+    }
+    if (node->state() != vlFileNode::Uploaded || m_settleQueued)
+        return;
+    // Not inside the photo's own notification: settling may remove it.
+    m_settleQueued = true;
+    QMetaObject::invokeMethod(this, &vlUploadScheduler::settleLateRegistrations, Qt::QueuedConnection);
+}
+
+void vlUploadScheduler::settleLateRegistrations()
+{
+    m_settleQueued = false;
+    if (m_running)
+        return; // the run's tick takes them
+    bool settled = false;
+    for (const QPointer<vlFileNode> &node : m_window->photoList()->allNodes()) {
+        if (node && node->state() == vlFileNode::Uploaded && !node->isLogged()) {
+            logOutcome(node, true);
+            settled = true;
+        }
+    }
+    if (!settled)
+        return;
+    m_window->photoList()->removeUploaded();
+    updateAlbumCounts();
+    m_window->saveLog();
 }
 
 void vlUploadScheduler::onPrepared(vlFileNode *node)
 {
-    if (!node)
+    // A late report of a cancelled or earlier run's preparation must not put a
+    // photo that is sending, sent or left out back into the queue.
+    if (!node || !m_running || node->preparedRun() != m_run || node->state() != vlFileNode::New)
         return;
     node->setState(vlFileNode::Queued);
     tick();
@@ -207,6 +262,11 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::PathReady:
             if (busy < MaxBusy) {
+                if (!m_window->session()->uploadInfo().isUsable()) {
+                    if (m_window->session()->isRequestingUploadInfo())
+                        break; // the account is on its way
+                    m_accountMissing = true; // the transfer fails at once
+                }
                 node->startTransfer();
                 m_startedUploads.append(node);
                 ++busy;
@@ -239,25 +299,51 @@ void vlUploadScheduler::logOutcome(vlFileNode *node, bool ok)
 {
     if (node->isLogged())
         return;
-    m_window->log().append(ok, m_window->userName(), node->sourcePath(), m_window->currentAlbumName());
+    // A registered photo is in the album its path was issued for, which is not
+    // always the run's (a registration that outlived its run).
+    const QString albumId = ok && !node->pathAlbumId().isEmpty() ? node->pathAlbumId() : m_runAlbumId;
+    m_window->log().append(ok, m_runUser, node->sourcePath(), albumName(albumId));
     node->setLogged(true);
+    if (!ok)
+        return;
+    if (AlbumInfo *album = m_window->session()->albumById(albumId))
+        ++album->count;
+    m_albumsToRecount.insert(albumId);
+}
+
+QString vlUploadScheduler::albumName(const QString &albumId) const
+{
+    if (const AlbumInfo *album = m_window->session()->albumById(albumId))
+        return album->name;
+    return m_albumNames.value(albumId);
+}
+
+void vlUploadScheduler::updateAlbumCounts()
+{
+    const QSet<QString> albums = std::exchange(m_albumsToRecount, {});
+    for (const QString &albumId : albums) {
+        if (!albumId.isEmpty())
+            m_window->session()->requestAlbumCountUpdate(albumId);
+    }
 }
 
 void vlUploadScheduler::finishRun(int succeeded, int failed)
 {
     m_timer.stop();
-    vlSession *session = m_window->session();
-    if (AlbumInfo *album = session->currentAlbumInfo())
-        album->count += succeeded;
-    const QString albumName = session->currentAlbumName();
+    const QString runAlbumName = albumName(m_runAlbumId);
     m_window->photoList()->removeUploaded();
-    session->requestAlbumCountUpdate();
+    m_albumsToRecount.insert(m_runAlbumId);
+    updateAlbumCounts();
     setRunning(false);
     // A crash after a long run must not lose its history.
     m_window->saveLog();
 
+    if (m_accountMissing)
+        tell(m_window, tr("The site did not give the storage account, so no photo could be sent. "
+                          "Check the network connection and upload again."));
+
     if (failed == 0) {
-        vlUploadComplete dialog(succeeded, albumName, m_window);
+        vlUploadComplete dialog(succeeded, runAlbumName, m_window);
         dialog.exec();
         if (dialog.answer() == vlUploadComplete::Visit)
             QDesktopServices::openUrl(vlSiteProtocol::sitePageUrl(QStringLiteral("/")));
@@ -282,8 +368,9 @@ void vlUploadScheduler::cancelTransfers()
 
 void vlUploadScheduler::stopPreparation()
 {
-    // Photos not yet prepared are not re-encoded for a run that is over.
-    m_window->photoList()->threads()->saver()->setNodes({});
+    // Photos not yet prepared are not re-encoded for a run that is over, and
+    // the one being prepared reports nothing.
+    m_window->photoList()->threads()->saver()->cancelAll();
 }
 
 void vlUploadScheduler::cancel()
@@ -292,16 +379,12 @@ void vlUploadScheduler::cancel()
     stopPreparation();
     cancelTransfers();
     setRunning(false);
-    int uploaded = 0;
     for (const QPointer<vlFileNode> &node : m_window->photoList()->allNodes()) {
-        if (node && node->state() == vlFileNode::Uploaded) {
+        if (node && node->state() == vlFileNode::Uploaded)
             logOutcome(node, true);
-            ++uploaded;
-        }
     }
-    if (AlbumInfo *album = m_window->session()->currentAlbumInfo())
-        album->count += uploaded;
-    m_window->session()->requestAlbumCountUpdate();
+    m_albumsToRecount.insert(m_runAlbumId);
+    updateAlbumCounts();
     m_window->photoList()->removeUploaded();
     m_window->saveLog();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +17,12 @@ class vlMainWnd;
 // storage service when new work starts. The tick runs every 3 s, when a photo is
 // prepared and whenever one of its steps ends. At the end it updates the album
 // count, saves the upload log and shows the outcome.
+//
+// Cancel stops preparations and transfers but lets a registration already sent
+// finish: the site may have stored it whatever we do. A photo whose
+// registration ends after its run is logged, counted in its album and leaves
+// the list just as at the end of a run; a new run started meanwhile takes it
+// over as it stands instead of sending it again.
 class vlUploadScheduler : public QObject
 {
     Q_OBJECT
@@ -36,7 +44,8 @@ public:
     // The window goes without a question: the run is dropped where it stands.
     void abandon();
 
-    // A photo's preparation is complete.
+    // A photo's preparation is complete. Only a report for a photo of the
+    // current run that still waits for it counts.
     void onPrepared(vlFileNode *node);
     // One pass over the photos of the run.
     void tick();
@@ -53,10 +62,27 @@ private:
     void scheduleTick();
     void watch(vlFileNode *node);
     void logOutcome(vlFileNode *node, bool ok);
+    void onStateChanged(vlFileNode *node);
+    // Photos whose registration ended after their run: logged, counted, removed.
+    void settleLateRegistrations();
+    // Asks the site to recount every album photos went into since the last time.
+    void updateAlbumCounts();
+    QString albumName(const QString &albumId) const;
 
     vlMainWnd *m_window;
     QTimer m_timer;
     QList<QPointer<vlFileNode>> m_startedUploads;
     bool m_running = false;
     bool m_tickQueued = false;
+    bool m_settleQueued = false;
+    // Preparation reports carry the run they were made for.
+    quint64 m_run = 0;
+    QString m_runAlbumId;
+    QString m_runUser;
+    // Names of the albums runs went to, by id: a late registration is logged
+    // with its own album even after the choice or the login changed.
+    QHash<QString, QString> m_albumNames;
+    QSet<QString> m_albumsToRecount;
+    // A photo failed because the storage account was not known.
+    bool m_accountMissing = false;
 };

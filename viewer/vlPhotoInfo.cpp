@@ -18,6 +18,10 @@ vlPhotoInfo::vlPhotoInfo(QWidget *parent)
     ui.label_6->setText(tr("company:"));
     ui.label_2->setText(tr("Path:"));
     ui.lblPath->clear();
+    // Camera texts, names and folders come from the file: never read as markup
+    // (an <img> in an EXIF tag would make the label open that file).
+    for (QLabel *value : {ui.lblName, ui.lblPhotoSize, ui.lblSize, ui.lblDate, ui.lblModel, ui.lblCompany, ui.lblPath})
+        value->setTextFormat(Qt::PlainText);
 
     ui.widget->setButtons(4);
     ui.widget->setBackground(QColor(25, 164, 223));

@@ -603,5 +603,9 @@
         <source> photos.Do you want upload front photo?</source>
         <translation> 张照片。要上传前面的照片吗？</translation>
     </message>
+    <message>
+        <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
+        <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
+    </message>
 </context>
 </TS>

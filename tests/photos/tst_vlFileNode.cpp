@@ -259,6 +259,8 @@ void tst_vlFileNode::prepareUpload()
     vlFileNode node;
     node.setImageThreads(&threads);
     node.setFile(QFileInfo(path));
+    node.setPreparationRun(7);
+    QCOMPARE(node.width(), -1); // no thumbnail decoded
     QThread *receivedOn = nullptr;
     connect(&node, &vlFileNode::sig_preUploadComplete, this,
             [&](vlFileNode *) { receivedOn = QThread::currentThread(); });
@@ -266,6 +268,9 @@ void tst_vlFileNode::prepareUpload()
     QTRY_VERIFY(receivedOn != nullptr);
     QCOMPARE(receivedOn, QThread::currentThread());
     QCOMPARE(node.sourcePath(), path);
+    QCOMPARE(node.preparedRun(), quint64(7));
+    // The size registered with the photo is known even without a thumbnail.
+    QCOMPARE(QSize(node.width(), node.height()), QSize(400, 300));
 
     const QStringList copies = QDir(QStringLiteral("TempImages")).entryList(QDir::Files);
     if (copied) {
@@ -292,6 +297,8 @@ void tst_vlFileNode::prepareUploadMissingFile()
     QVERIFY(spy.wait());
     QCOMPARE(spy.at(0).at(0).value<vlFileNode *>(), &node);
     QCOMPARE(node.absoluteFilePath(), work->filePath(QStringLiteral("gone.jpg")));
+    // As the thumbnail pass does for a file without a size: never -1.
+    QCOMPARE(QSize(node.width(), node.height()), QSize(1920, 1080));
 }
 
 void tst_vlFileNode::failedTransferReleasesTransportLater()

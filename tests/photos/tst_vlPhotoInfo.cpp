@@ -1,6 +1,7 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "support/vlMarkupProbe.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlPushButton.h"
@@ -23,6 +24,7 @@ private slots:
     void texts();
     void painting();
     void openedFromInfoButton();
+    void markupInFileTextsShownAsText();
 
 private:
     std::unique_ptr<vlTestWorkDir> work;
@@ -117,6 +119,31 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     emit node->widget()->infoButton()->Clicked();
     QCOMPARE(shownName, QStringLiteral("trip.jpg"));
     QCOMPARE(shownCompany, QStringLiteral("FUJIFILM"));
+}
+
+// Camera texts and the file's name and folder are shown as they are: markup in
+// them is neither rendered nor followed to a file on the disk.
+void tst_vlPhotoInfo::markupInFileTextsShownAsText()
+{
+    const QString probe = vlMarkupProbe::text();
+    QImage(300, 300, QImage::Format_RGB32).save(work->filePath(QStringLiteral("probe.png")));
+    const QString path = work->filePath(probe + QStringLiteral("/") + probe + QStringLiteral(".jpg"));
+    QVERIFY(vlTestJpeg::write(path, vlTestJpeg::jpegWithExif(64, 48, {probe, probe, probe})));
+    vlFileNode node;
+    node.setFile(QFileInfo(path));
+    node.loadThumbnail();
+    QCOMPARE(node.make(), probe);
+
+    vlPhotoInfo info;
+    info.setPhoto(&node);
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+    const QList<QLabel *> values = {info.ui.lblName, info.ui.lblDate, info.ui.lblModel, info.ui.lblCompany,
+                                    info.ui.lblPath};
+    for (QLabel *label : values) {
+        QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
+        QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));
+    }
 }
 
 QTEST_MAIN(tst_vlPhotoInfo)

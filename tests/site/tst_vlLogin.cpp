@@ -424,6 +424,8 @@ void tst_vlLogin::noAnswerKeepsDialogOpen_data()
     QTest::newRow("login: server error") << u"login.jsp"_s << u"fail"_s << QString();
     QTest::newRow("login: connection dropped") << u"login.jsp"_s << u"drop"_s << QString();
     QTest::newRow("login: value 0") << u"login.jsp"_s << u"value"_s << u"0"_s;
+    QTest::newRow("login: value -2") << u"login.jsp"_s << u"value"_s << u"-2"_s;
+    QTest::newRow("login: lowest value") << u"login.jsp"_s << u"value"_s << u"-2147483648"_s;
     QTest::newRow("album list: empty body") << u"albumlist.jsp"_s << u"empty"_s << QString();
     QTest::newRow("album list: connection dropped") << u"albumlist.jsp"_s << u"drop"_s << QString();
 }

@@ -43,6 +43,8 @@ private slots:
     void slowAlbumListOvertakenByNewerOne();
     void createAlbumNeedsLogin();
     void albumCountUpdateRefreshesEntry();
+    void manualLoginDropsPendingAutomaticLogin();
+    void storageAccountAskedAgainAtLogin();
 
 private:
     void saveCredentials(const QString &autologin, const QString &user, const QString &password);
@@ -352,6 +354,79 @@ void tst_vlSession::albumCountUpdateRefreshesEntry()
     QTRY_COMPARE_WITH_TIMEOUT(m_box->itemText(0), u"Trip(17P)"_s, 10000);
     QCOMPARE(m_site->requestsTo(u"updateAlbumNum.jsp"_s).at(1).toObject().value(u"query"_s).toString(),
              u"albumid=7"_s);
+}
+
+// A slow automatic login of the saved member must not overwrite the member who
+// signed in through the dialog meanwhile.
+void tst_vlSession::manualLoginDropsPendingAutomaticLogin()
+{
+    const QString other = u"other@example.com"_s, otherPassword = u"other-password"_s;
+    vlDevSite::Options options = m_site->options();
+    options.members = {member() + u':' + memberPassword(), other + u':' + otherPassword};
+    m_site->setOptions(options);
+    QVERIFY(m_site->restart());
+    const QString base = u"http://"_s + m_site->host() + u"/uploadClient/"_s;
+    QVERIFY(!vlSiteTestKit::fetch(vlSiteProtocol::createAlbumUrl(base, u"Saved"_s, QString(), true, 1, 1))
+                 .startsWith("0"));
+    QVERIFY(!vlSiteTestKit::fetch(vlSiteProtocol::createAlbumUrl(base, u"Typed"_s, QString(), true, 2, 1))
+                 .startsWith("0"));
+
+    // The automatic login's answer comes late.
+    QVERIFY(m_site->injectFault(u"login.jsp"_s, u"delay"_s, QUrlQuery({{u"delay"_s, u"1500"_s}})) > 0);
+    saveCredentials(u"1"_s, member(), memberPassword());
+    m_session->loadSettings();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), 1, 10000);
+    QVERIFY(!m_session->isLoggedIn());
+
+    vlModalDriver::whenModal([&](QWidget *modal) {
+        vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), other);
+        vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), otherPassword);
+        vlModalDriver::clickButton(modal, u"btnLogin"_s);
+    });
+    m_session->loginOrLogout();
+    QVERIFY(m_session->isLoggedIn());
+    QCOMPARE(m_session->userId(), 2);
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->itemText(0), u"Typed(0P)"_s);
+
+    // Past the time the saved member's answer would have come: nothing changed.
+    QTest::qWait(2000);
+    QCOMPARE(m_session->userId(), 2);
+    QCOMPARE(m_session->userName(), other);
+    QCOMPARE(m_box->count(), 1);
+    QCOMPARE(m_box->itemText(0), u"Typed(0P)"_s);
+    for (const QJsonValue &request : m_site->requestsTo(u"albumlist.jsp"_s))
+        QVERIFY(!request.toObject().value(u"query"_s).toString().contains(u"userid=1"_s));
+}
+
+// The storage account is asked for again at login while it is still unknown
+// (the request at start-up failed), never while it is known.
+void tst_vlSession::storageAccountAskedAgainAtLogin()
+{
+    QVERIFY(m_site->injectFault(u"userAndPwd.jsp"_s, u"fail"_s) > 0);
+    m_session->requestUploadInfo();
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"userAndPwd.jsp"_s).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_session->isRequestingUploadInfo(), 10000);
+    QVERIFY(m_session->uploadInfo().isEmpty());
+
+    saveCredentials(u"1"_s, member(), memberPassword());
+    m_session->loadSettings();
+    QVERIFY(waitLoggedIn(true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_session->uploadInfo().bucket, u"velmora-photos"_s, 10000);
+    QCOMPARE(m_site->requestsTo(u"userAndPwd.jsp"_s).size(), 2);
+
+    // Known now: a login through the dialog does not ask again.
+    m_session->loginOrLogout();
+    vlModalDriver::whenModal([&](QWidget *modal) {
+        vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), member());
+        vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), memberPassword());
+        vlModalDriver::clickButton(modal, u"btnLogin"_s);
+    });
+    m_session->loginOrLogout();
+    QVERIFY(m_session->isLoggedIn());
+    m_session->ensureUploadInfo();
+    QVERIFY(!m_session->isRequestingUploadInfo());
+    QCOMPARE(m_site->requestsTo(u"userAndPwd.jsp"_s).size(), 2);
 }
 
 QTEST_MAIN(tst_vlSession)

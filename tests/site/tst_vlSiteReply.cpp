@@ -95,24 +95,26 @@ void tst_vlSiteReply::markedValue_data()
     QTest::addColumn<bool>("has");
     QTest::addColumn<qint32>("value32");
     QTest::addColumn<qint64>("value64");
+    // Whether the marked text is a number at all (what a registration needs).
+    QTest::addColumn<bool>("number");
 
-    QTest::newRow("text around") << u"abc"_s + M + u"123"_s + M + u"def"_s << true << 123 << qint64(123);
-    QTest::newRow("member id") << M + u"1234"_s + M << true << 1234 << qint64(1234);
-    QTest::newRow("minus one") << M + u"-1"_s + M << true << -1 << qint64(-1);
-    QTest::newRow("zero") << M + u"0"_s + M << true << 0 << qint64(0);
-    QTest::newRow("spaces around digits") << M + u" 42 "_s + M << true << 42 << qint64(42);
-    QTest::newRow("line breaks around digits") << M + u"\r\n42\r\n"_s + M << true << 42 << qint64(42);
-    QTest::newRow("letters read as 0") << M + u"a"_s + M << true << 0 << qint64(0);
-    QTest::newRow("digits then letters read as 0") << M + u"12ab"_s + M << true << 0 << qint64(0);
-    QTest::newRow("only white space") << M + u" "_s + M << true << 0 << qint64(0);
-    QTest::newRow("beyond 32 bits") << M + u"3000000000"_s + M << true << 0 << qint64(3000000000LL);
-    QTest::newRow("three markers: first to last") << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0);
-    QTest::newRow("three markers, third adjacent") << M + u"5"_s + M + M << true << 0 << qint64(0);
-    QTest::newRow("adjacent markers") << u"x"_s + M + M + u"y"_s << false << 0 << qint64(0);
-    QTest::newRow("single marker") << M + u"42"_s << false << 0 << qint64(0);
-    QTest::newRow("no marker") << u"42"_s << false << 0 << qint64(0);
-    QTest::newRow("empty") << QString() << false << 0 << qint64(0);
-    QTest::newRow("overlapping marker text") << u"</\\/</\\/>"_s << false << 0 << qint64(0);
+    QTest::newRow("text around") << u"abc"_s + M + u"123"_s + M + u"def"_s << true << 123 << qint64(123) << true;
+    QTest::newRow("member id") << M + u"1234"_s + M << true << 1234 << qint64(1234) << true;
+    QTest::newRow("minus one") << M + u"-1"_s + M << true << -1 << qint64(-1) << true;
+    QTest::newRow("zero") << M + u"0"_s + M << true << 0 << qint64(0) << true;
+    QTest::newRow("spaces around digits") << M + u" 42 "_s + M << true << 42 << qint64(42) << true;
+    QTest::newRow("line breaks around digits") << M + u"\r\n42\r\n"_s + M << true << 42 << qint64(42) << true;
+    QTest::newRow("letters read as 0") << M + u"a"_s + M << true << 0 << qint64(0) << false;
+    QTest::newRow("digits then letters read as 0") << M + u"12ab"_s + M << true << 0 << qint64(0) << false;
+    QTest::newRow("only white space") << M + u" "_s + M << true << 0 << qint64(0) << false;
+    QTest::newRow("beyond 32 bits") << M + u"3000000000"_s + M << true << 0 << qint64(3000000000LL) << true;
+    QTest::newRow("three markers: first to last") << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0) << false;
+    QTest::newRow("three markers, third adjacent") << M + u"5"_s + M + M << true << 0 << qint64(0) << false;
+    QTest::newRow("adjacent markers") << u"x"_s + M + M + u"y"_s << false << 0 << qint64(0) << true;
+    QTest::newRow("single marker") << M + u"42"_s << false << 0 << qint64(0) << true;
+    QTest::newRow("no marker") << u"42"_s << false << 0 << qint64(0) << true;
+    QTest::newRow("empty") << QString() << false << 0 << qint64(0) << true;
+    QTest::newRow("overlapping marker text") << u"</\\/</\\/>"_s << false << 0 << qint64(0) << true;
 }
 
 void tst_vlSiteReply::markedValue()
@@ -121,6 +123,7 @@ void tst_vlSiteReply::markedValue()
     QFETCH(bool, has);
     QFETCH(qint32, value32);
     QFETCH(qint64, value64);
+    QFETCH(bool, number);
 
     const auto v32 = vlSiteReply::markedValue(text);
     const auto v64 = vlSiteReply::markedValue64(text);
@@ -130,6 +133,11 @@ void tst_vlSiteReply::markedValue()
         QCOMPARE(*v32, value32);
         QCOMPARE(*v64, value64);
     }
+    // A registration answered with text that is not a number did not register.
+    const auto id = vlSiteReply::registeredPhotoId(text);
+    QCOMPARE(id.has_value(), has && number);
+    if (id)
+        QCOMPARE(*id, value64);
 }
 
 void tst_vlSiteReply::listRecords_data()

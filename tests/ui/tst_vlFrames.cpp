@@ -225,9 +225,24 @@ void tst_vlFrames::statusBarFormAndGradient()
     QCOMPARE(bar->ui.label->size(), QSize(14, 16));
     const QList<Stop> stops = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
     checkGradient(bar, 400, stops);
-    // A partial repaint (a link under the mouse) continues the band's gradient.
-    bar->repaint(QRect(380, 10, 40, 20));
-    checkGradient(bar, 400, stops);
+    // A partial repaint (a link under the mouse) continues the band's gradient:
+    // only that rectangle is painted, and its rows keep the whole band's colours.
+    // grab() would repaint the whole band, so the rectangle is rendered alone.
+    const QRect part(380, 10, 40, 20);
+    QImage partial(bar->size(), QImage::Format_ARGB32);
+    partial.fill(Qt::magenta);
+    bar->render(&partial, part.topLeft(), QRegion(part), QWidget::DrawWindowBackground);
+    int checked = 0;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        if (bar->childAt(400, y))
+            continue;
+        const QColor got = partial.pixelColor(400, y);
+        const QColor want = gradientAt(stops, y, 0, bar->height());
+        QVERIFY2(near(got, want), qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+    QCOMPARE(partial.pixelColor(400, part.bottom() + 2), QColor(Qt::magenta));
 }
 
 void tst_vlFrames::mainWindowFrame()

@@ -282,7 +282,8 @@ void tst_vlMainWnd::closeWithPhotos()
 void tst_vlMainWnd::closeByOtherMeansSavesLog()
 {
     auto window = makeWindow();
-    window->photoList()->addFiles({QFileInfo(makePhoto(u"a.jpg"_s))}, false);
+    const QString photo = makePhoto(u"a.jpg"_s);
+    window->photoList()->addFiles({QFileInfo(photo)}, false);
     window->log().append(true, u"u"_s, u"/p/run.jpg"_s, u"A"_s, QDate(2026, 12, 16));
     window->setUploading(true);
     bool asked = false;
@@ -295,7 +296,12 @@ void tst_vlMainWnd::closeByOtherMeansSavesLog()
     QVERIFY(!asked);
     QVERIFY(!window->isUploading());
     QCOMPARE(m_dir->readFile(u"data/log.dat"_s), QByteArray("1||u||/p/run.jpg||A||2026.12.16\n"));
-    QVERIFY(!QFile::exists(u"data/nextload.dat"_s));
+    // Nobody was asked, so the photos are kept for the next start.
+    QCOMPARE(m_dir->readFile(u"data/nextload.dat"_s), (photo + u'\n').toUtf8());
+    window.reset();
+    auto next = makeWindow();
+    QCOMPARE(next->photoCount(), 1);
+    QCOMPARE(next->photoList()->node(0)->absoluteFilePath(), photo);
 }
 
 void tst_vlMainWnd::deferredListComesBackAtStart()
@@ -307,8 +313,12 @@ void tst_vlMainWnd::deferredListComesBackAtStart()
     QCOMPARE(window->photoCount(), 2);
     QCOMPARE(window->photoList()->node(0)->absoluteFilePath(), c);
     QCOMPARE(window->photoList()->node(1)->absoluteFilePath(), a);
-    QVERIFY(!QFile::exists(u"data/nextload.dat"_s));
     QVERIFY(!window->photoList()->addPhotoButton()->isVisible());
+    // The list stays until a close replaces it: a crash in between loses nothing.
+    QVERIFY(QFile::exists(u"data/nextload.dat"_s));
+    vlModalDriver::answerMessageBox(u"btnCancel"_s);
+    window->slot_Close();
+    QVERIFY(!QFile::exists(u"data/nextload.dat"_s));
 }
 
 void tst_vlMainWnd::logLinesAtStartAndClose()

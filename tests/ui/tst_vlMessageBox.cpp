@@ -1,8 +1,10 @@
 #include "ui/vlMessageBox.h"
 #include "ui/vlPushButton.h"
 #include "ui/vlTitleBar.h"
+#include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
 
+#include <QLabel>
 #include <QTest>
 
 class tst_vlMessageBox : public QObject
@@ -14,6 +16,7 @@ private slots:
     void formAndColours();
     void buttonImagesCanBeReplaced();
     void titleBarDragsTheBox();
+    void textShownLiterally();
 };
 
 void tst_vlMessageBox::answers_data()
@@ -95,6 +98,18 @@ void tst_vlMessageBox::titleBarDragsTheBox()
     QCoreApplication::sendEvent(bar, &move);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(60, 40));
     QCOMPARE(box.pos(), start + QPoint(40, 30));
+}
+
+// A message may name a photo or an album; its text is never read as markup.
+void tst_vlMessageBox::textShownLiterally()
+{
+    vlMessageBox box(vlMessageBox::OK, QStringLiteral("Tips"), vlMarkupProbe::text());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *label = box.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), vlMarkupProbe::text());
+    QVERIFY(vlMarkupProbe::shownLiterally(label));
 }
 
 QTEST_MAIN(tst_vlMessageBox)

@@ -1,6 +1,7 @@
 #include "ui/vlTitleBar.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadFailed.h"
+#include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
 #include "vlTestWorkDir.h"
 
@@ -21,6 +22,7 @@ private slots:
     void failedAnswers_data();
     void failedAnswers();
     void failedCountsText();
+    void markupInAlbumNameShownAsText();
 
 private:
     std::unique_ptr<vlTestWorkDir> m_dir;
@@ -111,6 +113,17 @@ void tst_outcomeDialogs::failedCountsText()
     QCOMPARE(dialog.ui.title->title(), QStringLiteral("Upload complete"));
     QVERIFY(!dialog.ui.title->background().isValid());
     QCOMPARE(dialog.ui.btnYes->size(), QSize(85, 25));
+}
+
+// The album's name comes from the site and is shown as it is.
+void tst_outcomeDialogs::markupInAlbumNameShownAsText()
+{
+    QImage(300, 300, QImage::Format_RGB32).save(m_dir->filePath(QStringLiteral("probe.png")));
+    vlUploadComplete dialog(3, vlMarkupProbe::text());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.ui.label->text().contains(vlMarkupProbe::text()));
+    QVERIFY(vlMarkupProbe::shownLiterally(dialog.ui.label));
 }
 
 QTEST_MAIN(tst_outcomeDialogs)

@@ -244,6 +244,8 @@ void tst_uploadRun::siteStepFailures_data()
     QTest::newRow("path request refused") << u"getPhotoPath.jsp"_s << u"fail"_s << QUrlQuery() << 0;
     QTest::newRow("negative registration") << u"newPhoto.jsp"_s << u"value"_s << params({{u"value"_s, u"-1"_s}}) << 1;
     QTest::newRow("registration without value") << u"newPhoto.jsp"_s << u"body"_s << params({{u"body"_s, u"oops"_s}}) << 1;
+    QTest::newRow("registration value not a number")
+        << u"newPhoto.jsp"_s << u"body"_s << params({{u"body"_s, u"</\\/>pending</\\/>"_s}}) << 1;
 }
 
 void tst_uploadRun::siteStepFailures()

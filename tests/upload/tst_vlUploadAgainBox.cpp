@@ -1,6 +1,7 @@
 #include "photos/vlFileNode.h"
 #include "ui/vlTitleBar.h"
 #include "upload/vlUploadAgainBox.h"
+#include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
@@ -25,6 +26,7 @@ private slots:
     void thumbnailFitted_data();
     void thumbnailFitted();
     void photoWithoutThumbnail();
+    void markupInNameShownAsText();
 
 private:
     // A photo whose thumbnail has been decoded.
@@ -148,6 +150,19 @@ void tst_vlUploadAgainBox::photoWithoutThumbnail()
     QVERIFY(dialog.ui.lblImage->pixmap().isNull());
     QCOMPARE(dialog.ui.label->text(),
              QStringLiteral("not yet\nThis photo has been upload.Do you want upload again?"));
+}
+
+// The photo's name comes from its file and is shown as it is.
+void tst_vlUploadAgainBox::markupInNameShownAsText()
+{
+    QImage(300, 300, QImage::Format_RGB32).save(m_dir->filePath(QStringLiteral("probe.png")));
+    auto node = photo(vlMarkupProbe::text() + QStringLiteral(".jpg"), 40, 30);
+    QVERIFY(node);
+    vlUploadAgainBox dialog(node.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.ui.label->text().startsWith(vlMarkupProbe::text() + QLatin1Char('\n')));
+    QVERIFY(vlMarkupProbe::shownLiterally(dialog.ui.label));
 }
 
 QTEST_MAIN(tst_vlUploadAgainBox)

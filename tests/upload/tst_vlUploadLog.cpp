@@ -17,7 +17,7 @@ private slots:
     void missingFileReadsEmpty();
     void fieldsWithLineBreaksAreNotWritten();
     void killDuringSaveLeavesOldLogIntact();
-    void deferredListSkipsMissingFilesAndIsDeleted();
+    void deferredListSkipsMissingFilesAndStays();
     void deferredListSave();
 };
 
@@ -133,7 +133,7 @@ void tst_vlUploadLog::killDuringSaveLeavesOldLogIntact()
     QCOMPARE(log.records().size(), vlUploadLog::maxRecords);
 }
 
-void tst_vlUploadLog::deferredListSkipsMissingFilesAndIsDeleted()
+void tst_vlUploadLog::deferredListSkipsMissingFilesAndStays()
 {
     vlTestWorkDir dir;
     QVERIFY(dir.writeFile(QStringLiteral("photos/a.jpg"), "a"));
@@ -142,9 +142,12 @@ void tst_vlUploadLog::deferredListSkipsMissingFilesAndIsDeleted()
     const QString b = dir.filePath(QStringLiteral("photos/gone.jpg"));
     const QString c = dir.filePath(QStringLiteral("photos/c.JPG"));
     QVERIFY(dir.writeFile(QStringLiteral("data/nextload.dat"), (c + "\n\n" + b + "\n" + a + "\n").toUtf8()));
-    QCOMPARE(vlDeferredList::takeExisting(), QStringList({c, a}));
+    QCOMPARE(vlDeferredList::readExisting(), QStringList({c, a}));
+    // Reading leaves the list in place: a crash before the next close loses nothing.
+    QCOMPARE(vlDeferredList::readExisting(), QStringList({c, a}));
+    vlDeferredList::remove();
     QVERIFY(!QFile::exists(QStringLiteral("data/nextload.dat")));
-    QCOMPARE(vlDeferredList::takeExisting(), QStringList());
+    QCOMPARE(vlDeferredList::readExisting(), QStringList());
 }
 
 void tst_vlUploadLog::deferredListSave()

@@ -57,28 +57,35 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
     QDir().mkpath(u"TempImages"_s);
 
     // The member's album on the site.
-    QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
-        m_site->siteBaseUrl().toString(), albumName, QString(), true, 1, 1)));
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    if (!done.wait(10000))
+    m_albumId = addAlbum(albumName);
+    if (m_albumId < 0)
         return false;
-    reply->deleteLater();
-    const QJsonArray albums = m_site->albums(1);
-    if (albums.isEmpty())
-        return false;
-    m_albumId = albums.last().toObject().value(u"id"_s).toInteger();
-    m_albumDateStr = albums.last().toObject().value(u"dateStr"_s).toString();
+    m_albumDateStr = m_site->albums(1).last().toObject().value(u"dateStr"_s).toString();
     return true;
 }
 
-bool vlUploadFixture::openWindow(bool expectAlbum)
+qint64 vlUploadFixture::addAlbum(const QString &name)
+{
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(
+        vlSiteProtocol::createAlbumUrl(m_site->siteBaseUrl().toString(), name, QString(), true, 1, 1)));
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!done.wait(10000))
+        return -1;
+    reply->deleteLater();
+    const QJsonArray albums = m_site->albums(1);
+    if (albums.isEmpty() || albums.last().toObject().value(u"name"_s).toString() != name)
+        return -1;
+    return albums.last().toObject().value(u"id"_s).toInteger();
+}
+
+bool vlUploadFixture::openWindow(bool expectAlbum, bool expectAccount)
 {
     m_window = std::make_unique<vlMainWnd>();
     g_mainWnd = m_window.get();
     m_window->show();
     vlSession *session = m_window->session();
-    if (!QTest::qWaitFor([&] { return !session->uploadInfo().isEmpty(); }, 10000))
+    if (expectAccount && !QTest::qWaitFor([&] { return !session->uploadInfo().isEmpty(); }, 10000))
         return false;
     if (!expectAlbum)
         return true;

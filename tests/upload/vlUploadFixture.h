@@ -29,7 +29,10 @@ public:
     // The two halves of start(), for tests that prepare the site or the files
     // before the window opens. With saveLogin false nobody is logged in.
     bool startSite(const QString &albumName = QStringLiteral("Trip"), bool saveLogin = true);
-    bool openWindow(bool expectAlbum = true);
+    // With expectAccount false it does not wait for the storage account either.
+    bool openWindow(bool expectAlbum = true, bool expectAccount = true);
+    // Another album of the member on the site; its id, or -1.
+    qint64 addAlbum(const QString &name);
 
     vlDevSite &site() { return *m_site; }
     vlTestWorkDir &dir() { return *m_dir; }

@@ -1,0 +1,257 @@
+#include "photos/_saveImageThread.h"
+#include "photos/vlFileList.h"
+#include "photos/vlFileNode.h"
+#include "photos/vlImageThreads.h"
+#include "site/vlSession.h"
+#include "site/vlSiteProtocol.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlToolPanel.h"
+#include "upload/vlUploadScheduler.h"
+#include "vlTestJpeg.h"
+#include "vlUploadFixture.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QUrlQuery params(std::initializer_list<std::pair<QString, QString>> items)
+{
+    QUrlQuery q;
+    for (const auto &item : items)
+        q.addQueryItem(item.first, item.second);
+    return q;
+}
+
+QUrlQuery queryOf(const QJsonValue &request)
+{
+    return QUrlQuery(request.toObject().value(u"query"_s).toString());
+}
+
+int countInState(vlMainWnd *window, vlFileNode::UploadState state)
+{
+    int n = 0;
+    for (const QPointer<vlFileNode> &node : window->photoList()->allNodes())
+        n += node && node->state() == state;
+    return n;
+}
+
+} // namespace
+
+// Runs that are cancelled, overlap, change album or start without a storage
+// account, through the real window and network stack against the stand-in.
+class tst_uploadHardening : public QObject
+{
+    Q_OBJECT
+private slots:
+    void registrationAnsweredAfterCancel();
+    void newRunTakesOverPendingRegistration();
+    void lateReportsOfPreparation();
+    void preparationRunningAtCancelReportsNothing();
+    void storagePathBelongsToItsAlbum();
+    void storageAccountAskedAgainBeforeRun_data();
+    void storageAccountAskedAgainBeforeRun();
+};
+
+// The registration was sent before Cancel and the site stored it: the photo is
+// logged, counted and leaves the list when the answer comes.
+void tst_uploadHardening::registrationAnsweredAfterCancel()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    const QString path = f.photo(u"late.jpg"_s);
+    f.window()->photoList()->addFiles({QFileInfo(path)}, false);
+    QVERIFY(f.site().injectFault(u"newPhoto.jsp"_s, u"delay"_s, params({{u"delay"_s, u"1500"_s}})) > 0);
+    f.upload({});
+    QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Committing), 1, 10000);
+
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    QVERIFY(!f.window()->isUploading());
+    QCOMPARE(f.window()->photoCount(), 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(f.window()->photoCount(), 0, 10000);
+    QCOMPARE(f.sitePhotos().size(), 1);
+    QVERIFY(f.dir().readFile(u"data/log.dat"_s).startsWith("1||tester@example.com||" + path.toUtf8() + "||Trip||"));
+    QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->ui.comboBox->itemText(0), u"Trip(1P)"_s, 10000);
+    // One recount at the cancel, one for the late photo.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
+}
+
+// Upload pressed again while a registration of the cancelled run is pending:
+// the photo is not sent or registered a second time.
+void tst_uploadHardening::newRunTakesOverPendingRegistration()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
+    QVERIFY(f.site().injectFault(u"newPhoto.jsp"_s, u"delay"_s, params({{u"delay"_s, u"1500"_s}})) > 0);
+    f.upload({});
+    QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Committing), 1, 10000);
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown.last(), u"vlUploadCompleteClass"_s);
+    QCOMPARE(f.textsShown.last(), u"Congraturations!You have uploaded 1photographs to \"Trip\". You can select:"_s);
+    QCOMPARE(f.window()->photoCount(), 0);
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 1);
+    QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), 1);
+    QCOMPARE(f.sitePhotos().size(), 1);
+    const QList<QByteArray> lines = f.dir().readFile(u"data/log.dat"_s).split('\n');
+    QCOMPARE(lines.size(), 2); // one record, then the empty piece after its line end
+}
+
+// A preparation report that arrives when the photo no longer waits for one
+// (it is sending, or the run is over) changes nothing, and a report for a photo
+// destroyed meanwhile reaches nobody.
+void tst_uploadHardening::lateReportsOfPreparation()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles({QFileInfo(f.photo(u"a.jpg"_s, 64, 48, 1)),
+                                       QFileInfo(f.photo(u"b.jpg"_s, 64, 48, 2)),
+                                       QFileInfo(f.photo(u"c.jpg"_s, 64, 48, 3))},
+                                      false);
+    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"3000"_s}, {u"count"_s, u"-1"_s}}))
+            > 0);
+    f.upload({});
+    QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
+    vlFileNode *sending = nullptr;
+    vlFileNode *waiting = nullptr;
+    for (const QPointer<vlFileNode> &node : f.window()->photoList()->allNodes()) {
+        if (node->state() == vlFileNode::Transferring && !sending)
+            sending = node;
+        else if (node->state() != vlFileNode::Transferring)
+            waiting = node;
+    }
+    QVERIFY(sending && waiting);
+    const qsizetype pathRequests = f.site().requestsTo(u"getPhotoPath.jsp"_s).size();
+
+    emit sending->sig_preUploadComplete(sending);
+    QTest::qWait(50);
+    QCOMPARE(sending->state(), vlFileNode::Transferring);
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 2);
+
+    // Reported, then destroyed before the report is delivered.
+    emit waiting->sig_preUploadComplete(waiting);
+    f.window()->photoList()->removeNode(waiting);
+    QTest::qWait(50);
+
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 2);
+    for (const QPointer<vlFileNode> &node : f.window()->photoList()->allNodes())
+        emit node->sig_preUploadComplete(node);
+    QTest::qWait(100);
+    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 2);
+    QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), pathRequests);
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 2);
+}
+
+// Cancel stops the preparation in progress: it does not queue its photo later.
+void tst_uploadHardening::preparationRunningAtCancelReportsNothing()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    // Large enough to be re-encoded, which takes a while.
+    const QString big = f.dir().filePath(u"big/large.jpg"_s);
+    QVERIFY(vlTestJpeg::write(big, vlTestJpeg::jpeg(6000, 4000, 95, 7)));
+    QVERIFY(QFileInfo(big).size() > 1048576);
+    f.window()->photoList()->addFiles({QFileInfo(big)}, false);
+    _saveImageThread *saver = f.window()->imageThreads()->saver();
+
+    f.upload({});
+    QTRY_VERIFY_WITH_TIMEOUT(saver->busyNode() != nullptr, 10000);
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    QTRY_VERIFY_WITH_TIMEOUT(saver->busyNode() == nullptr, 10000);
+    QTest::qWait(100); // a report posted by the worker is delivered by now
+    vlFileNode *node = f.window()->photoList()->node(0);
+    QCOMPARE(node->state(), vlFileNode::New);
+    QVERIFY(!f.window()->isUploading());
+    QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 0);
+}
+
+// A photo whose transfer failed keeps its storage path only for the album the
+// path was issued for; uploaded into another album it asks for a new one.
+void tst_uploadHardening::storagePathBelongsToItsAlbum()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite(u"Trip"_s));
+    const qint64 other = f.addAlbum(u"Home"_s);
+    QVERIFY(other > 0);
+    QVERIFY(f.openWindow());
+    QCOMPARE(f.window()->panel()->ui.comboBox->count(), 2);
+    f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
+    QVERIFY(f.site().injectFault(u"storage"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    f.upload({u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
+    QVERIFY(!f.window()->photoList()->node(0)->storagePath().isEmpty());
+
+    QVERIFY(f.site().clearFaults());
+    f.window()->panel()->ui.comboBox->setCurrentIndex(1);
+    QCOMPARE(f.window()->currentAlbumIdText(), QString::number(other));
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown.last(), u"vlUploadCompleteClass"_s);
+
+    const QJsonArray paths = f.site().requestsTo(u"getPhotoPath.jsp"_s);
+    QCOMPARE(paths.size(), 2);
+    QCOMPARE(queryOf(paths.at(1)).queryItemValue(u"albumid"_s), QString::number(other));
+    const QJsonArray registrations = f.site().requestsTo(u"newPhoto.jsp"_s);
+    QCOMPARE(registrations.size(), 1);
+    QCOMPARE(queryOf(registrations.at(0)).queryItemValue(u"albumid"_s), QString::number(other));
+    QCOMPARE(f.site().photos(other).size(), 1);
+    QCOMPARE(f.sitePhotos().size(), 0);
+}
+
+void tst_uploadHardening::storageAccountAskedAgainBeforeRun_data()
+{
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<bool>("uploaded");
+    QTest::newRow("start-up request failed") << 1 << true;
+    QTest::newRow("site never gives it") << -1 << false;
+}
+
+// A storage account that failed to arrive at start-up is asked for again; a
+// photo is never sent with an empty account.
+void tst_uploadHardening::storageAccountAskedAgainBeforeRun()
+{
+    QFETCH(int, failures);
+    QFETCH(bool, uploaded);
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    QVERIFY(f.site().injectFault(u"userAndPwd.jsp"_s, u"fail"_s, params({{u"count"_s, QString::number(failures)}}))
+            > 0);
+    QVERIFY(f.openWindow(true, false));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window()->session()->isRequestingUploadInfo(), 10000);
+    f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
+
+    if (uploaded) {
+        f.upload({u"btnClose"_s});
+        QVERIFY(f.waitForRunEnd());
+        QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
+        QCOMPARE(f.sitePhotos().size(), 1);
+        QVERIFY(f.site().requestsTo(u"userAndPwd.jsp"_s).size() >= 2);
+    } else {
+        f.upload({u"btnOK"_s, u"btnNo"_s});
+        QVERIFY(f.waitForRunEnd());
+        QCOMPARE(f.dialogsShown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
+        QCOMPARE(f.textsShown.at(0), u"The site did not give the storage account, so no photo could be sent. "
+                                     "Check the network connection and upload again."_s);
+        QCOMPARE(f.textsShown.at(1), u"Successed upload0 photo,has1 failed"_s);
+        QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 0);
+        QVERIFY(f.site().requestsTo(u"userAndPwd.jsp"_s).size() >= 2);
+    }
+}
+
+QTEST_MAIN(tst_uploadHardening)
+#include "tst_uploadHardening.moc"
