@@ -1,5 +1,5 @@
 // The stand-in's site interface under /uploadClient/: reply forms in UTF-8 and
-// GBK, members, albums, categories, storage paths, photo registration,
+// GBK, members, albums, categories, storage paths, strict photo registration,
 // recount, HTML pages and persistence across a restart.
 
 #include "tests/support/vlDevSite.h"
@@ -65,6 +65,9 @@ private slots:
     void albumList();
     void photoPaths();
     void registerPhotoAndRecount();
+    void registrationRules_data();
+    void registrationRules();
+    void registrationBehindFaults();
     void queryRecordedAsSent();
     void htmlPages_data();
     void htmlPages();
@@ -81,6 +84,12 @@ private:
     qint64 createAlbumOn(const QString &name, qint64 member, QString *dateStr);
     // A stored, path-issued photo ready to be registered; its storage path.
     QString storeOnePhoto(qint64 albumId, const QString &dateStr, const QByteArray &bytes);
+    // A path from getPhotoPath.jsp (album and date empty: no album chosen).
+    QString issuePath(const QString &albumId, const QString &dateStr);
+    // Stores bytes at a storage path; false when the storage refuses.
+    bool storeAt(const QString &path, const QByteArray &bytes);
+    // newPhoto.jsp for member 1; the marked value as text.
+    QString registerPhoto(const QString &path, qint64 albumId, const QString &width = QStringLiteral("640"));
 
     std::unique_ptr<vlTestWorkDir> m_workDir;
     std::unique_ptr<vlDevSite> m_site;
@@ -117,21 +126,44 @@ qint64 tst_devsiteSite::createAlbumOn(const QString &name, qint64 member, QStrin
     return parts.at(0).toLongLong();
 }
 
-QString tst_devsiteSite::storeOnePhoto(qint64 albumId, const QString &dateStr, const QByteArray &bytes)
+QString tst_devsiteSite::issuePath(const QString &albumId, const QString &dateStr)
 {
-    const QString reply = call(QStringLiteral("getPhotoPath.jsp"),
-                               {{QStringLiteral("albumid"), QString::number(albumId)},
-                                {QStringLiteral("albumDateStr"), dateStr}});
-    QString path = reply;
-    path.remove(marker).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return call(QStringLiteral("getPhotoPath.jsp"),
+                {{QStringLiteral("albumid"), albumId}, {QStringLiteral("albumDateStr"), dateStr}})
+            .remove(marker)
+            .remove(QLatin1Char('\r'))
+            .remove(QLatin1Char('\n'));
+}
+
+bool tst_devsiteSite::storeAt(const QString &path, const QByteArray &bytes)
+{
     const vlDevSite::Options &o = m_site->options();
     const vlStorageSigner signer(o.bucket, o.operatorName, o.operatorPassword);
     const vlHttpResult r = m_http.send(
             "POST", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(path)).mid(1)),
             signer.headers("POST", path, bytes), bytes);
-    if (r.status != 200)
-        return QStringLiteral("<storage refused %1: %2>").arg(r.status).arg(QString::fromUtf8(r.body));
+    return r.status == 200;
+}
+
+QString tst_devsiteSite::storeOnePhoto(qint64 albumId, const QString &dateStr, const QByteArray &bytes)
+{
+    const QString path = issuePath(QString::number(albumId), dateStr);
+    if (!storeAt(path, bytes))
+        return QStringLiteral("<storage refused %1>").arg(path);
     return path;
+}
+
+QString tst_devsiteSite::registerPhoto(const QString &path, qint64 albumId, const QString &width)
+{
+    return markedText(call(QStringLiteral("newPhoto.jsp"),
+                           {{QStringLiteral("photopath"), path},
+                            {QStringLiteral("photoname"), QStringLiteral("IMG_0002")},
+                            {QStringLiteral("photowidth"), width},
+                            {QStringLiteral("photoheight"), QStringLiteral("480")},
+                            {QStringLiteral("photosize"), QStringLiteral("1")},
+                            {QStringLiteral("source"), QStringLiteral("client")},
+                            {QStringLiteral("albumid"), QString::number(albumId)},
+                            {QStringLiteral("userid"), QStringLiteral("1")}}));
 }
 
 void tst_devsiteSite::codecs_data()
@@ -464,10 +496,10 @@ void tst_devsiteSite::registerPhotoAndRecount()
     QCOMPARE(photo(issuedOnly, QStringLiteral("640"), album, 1), QStringLiteral("-5"));
     QVERIFY(m_site->photos().isEmpty());
 
-    // Registration, and the same photo registered again keeps its id.
+    // Registration; the same photo registered again is refused, and stays as it was.
     const QString id = photo(path, QStringLiteral("640"), album, 1);
     QVERIFY(id.toLongLong() > 0);
-    QCOMPARE(photo(path, QStringLiteral("640"), album, 1), id);
+    QCOMPARE(photo(path, QStringLiteral("800"), album, 1), QStringLiteral("-8"));
     const QJsonArray photos = m_site->photos(album);
     QCOMPARE(photos.size(), 1);
     const QJsonObject p = photos.at(0).toObject();
@@ -492,6 +524,145 @@ void tst_devsiteSite::registerPhotoAndRecount()
             QStringLiteral("</\\/>0</\\/>\r\n"));
     QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString()}}),
              QStringLiteral("</\\/>0</\\/>\r\n"));
+}
+
+// Each row: where the path comes from, then one registration per letter of
+// `into`: A or B registers into that album, "a" into A with a bad width.
+void tst_devsiteSite::registrationRules_data()
+{
+    QTest::addColumn<QString>("issuedFor"); // "A", "B", "none" (no album chosen) or "never"
+    QTest::addColumn<QString>("into");
+    QTest::addColumn<QStringList>("answers"); // "id": a photo id (> 0)
+    QTest::addColumn<QStringList>("logged"); // the log entries' "registration"
+    QTest::addColumn<QList<int>>("counts"); // attempts, registered, duplicate, otherAlbum, refused
+    QTest::addColumn<QList<int>>("photosInAB");
+
+    QTest::newRow("first registration") << "A" << "A" << QStringList{"id"} << QStringList{"registered"}
+                                        << QList<int>{1, 1, 0, 0, 0} << QList<int>{1, 0};
+    QTest::newRow("same path twice") << "A" << "AA" << QStringList{"id", "-8"}
+                                     << QStringList{"registered", "duplicate"} << QList<int>{2, 1, 1, 0, 0}
+                                     << QList<int>{1, 0};
+    QTest::newRow("same path three times")
+            << "A" << "AAA" << QStringList{"id", "-8", "-8"}
+            << QStringList{"registered", "duplicate", "duplicate"} << QList<int>{3, 1, 2, 0, 0}
+            << QList<int>{1, 0};
+    QTest::newRow("issued for A, into B") << "A" << "B" << QStringList{"-6"} << QStringList{"otherAlbum"}
+                                          << QList<int>{1, 0, 0, 1, 0} << QList<int>{0, 0};
+    QTest::newRow("issued for A, into B, then into A")
+            << "A" << "BA" << QStringList{"-6", "id"} << QStringList{"otherAlbum", "registered"}
+            << QList<int>{2, 1, 0, 1, 0} << QList<int>{1, 0};
+    QTest::newRow("registered into A, again into B")
+            << "A" << "AB" << QStringList{"id", "-6"} << QStringList{"registered", "otherAlbum"}
+            << QList<int>{2, 1, 0, 1, 0} << QList<int>{1, 0};
+    QTest::newRow("issued for B, into B") << "B" << "B" << QStringList{"id"} << QStringList{"registered"}
+                                          << QList<int>{1, 1, 0, 0, 0} << QList<int>{0, 1};
+    QTest::newRow("issued with no album chosen")
+            << "none" << "AB" << QStringList{"-6", "-6"} << QStringList{"otherAlbum", "otherAlbum"}
+            << QList<int>{2, 0, 0, 2, 0} << QList<int>{0, 0};
+    QTest::newRow("never issued, though stored")
+            << "never" << "A" << QStringList{"-4"} << QStringList{"notIssued"} << QList<int>{1, 0, 0, 0, 1}
+            << QList<int>{0, 0};
+    QTest::newRow("bad parameters, then registered")
+            << "A" << "aA" << QStringList{"-1", "id"} << QStringList{"badParameters", "registered"}
+            << QList<int>{2, 1, 0, 0, 1} << QList<int>{1, 0};
+}
+
+void tst_devsiteSite::registrationRules()
+{
+    QFETCH(QString, issuedFor);
+    QFETCH(QString, into);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, logged);
+    QFETCH(QList<int>, counts);
+    QFETCH(QList<int>, photosInAB);
+    QVERIFY2(startSite(), qPrintable(m_site->errorString()));
+    QString dateA, dateB;
+    const qint64 albumA = createAlbumOn(QStringLiteral("A"), 1, &dateA);
+    const qint64 albumB = createAlbumOn(QStringLiteral("B"), 1, &dateB);
+    QVERIFY(albumA > 0 && albumB > 0);
+    QCOMPARE(m_site->registrations(), QJsonObject());
+
+    QString path;
+    if (issuedFor == QLatin1String("A"))
+        path = issuePath(QString::number(albumA), dateA);
+    else if (issuedFor == QLatin1String("B"))
+        path = issuePath(QString::number(albumB), dateB);
+    else if (issuedFor == QLatin1String("none"))
+        path = issuePath(QString(), QString());
+    else
+        path = QDate::currentDate().toString(QStringLiteral("/yyyy/MM/dd/")) + QStringLiteral("made-up.jpg");
+    QVERIFY2(path.startsWith(QLatin1Char('/')), qPrintable(path));
+    QVERIFY(storeAt(path, QByteArray(1500, 'r')));
+    QVERIFY(m_site->resetRequests());
+
+    QCOMPARE(into.size(), answers.size());
+    for (qsizetype i = 0; i < into.size(); ++i) {
+        const QChar c = into.at(i);
+        const qint64 album = c.toUpper() == QLatin1Char('A') ? albumA : albumB;
+        const QString width = c.isLower() ? QStringLiteral("0") : QStringLiteral("640");
+        const QString answer = registerPhoto(path, album, width);
+        if (answers.at(i) == QLatin1String("id"))
+            QVERIFY2(answer.toLongLong() > 0,
+                     qPrintable(QStringLiteral("request %1: %2").arg(i).arg(answer)));
+        else
+            QCOMPARE(answer, answers.at(i));
+    }
+
+    // The log marks each registration with what became of it.
+    const QJsonArray log = m_site->requestsTo(QStringLiteral("newPhoto.jsp"));
+    QStringList seen;
+    for (const QJsonValue &e : log)
+        seen << e.toObject().value(QStringLiteral("registration")).toString();
+    QCOMPARE(seen, logged);
+
+    // The admin counts, in full and through the fixture's shortcuts.
+    const QJsonObject all = m_site->registrations();
+    QCOMPARE(all.keys(), QStringList{path});
+    const QJsonObject c = all.value(path).toObject();
+    QList<int> got;
+    for (const char *key : {"attempts", "registered", "duplicate", "otherAlbum", "refused"})
+        got << c.value(QLatin1String(key)).toInt();
+    QCOMPARE(got, counts);
+    QCOMPARE(m_site->registrationCounts(), (QHash<QString, int>{{path, counts.at(0)}}));
+    QCOMPARE(m_site->duplicateRegistrations(), counts.at(2));
+    QCOMPARE(m_site->otherAlbumRegistrations(), counts.at(3));
+
+    QCOMPARE(m_site->photos(albumA).size(), photosInAB.at(0));
+    QCOMPARE(m_site->photos(albumB).size(), photosInAB.at(1));
+}
+
+// A lost answer after the site acted still counts; a fault that keeps the
+// request away from the site does not. Counts survive a restart.
+void tst_devsiteSite::registrationBehindFaults()
+{
+    QVERIFY2(startSite(), qPrintable(m_site->errorString()));
+    QString date;
+    const qint64 album = createAlbumOn(QStringLiteral("F"), 1, &date);
+    const QString path = storeOnePhoto(album, date, QByteArray(1200, 'f'));
+    QVERIFY2(path.startsWith(QLatin1Char('/')), qPrintable(path));
+
+    QVERIFY(m_site->injectFault(QStringLiteral("newPhoto.jsp"), QStringLiteral("fail")) > 0);
+    QCOMPARE(registerPhoto(path, album), QStringLiteral("<none>"));
+    QCOMPARE(m_site->registrations(), QJsonObject());
+    QVERIFY(m_site->injectFault(QStringLiteral("newPhoto.jsp"), QStringLiteral("value"),
+                                QUrlQuery(QStringLiteral("value=-1&process=1")))
+            > 0);
+    QCOMPARE(registerPhoto(path, album), QStringLiteral("-1"));
+    // Asking again after a lost answer is a second registration.
+    QCOMPARE(registerPhoto(path, album), QStringLiteral("-8"));
+
+    QStringList seen;
+    for (const QJsonValue &e : m_site->requestsTo(QStringLiteral("newPhoto.jsp")))
+        seen << e.toObject().value(QStringLiteral("registration")).toString();
+    QCOMPARE(seen, (QStringList{QString(), QStringLiteral("registered"), QStringLiteral("duplicate")}));
+    QCOMPARE(m_site->registrationCounts().value(path), 2);
+    QCOMPARE(m_site->duplicateRegistrations(), 1);
+
+    QVERIFY2(m_site->restart(), qPrintable(m_site->errorString()));
+    QCOMPARE(registerPhoto(path, album), QStringLiteral("-8"));
+    QCOMPARE(m_site->registrationCounts().value(path), 3);
+    QCOMPARE(m_site->duplicateRegistrations(), 2);
+    QCOMPARE(m_site->photos(album).size(), 1);
 }
 
 void tst_devsiteSite::queryRecordedAsSent()

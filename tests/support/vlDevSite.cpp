@@ -14,6 +14,15 @@ namespace {
 constexpr int startTimeoutMs = 30000;
 constexpr int adminTimeoutMs = 30000;
 
+// One outcome of the registrations answer, summed over all paths.
+int total(const QJsonObject &registrations, const QString &outcome)
+{
+    int n = 0;
+    for (const QJsonValue &v : registrations)
+        n += v.toObject().value(outcome).toInt();
+    return n;
+}
+
 } // namespace
 
 vlDevSite::vlDevSite(QObject *parent)
@@ -254,4 +263,28 @@ QJsonArray vlDevSite::photos(qint64 albumId)
     if (albumId >= 0)
         q.addQueryItem(QStringLiteral("album"), QString::number(albumId));
     return admin(QStringLiteral("photos"), q).array();
+}
+
+QJsonObject vlDevSite::registrations()
+{
+    return admin(QStringLiteral("registrations")).object();
+}
+
+QHash<QString, int> vlDevSite::registrationCounts()
+{
+    QHash<QString, int> counts;
+    const QJsonObject all = registrations();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        counts.insert(it.key(), it.value().toObject().value(QStringLiteral("attempts")).toInt());
+    return counts;
+}
+
+int vlDevSite::duplicateRegistrations()
+{
+    return total(registrations(), QStringLiteral("duplicate"));
+}
+
+int vlDevSite::otherAlbumRegistrations()
+{
+    return total(registrations(), QStringLiteral("otherAlbum"));
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -76,6 +78,16 @@ public:
     QJsonArray members();
     QJsonArray albums(qint64 memberId = -1);
     QJsonArray photos(qint64 albumId = -1);
+    // Registrations (newPhoto.jsp) the site handled, per storage path:
+    // {attempts, registered, duplicate, otherAlbum, refused}.
+    QJsonObject registrations();
+    // Per storage path, how many registration requests the site handled for it,
+    // whatever it answered. A client that registers each photo once has 1 everywhere.
+    QHash<QString, int> registrationCounts();
+    // Registrations refused as a second one of the same path (answer -8), in all.
+    int duplicateRegistrations();
+    // Registrations refused because the path was handed out for another album (-6), in all.
+    int otherAlbumRegistrations();
     // Any admin path ("requests", "fault", ...) with its query; a null document on failure.
     QJsonDocument admin(const QString &what, const QUrlQuery &query = {});
 

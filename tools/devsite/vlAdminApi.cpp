@@ -107,6 +107,8 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
             return failure(400, QStringLiteral("the id wants a number"));
         return jsonReply(what == "albums" ? m_db.albumsJson(id) : m_db.photosJson(id));
     }
+    if (what == "registrations")
+        return jsonReply(m_db.registrationsJson());
     if (what == "info")
         return jsonReply(m_info);
     return failure(404, QStringLiteral("unknown admin path; see tools/devsite/README.md"));

@@ -154,6 +154,10 @@ bool vlDevDatabase::open(const QString &file, QString *error)
             "CREATE INDEX IF NOT EXISTS photos_album ON photos (album_id)",
             "CREATE TABLE IF NOT EXISTS issued_paths (path TEXT PRIMARY KEY, album_id INTEGER NOT NULL,"
             " issued TEXT NOT NULL)",
+            // Every registration request the site handled, refused ones too: tests
+            // count them to catch a client that registers a photo twice.
+            "CREATE TABLE IF NOT EXISTS registrations (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " path TEXT NOT NULL, album_id INTEGER NOT NULL, outcome TEXT NOT NULL, at TEXT NOT NULL)",
             "CREATE TABLE IF NOT EXISTS folders (bucket TEXT NOT NULL, path TEXT NOT NULL,"
             " PRIMARY KEY (bucket, path))",
             // Album ids well apart from member ids, so a client that mixes the two up is caught.
@@ -366,12 +370,14 @@ bool vlDevDatabase::issuePath(const QString &path, qint64 albumId)
     return q.exec();
 }
 
-bool vlDevDatabase::pathIssued(const QString &path) const
+std::optional<qint64> vlDevDatabase::issuedFor(const QString &path) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT 1 FROM issued_paths WHERE path = ?"));
+    q.prepare(QStringLiteral("SELECT album_id FROM issued_paths WHERE path = ?"));
     q.addBindValue(path);
-    return q.exec() && q.next();
+    if (q.exec() && q.next())
+        return q.value(0).toLongLong();
+    return std::nullopt;
 }
 
 std::optional<vlDevDatabase::Photo> vlDevDatabase::photoByPath(const QString &path) const
@@ -386,20 +392,8 @@ std::optional<vlDevDatabase::Photo> vlDevDatabase::photoByPath(const QString &pa
 
 qint64 vlDevDatabase::savePhoto(const Photo &photo)
 {
+    // The path is unique: a second registration fails here too.
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    if (const auto existing = photoByPath(photo.path)) {
-        q.prepare(QStringLiteral("UPDATE photos SET album_id = ?, member_id = ?, name = ?, width = ?, "
-                                 "height = ?, size_kib = ?, source = ? WHERE id = ?"));
-        q.addBindValue(photo.albumId);
-        q.addBindValue(photo.memberId);
-        q.addBindValue(photo.name);
-        q.addBindValue(photo.width);
-        q.addBindValue(photo.height);
-        q.addBindValue(photo.sizeKib);
-        q.addBindValue(photo.source);
-        q.addBindValue(existing->id);
-        return q.exec() ? existing->id : 0;
-    }
     q.prepare(QStringLiteral("INSERT INTO photos (album_id, member_id, path, name, width, height, size_kib, "
                              "source, created) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(photo.albumId);
@@ -414,6 +408,17 @@ qint64 vlDevDatabase::savePhoto(const Photo &photo)
     if (!q.exec())
         return 0;
     return q.lastInsertId().toLongLong();
+}
+
+bool vlDevDatabase::noteRegistration(const QString &path, qint64 albumId, const QString &outcome)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(QStringLiteral("INSERT INTO registrations (path, album_id, outcome, at) VALUES (?, ?, ?, ?)"));
+    q.addBindValue(path);
+    q.addBindValue(albumId);
+    q.addBindValue(outcome);
+    q.addBindValue(now());
+    return q.exec();
 }
 
 QList<vlDevDatabase::Photo> vlDevDatabase::photosOf(qint64 albumId) const
@@ -516,4 +521,31 @@ QJsonArray vlDevDatabase::photosJson(std::optional<qint64> albumId) const
     for (const Photo &p : photos)
         list.append(photoJson(p));
     return list;
+}
+
+QJsonObject vlDevDatabase::registrationsJson() const
+{
+    QJsonObject all;
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    if (!q.exec(QStringLiteral("SELECT path, outcome, COUNT(*) FROM registrations GROUP BY path, outcome")))
+        return all;
+    static const QStringList own{QStringLiteral("registered"), QStringLiteral("duplicate"),
+                                 QStringLiteral("otherAlbum")};
+    while (q.next()) {
+        const QString path = q.value(0).toString();
+        const QString outcome = q.value(1).toString();
+        const qint64 n = q.value(2).toLongLong();
+        QJsonObject counts = all.value(path).toObject();
+        if (counts.isEmpty()) {
+            for (const QString &key : {QStringLiteral("attempts"), QStringLiteral("registered"),
+                                       QStringLiteral("duplicate"), QStringLiteral("otherAlbum"),
+                                       QStringLiteral("refused")})
+                counts.insert(key, 0);
+        }
+        const QString key = own.contains(outcome) ? outcome : QStringLiteral("refused");
+        counts.insert(key, counts.value(key).toInteger() + n);
+        counts.insert(QStringLiteral("attempts"), counts.value(QStringLiteral("attempts")).toInteger() + n);
+        all.insert(path, counts);
+    }
+    return all;
 }

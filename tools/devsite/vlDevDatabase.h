@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -74,12 +75,17 @@ public:
     // The new album's id, 0 on failure (such as a name the member already uses).
     qint64 createAlbum(const Album &album);
 
+    // albumId 0: handed out with no album chosen.
     bool issuePath(const QString &path, qint64 albumId);
-    bool pathIssued(const QString &path) const;
+    // The album a path was handed out for (0 for none); nothing when it never was.
+    std::optional<qint64> issuedFor(const QString &path) const;
 
     std::optional<Photo> photoByPath(const QString &path) const;
-    // Inserts the photo, or updates the one already registered under its path.
+    // Inserts the photo; 0 on failure, such as a path already registered.
     qint64 savePhoto(const Photo &photo);
+    // Notes one newPhoto.jsp request for a path and how it ended ("registered",
+    // "duplicate", "otherAlbum" or another refusal's name).
+    bool noteRegistration(const QString &path, qint64 albumId, const QString &outcome);
     QList<Photo> photosOf(qint64 albumId) const;
     QList<Photo> recentPhotos(int limit) const;
     // Counts the album's photos and stores the count; nothing for an unknown album.
@@ -91,6 +97,8 @@ public:
     QJsonArray membersJson() const;
     QJsonArray albumsJson(std::optional<qint64> memberId) const;
     QJsonArray photosJson(std::optional<qint64> albumId) const;
+    // Per path: {attempts, registered, duplicate, otherAlbum, refused}.
+    QJsonObject registrationsJson() const;
 
     static QByteArray hashPassword(const QString &password, const QByteArray &salt);
 

@@ -24,6 +24,8 @@ public:
     Delivery delivery = Delivery::Send;
     int delayMs = 0;
     bool headOnly = false; // HEAD: headers as for GET, no body
+    // For the request log: how newPhoto.jsp took the registration; empty otherwise.
+    QString registration;
 
     static vlHttpResponse text(int status, const QByteArray &body,
                                const QByteArray &contentType = "text/plain; charset=utf-8");

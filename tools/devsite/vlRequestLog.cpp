@@ -56,6 +56,8 @@ QJsonArray vlRequestLog::toJson(qint64 since) const
         o.insert(QStringLiteral("delivery"), r.delivery);
         o.insert(QStringLiteral("delay"), r.delayMs);
         o.insert(QStringLiteral("fault"), r.faultId);
+        if (!r.registration.isEmpty())
+            o.insert(QStringLiteral("registration"), r.registration);
         list.append(o);
     }
     return list;

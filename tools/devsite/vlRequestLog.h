@@ -29,6 +29,7 @@ public:
         QString delivery; // "send", "drop", "truncate" or "stall"
         int delayMs = 0;
         int faultId = 0; // the fault rule that hit it, 0 for none
+        QString registration; // newPhoto.jsp handled: "registered", "duplicate", ...
     };
 
     // The oldest records go beyond this many.

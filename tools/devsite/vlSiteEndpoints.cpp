@@ -87,8 +87,12 @@ vlHttpResponse vlSiteEndpoints::handle(const QString &endpoint, const vlQueryStr
         return reply(storageAccount());
     if (endpoint == QLatin1String("getPhotoPath.jsp"))
         return reply(photoPath(q));
-    if (endpoint == QLatin1String("newPhoto.jsp"))
-        return reply(newPhoto(q));
+    if (endpoint == QLatin1String("newPhoto.jsp")) {
+        QString outcome;
+        vlHttpResponse r = reply(newPhoto(q, &outcome));
+        r.registration = outcome;
+        return r;
+    }
     if (endpoint == QLatin1String("updateAlbumNum.jsp"))
         return reply(updateAlbumNum(q));
     if (endpoint == QLatin1String("albumTag.jsp"))
@@ -148,11 +152,18 @@ QString vlSiteEndpoints::photoPath(const vlQueryString &q)
     return {};
 }
 
-QString vlSiteEndpoints::newPhoto(const vlQueryString &q)
+QString vlSiteEndpoints::newPhoto(const vlQueryString &q, QString *outcome)
 {
-    const auto answer = [](qint64 v) { return marked(QString::number(v)) + lineBreak; };
     vlDevDatabase::Photo photo;
     photo.path = q.value(QStringLiteral("photopath"));
+    const auto albumId = readId(q.value(QStringLiteral("albumid")));
+    // Every answer is noted under its path, so tests can count what a client sent.
+    const auto answer = [&](qint64 v, const QString &name) {
+        *outcome = name;
+        if (!photo.path.isEmpty())
+            m_db.noteRegistration(photo.path, albumId.value_or(0), name);
+        return marked(QString::number(v)) + lineBreak;
+    };
     photo.name = q.value(QStringLiteral("photoname"));
     photo.source = q.value(QStringLiteral("source"));
     const auto width = readId(q.value(QStringLiteral("photowidth")));
@@ -160,30 +171,36 @@ QString vlSiteEndpoints::newPhoto(const vlQueryString &q)
     const auto size = readId(q.value(QStringLiteral("photosize")));
     if (photo.path.isEmpty() || photo.name.isEmpty() || !width || !height || !size || *width <= 0
         || *height <= 0 || *size < 0)
-        return answer(BadParameters);
+        return answer(BadParameters, QStringLiteral("badParameters"));
     photo.width = *width;
     photo.height = *height;
     photo.sizeKib = *size;
 
     const auto member = readId(q.value(QStringLiteral("userid")));
     if (!member || !m_db.memberExists(*member))
-        return answer(UnknownMember);
-    const auto albumId = readId(q.value(QStringLiteral("albumid")));
+        return answer(UnknownMember, QStringLiteral("unknownMember"));
     const auto album = albumId ? m_db.album(*albumId) : std::nullopt;
     if (!album || album->memberId != *member)
-        return answer(UnknownAlbum);
-    if (!m_db.pathIssued(photo.path))
-        return answer(PathNotIssued);
+        return answer(UnknownAlbum, QStringLiteral("unknownAlbum"));
+    const auto issuedFor = m_db.issuedFor(photo.path);
+    if (!issuedFor)
+        return answer(PathNotIssued, QStringLiteral("notIssued"));
+    // A path belongs to the album it was handed out for; one handed out with no
+    // album chosen belongs to none. Reusing it elsewhere is a client fault.
+    if (*issuedFor != album->id)
+        return answer(PathInOtherAlbum, QStringLiteral("otherAlbum"));
     if (!m_storage.isStored(photo.path))
-        return answer(FileNotStored);
-    // Registering the same stored photo again (a lost answer, a new run) is no error.
-    const auto existing = m_db.photoByPath(photo.path);
-    if (existing && existing->albumId != album->id)
-        return answer(PathInOtherAlbum);
+        return answer(FileNotStored, QStringLiteral("notStored"));
+    // Strict on purpose: a client that registers a photo twice (after a Cancel,
+    // on a new run) gets a refusal it can be tested for, not a quiet update.
+    if (m_db.photoByPath(photo.path))
+        return answer(AlreadyRegistered, QStringLiteral("duplicate"));
     photo.albumId = album->id;
     photo.memberId = *member;
     const qint64 id = m_db.savePhoto(photo);
-    return answer(id > 0 ? id : StoreFailed);
+    if (id <= 0)
+        return answer(StoreFailed, QStringLiteral("storeFailed"));
+    return answer(id, QStringLiteral("registered"));
 }
 
 QString vlSiteEndpoints::updateAlbumNum(const vlQueryString &q)

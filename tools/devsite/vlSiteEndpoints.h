@@ -25,8 +25,9 @@ public:
         UnknownAlbum = -3, // or not the member's
         PathNotIssued = -4,
         FileNotStored = -5,
-        PathInOtherAlbum = -6,
+        PathInOtherAlbum = -6, // handed out for another album, or for none
         StoreFailed = -7,
+        AlreadyRegistered = -8, // a second registration of the same path
     };
 
     vlSiteEndpoints(vlDevDatabase &db, vlStorageService &storage, QTextCodec *codec, const QString &bucket,
@@ -47,7 +48,8 @@ private:
     QString albumList(const vlQueryString &q) const;
     QString storageAccount() const;
     QString photoPath(const vlQueryString &q);
-    QString newPhoto(const vlQueryString &q);
+    // *outcome: how the registration ended, for the request log.
+    QString newPhoto(const vlQueryString &q, QString *outcome);
     QString updateAlbumNum(const vlQueryString &q);
     QString albumTags() const;
     QString createAlbum(const vlQueryString &q);

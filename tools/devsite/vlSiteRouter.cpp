@@ -167,6 +167,8 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
             response = m_site->handle(target, vlQueryString(request.rawQuery));
         }
     }
+    // What the site did stays in the log even when a fault replaces its answer.
+    const QString registration = response.registration;
     if (replaced)
         response = faultResponse(*fault, target);
     if (fault)
@@ -176,6 +178,7 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
     record.target = target;
     record.delayMs = response.delayMs;
     record.faultId = fault ? fault->id : 0;
+    record.registration = registration;
     switch (response.delivery) {
     case vlHttpResponse::Delivery::Send:
         record.delivery = QStringLiteral("send");
