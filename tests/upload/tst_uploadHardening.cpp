@@ -11,6 +11,7 @@
 #include "vlUploadFixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QJsonArray>
 #include <QTest>
 #include <QUrlQuery>
@@ -18,6 +19,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Every path the stand-in saw registered exactly once, none twice or elsewhere.
+bool registeredOnce(vlDevSite &site, int photos)
+{
+    const QHash<QString, int> counts = site.registrationCounts();
+    if (counts.size() != photos || site.duplicateRegistrations() != 0 || site.otherAlbumRegistrations() != 0)
+        return false;
+    return std::all_of(counts.begin(), counts.end(), [](int n) { return n == 1; });
+}
 
 QUrlQuery params(std::initializer_list<std::pair<QString, QString>> items)
 {
@@ -81,6 +91,7 @@ void tst_uploadHardening::registrationAnsweredAfterCancel()
     QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->ui.comboBox->itemText(0), u"Trip(1P)"_s, 10000);
     // One recount at the cancel, one for the late photo.
     QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
+    QVERIFY(registeredOnce(f.site(), 1));
 }
 
 // Upload pressed again while a registration of the cancelled run is pending:
@@ -106,6 +117,7 @@ void tst_uploadHardening::newRunTakesOverPendingRegistration()
     QCOMPARE(f.sitePhotos().size(), 1);
     const QList<QByteArray> lines = f.dir().readFile(u"data/log.dat"_s).split('\n');
     QCOMPARE(lines.size(), 2); // one record, then the empty piece after its line end
+    QVERIFY(registeredOnce(f.site(), 1));
 }
 
 // A preparation report that arrives when the photo no longer waits for one
@@ -175,6 +187,9 @@ void tst_uploadHardening::preparationRunningAtCancelReportsNothing()
     QTest::qWait(100); // a report posted by the worker is delivered by now
     vlFileNode *node = f.window()->photoList()->node(0);
     QCOMPARE(node->state(), vlFileNode::New);
+    // The re-encode was stopped, not finished for nothing.
+    QCOMPARE(node->absoluteFilePath(), big);
+    QVERIFY(QDir(u"TempImages"_s).entryList(QDir::Files).isEmpty());
     QVERIFY(!f.window()->isUploading());
     QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 0);
 }
@@ -211,6 +226,7 @@ void tst_uploadHardening::storagePathBelongsToItsAlbum()
     QCOMPARE(queryOf(registrations.at(0)).queryItemValue(u"albumid"_s), QString::number(other));
     QCOMPARE(f.site().photos(other).size(), 1);
     QCOMPARE(f.sitePhotos().size(), 0);
+    QVERIFY(registeredOnce(f.site(), 1));
 }
 
 void tst_uploadHardening::storageAccountAskedAgainBeforeRun_data()
@@ -248,7 +264,10 @@ void tst_uploadHardening::storageAccountAskedAgainBeforeRun()
         QCOMPARE(f.textsShown.at(0), u"The site did not give the storage account, so no photo could be sent. "
                                      "Check the network connection and upload again."_s);
         QCOMPARE(f.textsShown.at(1), u"Successed upload0 photo,has1 failed"_s);
-        QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 0);
+        // Nothing was sent anywhere (an empty bucket would not even reach the storage service's paths).
+        for (const QJsonValue &request : f.site().requests())
+            QVERIFY(request.toObject().value(u"method"_s).toString() != u"POST"_s);
+        QCOMPARE(f.window()->photoList()->node(0)->state(), vlFileNode::Failed);
         QVERIFY(f.site().requestsTo(u"userAndPwd.jsp"_s).size() >= 2);
     }
 }
