@@ -3,76 +3,22 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
-#include "photos/vlJpegMetadata.h"
+#include "photos/vlUploadCopy.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "ui/vlMainWnd.h"
+#include "site/vlUploadTarget.h"
 #include "upload/vlBaseUpload.h"
 #include "upload/vlHttpUpload.h"
 
-#include <QBuffer>
-#include <QColorSpace>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
-#include <QImageWriter>
 #include <QListWidget>
-#include <QRandomGenerator>
 
 namespace {
 
 bool cancelled(const std::atomic_bool *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
-}
-
-// Files above this size are re-encoded for the upload; exactly 1 MiB is sent as it is.
-constexpr qint64 kReencodeAbove = 1024 * 1024;
-constexpr int kCopyQuality = 80;
-// No photo the decoder accepts comes near this; a larger file is not read.
-constexpr qint64 kMaxSourceBytes = 512 * 1024 * 1024;
-// Copy names keep at most this many bytes (UTF-8) of the photo's name, well
-// inside the file system's limit on a name.
-constexpr qsizetype kMaxStemBytes = 96;
-
-// The whole file, in pieces so that a cancel is noticed; false on failure.
-bool readWhole(const QString &path, QByteArray *bytes, const std::atomic_bool *cancel)
-{
-    constexpr qint64 kPiece = 4 * 1024 * 1024;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return false;
-    const qint64 size = file.size();
-    if (size <= 0 || size > kMaxSourceBytes)
-        return false;
-    bytes->resize(qsizetype(size));
-    qint64 done = 0;
-    while (done < size) {
-        if (cancelled(cancel))
-            return false;
-        const qint64 n = file.read(bytes->data() + done, qMin(kPiece, size - done));
-        if (n < 0)
-            return false;
-        if (n == 0)
-            break; // the file became shorter since its size was taken
-        done += n;
-    }
-    bytes->resize(qsizetype(done));
-    return done > 0;
-}
-
-// The JPEG bytes of `image` at the copy quality; empty on failure.
-QByteArray encodeJpeg(const QImage &image, qsizetype expectedSize)
-{
-    QByteArray encoded;
-    encoded.reserve(expectedSize);
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(kCopyQuality);
-    if (!writer.write(image))
-        return {};
-    return encoded;
 }
 
 // Counts a transport notification in progress for the duration of a slot, so
@@ -438,24 +384,25 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
+    // A file that cannot be copied goes up as it is.
     const QFileInfo file(path);
-    if (path != madeCopy && file.exists() && file.size() > kReencodeAbove) {
-        QString copy;
-        if (!makeUploadCopy(path, &copy, cancel))
-            return; // cancelled
-        if (!copy.isEmpty()) {
+    if (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove) {
+        const vlUploadCopy::Result copy = vlUploadCopy::make(path, cancel);
+        if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
+            return;
+        if (copy.outcome == vlUploadCopy::Outcome::Made) {
             bool published = false;
             {
                 QMutexLocker locker(&lock);
                 // Only when the file is still the one the copy was made from.
                 if (m_file == path) {
-                    m_file = copy;
-                    m_uploadCopy = copy;
+                    m_file = copy.path;
+                    m_uploadCopy = copy.path;
                     published = true;
                 }
             }
             if (!published)
-                QFile::remove(copy);
+                QFile::remove(copy.path);
         }
     }
     if (cancelled(cancel))
@@ -483,24 +430,21 @@ void vlFileNode::abandonSiteRequests()
     }
 }
 
-void vlFileNode::requestPath()
+void vlFileNode::requestPath(const vlUploadTarget &target)
 {
     if (m_state != Queued && m_state != PathFailed)
         return;
-    if (!g_mainWnd)
-        return;
-    const QString album = g_mainWnd->currentAlbumIdText();
     // A path is only good for the album it was issued for.
-    if (!m_storagePath.isEmpty() && m_pathAlbumId == album) {
+    if (!m_storagePath.isEmpty() && m_pathAlbumId == target.albumId) {
         setState(PathReady);
         return;
     }
     setStoragePath(QString());
     setState(RequestingPath);
     abandonSiteRequests();
-    pathReply = g_mainWnd->httpGet(
-        vlSiteProtocol::photoPathUrl(g_mainWnd->baseUrl(), album, g_mainWnd->currentAlbumDateStr()));
-    pathReply->setProperty("albumId", album);
+    pathReply = vlSiteProtocol::get(target.network, vlSiteProtocol::photoPathUrl(target.baseUrl, target.albumId,
+                                                                                 target.albumDateStr));
+    pathReply->setProperty("albumId", target.albumId);
     connect(pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
     connect(pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
 }
@@ -526,14 +470,12 @@ void vlFileNode::slot_getIDcomplete()
     setState(PathFailed);
 }
 
-void vlFileNode::startTransfer()
+void vlFileNode::startTransfer(const vlUploadTarget &target)
 {
     if (m_state != PathReady && m_state != Failed)
         return;
     if (!m_transport) {
-        if (!g_mainWnd)
-            return;
-        const StorageAccount account = g_mainWnd->uploadInfo();
+        const StorageAccount &account = target.account;
         // Unsigned requests are refused by the storage service anyway; sending
         // the file would only cost the user the time.
         if (!account.isUsable()) {
@@ -541,7 +483,7 @@ void vlFileNode::startTransfer()
             return;
         }
         setTransport(new vlHttpUpload(account.bucket, account.operatorName, account.password, m_storagePath,
-                                      g_mainWnd->networkManager()));
+                                      target.network));
     }
     // The photo's own file, whatever the spelling of its extension.
     if (m_transport->upload(absoluteFilePath())) {
@@ -553,15 +495,15 @@ void vlFileNode::startTransfer()
     }
 }
 
-void vlFileNode::commit()
+void vlFileNode::commit(const vlUploadTarget &target)
 {
-    if (m_state != Transferred || !g_mainWnd)
+    if (m_state != Transferred)
         return;
-    const QUrl url = vlSiteProtocol::newPhotoUrl(g_mainWnd->baseUrl(), m_storagePath, photoName(), width(),
-                                                 height(), fileSize(), m_pathAlbumId, g_mainWnd->userId());
+    const QUrl url = vlSiteProtocol::newPhotoUrl(target.baseUrl, m_storagePath, photoName(), width(), height(),
+                                                 fileSize(), m_pathAlbumId, target.userId);
     qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
     abandonSiteRequests();
-    newPhotoReply = g_mainWnd->httpGet(url);
+    newPhotoReply = vlSiteProtocol::get(target.network, url);
     connect(newPhotoReply, &QNetworkReply::finished, this, &vlFileNode::slot_commitComplete);
     setState(Committing);
 }
@@ -575,82 +517,4 @@ void vlFileNode::slot_commitComplete()
     reply->deleteLater();
     const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
     setState(id && *id >= 0 ? Uploaded : CommitFailed);
-}
-
-// Re-encodes `path` at the copy quality into a new file in "TempImages". The
-// file is read once; the pixels are decoded from those bytes and the source's
-// EXIF and ICC segments are taken from them too, then spliced into the encoded
-// bytes, which are written in one go. `copy` receives the copy's absolute path,
-// or stays empty when the source cannot be decoded or the copy not written (no
-// partial file is left behind). False only when cancelled.
-bool vlFileNode::makeUploadCopy(const QString &path, QString *copy, const std::atomic_bool *cancel)
-{
-    QByteArray bytes;
-    if (!readWhole(path, &bytes, cancel))
-        return !cancelled(cancel);
-    QImage image = decodeImageData(bytes, cancel);
-    if (cancelled(cancel))
-        return false;
-    if (image.isNull())
-        return true;
-
-    bool hasIcc = false;
-    const QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
-    // The source's own profile goes into the copy byte for byte; the writer
-    // must not add a second one rebuilt from the decoded colour space.
-    if (hasIcc)
-        image.setColorSpace(QColorSpace());
-    const qsizetype sourceSize = bytes.size();
-    bytes = QByteArray(); // keep at most one file's bytes alive at a time
-
-    QByteArray encoded = encodeJpeg(image, sourceSize);
-    image = QImage();
-    if (cancelled(cancel))
-        return false;
-    if (encoded.isEmpty())
-        return true;
-
-    QFile out;
-    if (!createTempCopy(QFileInfo(path).fileName(), &out))
-        return true;
-    const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError || cancelled(cancel)) {
-        out.remove();
-        return !cancelled(cancel);
-    }
-    *copy = QFileInfo(out.fileName()).absoluteFilePath();
-    return true;
-}
-
-bool vlFileNode::createTempCopy(const QString &name, QFile *file)
-{
-    // The stem: up to the last ".", without leading dots (a hidden file would
-    // escape the start and exit clean-up), cut to whole characters.
-    QString stem = name;
-    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0)
-        stem.truncate(dot);
-    while (stem.startsWith(QLatin1Char('.')))
-        stem.remove(0, 1);
-    stem.replace(QLatin1Char('/'), QLatin1Char('_'));
-    while (stem.toUtf8().size() > kMaxStemBytes)
-        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-    if (stem.isEmpty())
-        stem = QStringLiteral("photo");
-
-    const QString folder = QStringLiteral("TempImages");
-    QDir().mkpath(folder);
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const QString candidate = folder + QLatin1Char('/') + stem + QLatin1Char('_')
-            + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'))
-            + QStringLiteral(".jpg");
-        file->setFileName(candidate);
-        // NewOnly fails when the name exists, whoever made it in the meantime.
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return true;
-        if (!QFileInfo::exists(candidate))
-            return false; // not a name clash: the folder cannot be written
-    }
-    return false;
 }

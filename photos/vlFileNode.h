@@ -11,10 +11,10 @@
 
 #include <atomic>
 
-class QFile;
 class vlBaseUpload;
 class vlFileNodeUI;
 class vlImageThreads;
+struct vlUploadTarget;
 
 // One photo of a photo list: the file, its decoded pictures, pixel size and
 // camera texts, and where it stands in an upload. It is at the same time the
@@ -133,14 +133,14 @@ public:
     // --- upload steps (GUI thread), called by the upload scheduler -----------------
     // Queued or PathFailed: a storage path known for the chosen album gives
     // PathReady at once; otherwise the site is asked for one (RequestingPath).
-    void requestPath();
+    void requestPath(const vlUploadTarget &target);
     // PathReady or Failed: sends the node's own file to the storage service
     // (Transferring), or Idle when the transfer could not start. Without a
     // usable storage account nothing is sent and the photo fails.
-    void startTransfer();
+    void startTransfer(const vlUploadTarget &target);
     // Transferred: registers the stored photo on the site, in the album its
     // path was issued for (Committing).
-    void commit();
+    void commit(const vlUploadTarget &target);
 
     // --- worker-thread operations -------------------------------------------------
     // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
@@ -150,22 +150,11 @@ public:
     // Loader thread: decodes the picture at full size into bigImage (a file that
     // cannot be decoded leaves it as it was), then sig_loadBigImageComplete.
     void loadBigImage(const std::atomic_bool *cancel = nullptr);
-    // Saving thread: a file above 1 MiB is re-encoded at JPEG quality 80 into a
-    // new file of a unique name in "TempImages", keeping the source's EXIF and
-    // ICC segments, and that copy becomes the node's file (a failed re-encode
-    // or write leaves the file as it was); then sig_preUploadComplete. A copy
+    // Saving thread: a file above 1 MiB is re-encoded (vlUploadCopy) and that
+    // copy becomes the node's file (a failed re-encode or write leaves the file as it was); then sig_preUploadComplete. A copy
     // made here is not re-encoded again by a later preparation. A cancelled
     // preparation writes and signals nothing.
     void prepareUpload(const std::atomic_bool *cancel = nullptr);
-
-    // Creates, exclusively, a new empty file "TempImages/<stem>_<random>.jpg"
-    // (relative to the working directory) and opens it in `file` for writing,
-    // so that no other copy, thread or program run can use the same name. The
-    // stem is `name` up to its last ".", without leading dots (the start and
-    // exit clean-up skips hidden files) and cut to 96 bytes. For every copy of
-    // a photo made in "TempImages", edited ones included. False when no file
-    // could be made.
-    static bool createTempCopy(const QString &name, QFile *file);
 
 signals:
     // Every change of the upload state; the scheduler moves on when a step ends.
@@ -185,7 +174,6 @@ public slots:
     void slot_commitComplete();
 
 private:
-    bool makeUploadCopy(const QString &path, QString *copy, const std::atomic_bool *cancel);
     void releaseTransport();
     void abandonSiteRequests();
     void repaintWidget();

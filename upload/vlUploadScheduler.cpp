@@ -38,7 +38,10 @@ vlUploadScheduler::vlUploadScheduler(vlMainWnd *window)
     m_timer.setInterval(TickInterval);
     connect(&m_timer, &QTimer::timeout, m_window, &vlMainWnd::slot_checkToUpload);
     // Photos waiting for the storage account go on as soon as it is known.
-    connect(m_window->session(), &vlSession::sig_uploadInfoChanged, this, &vlUploadScheduler::scheduleTick);
+    connect(m_window->session(), &vlSession::sig_uploadInfoChanged, this, [this] {
+        m_target.account = m_window->session()->uploadInfo();
+        scheduleTick();
+    });
 }
 
 void vlUploadScheduler::setRunning(bool running)
@@ -112,6 +115,8 @@ void vlUploadScheduler::start()
     m_accountMissing = false;
     m_runAlbumId = QString::number(album->id);
     m_runUser = m_window->userName();
+    m_target = vlUploadTarget {m_window->baseUrl(), m_runAlbumId,          album->dateStr,
+                               m_window->userId(),  session->uploadInfo(), m_window->networkManager()};
     m_albumNames.insert(m_runAlbumId, album->name);
     session->ensureUploadInfo();
     QList<vlFileNode *> run;
@@ -254,7 +259,7 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::Queued:
             if (busy < MaxBusy)
-                node->requestPath();
+                node->requestPath(m_target);
             break;
         case vlFileNode::PathFailed:
         case vlFileNode::CommitFailed:
@@ -262,12 +267,12 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::PathReady:
             if (busy < MaxBusy) {
-                if (!m_window->session()->uploadInfo().isUsable()) {
+                if (!m_target.account.isUsable()) {
                     if (m_window->session()->isRequestingUploadInfo())
                         break; // the account is on its way
                     m_accountMissing = true; // the transfer fails at once
                 }
-                node->startTransfer();
+                node->startTransfer(m_target);
                 m_startedUploads.append(node);
                 ++busy;
             }
@@ -277,7 +282,7 @@ void vlUploadScheduler::tick()
             ++finished;
             break;
         case vlFileNode::Transferred:
-            node->commit();
+            node->commit(m_target);
             break;
         case vlFileNode::Uploaded:
             logOutcome(node, true);

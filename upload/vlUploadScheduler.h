@@ -1,5 +1,7 @@
 #pragma once
 
+#include "site/vlUploadTarget.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -13,8 +15,10 @@ class vlMainWnd;
 // Drives an upload run of the main window's photo list: the checks before a run
 // (login, album, photos uploaded before, the 500-photo limits), the hand-over to
 // the saving thread, and the tick that moves every photo through its steps
-// (storage path, transfer, registration) with at most two photos busy with the
-// storage service when new work starts. The tick runs every 3 s, when a photo is
+// (storage path, transfer, registration). Busy photos are those asking for a
+// storage path or transferring, counted when a tick starts: while fewer than two
+// are busy, the tick asks a path for every prepared photo (those requests do not
+// raise the count) and starts transfers until two are busy. The tick runs every 3 s, when a photo is
 // prepared and whenever one of its steps ends. At the end it updates the album
 // count, saves the upload log and shows the outcome.
 //
@@ -28,6 +32,7 @@ class vlUploadScheduler : public QObject
     Q_OBJECT
 public:
     static constexpr int TickInterval = 3000;
+    // Photos asking for a storage path or transferring, counted at a tick's start.
     static constexpr int MaxBusy = 2;
     static constexpr int MaxPhotos = 500;
 
@@ -78,6 +83,8 @@ private:
     // Preparation reports carry the run they were made for.
     quint64 m_run = 0;
     QString m_runAlbumId;
+    // Where this run's photos go; the account is filled in when it arrives late.
+    vlUploadTarget m_target;
     QString m_runUser;
     // Names of the albums runs went to, by id: a late registration is logged
     // with its own album even after the choice or the login changed.

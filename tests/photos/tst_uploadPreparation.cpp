@@ -2,6 +2,7 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlUploadCopy.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 
@@ -52,6 +53,8 @@ private slots:
     void copyNames_data();
     void copyNames();
     void copyNamesAreExclusiveAcrossThreads();
+    void copyOutcomes_data();
+    void copyOutcomes();
 
 private:
     // Sensor-like noise: incompressible enough that a small picture exceeds 1 MiB.
@@ -495,7 +498,7 @@ void tst_uploadPreparation::copyNames()
     QFETCH(QString, name);
     QFETCH(QString, pattern);
     QFile file;
-    QVERIFY(vlFileNode::createTempCopy(name, &file));
+    QVERIFY(vlUploadCopy::createTempFile(name, &file));
     QVERIFY(file.isOpen());
     const QFileInfo info(file.fileName());
     QCOMPARE(info.absolutePath(), QDir(QStringLiteral("TempImages")).absolutePath());
@@ -516,7 +519,7 @@ void tst_uploadPreparation::copyNamesAreExclusiveAcrossThreads()
         threads.emplace_back([&names, t] {
             for (int i = 0; i < kEach; ++i) {
                 QFile file;
-                if (vlFileNode::createTempCopy(QStringLiteral("IMG_0001.JPG"), &file))
+                if (vlUploadCopy::createTempFile(QStringLiteral("IMG_0001.JPG"), &file))
                     names[size_t(t)].append(file.fileName());
             }
         });
@@ -531,6 +534,50 @@ void tst_uploadPreparation::copyNamesAreExclusiveAcrossThreads()
     }
     QCOMPARE(distinct.size(), kThreads * kEach);
     QCOMPARE(tempFiles().size(), kThreads * kEach);
+}
+
+void tst_uploadPreparation::copyOutcomes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("outcome");
+    const QByteArray photo = vlTestJpeg::jpeg(320, 240, 90, 5);
+    QTest::newRow("made") << photo << QString() << false << int(vlUploadCopy::Outcome::Made);
+    QTest::newRow("not a picture") << QByteArray(4096, 'x') << QString() << false
+                                   << int(vlUploadCopy::Outcome::Unreadable);
+    QTest::newRow("empty file") << QByteArray() << QString() << false << int(vlUploadCopy::Outcome::Unreadable);
+    QTest::newRow("folder cannot be made") << photo << QStringLiteral("file") << false
+                                           << int(vlUploadCopy::Outcome::NotWritten);
+    QTest::newRow("cancelled") << photo << QString() << true << int(vlUploadCopy::Outcome::Cancelled);
+}
+
+// The copy on its own: its path, or a failure that says what happened, and
+// never a file left behind when it failed.
+void tst_uploadPreparation::copyOutcomes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, obstacle);
+    QFETCH(bool, cancel);
+    QFETCH(int, outcome);
+    const QString source = work->filePath(QStringLiteral("photos/source.jpg"));
+    QVERIFY(vlTestJpeg::write(source, bytes));
+    if (obstacle == QLatin1String("file")) {
+        // "TempImages" is a file: no copy can be made in it.
+        QDir(QStringLiteral("TempImages")).removeRecursively();
+        QVERIFY(vlTestJpeg::write(QStringLiteral("TempImages"), "not a folder"));
+    }
+    const std::atomic_bool stop {cancel};
+    const vlUploadCopy::Result result = vlUploadCopy::make(source, &stop);
+    QCOMPARE(int(result.outcome), outcome);
+    if (result.outcome == vlUploadCopy::Outcome::Made) {
+        QCOMPARE(QFileInfo(result.path).absolutePath(), QDir(QStringLiteral("TempImages")).absolutePath());
+        QCOMPARE(QImageReader(result.path).size(), QSize(320, 240));
+    } else {
+        QVERIFY(result.path.isEmpty());
+        if (obstacle.isEmpty())
+            QVERIFY(tempFiles().isEmpty());
+    }
 }
 
 QTEST_MAIN(tst_uploadPreparation)

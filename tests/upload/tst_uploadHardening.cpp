@@ -65,6 +65,7 @@ private slots:
     void storagePathBelongsToItsAlbum();
     void storageAccountAskedAgainBeforeRun_data();
     void storageAccountAskedAgainBeforeRun();
+    void pathRequestsCountAsBusy();
 };
 
 // The registration was sent before Cancel and the site stored it: the photo is
@@ -270,6 +271,29 @@ void tst_uploadHardening::storageAccountAskedAgainBeforeRun()
         QCOMPARE(f.window()->photoList()->node(0)->state(), vlFileNode::Failed);
         QVERIFY(f.site().requestsTo(u"userAndPwd.jsp"_s).size() >= 2);
     }
+}
+
+// A photo asking for its storage path is busy: with two path requests
+// unanswered, no third photo asks and no transfer starts.
+void tst_uploadHardening::pathRequestsCountAsBusy()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    QFileInfoList files;
+    for (int i = 0; i < 4; ++i)
+        files.append(QFileInfo(f.photo(u"b/%1.jpg"_s.arg(i), 48, 32, i + 1)));
+    f.window()->photoList()->addFiles(files, false);
+    QVERIFY(f.site().injectFault(u"getPhotoPath.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    f.upload({});
+    QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Queued), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 2, 10000);
+    QCOMPARE(countInState(f.window(), vlFileNode::RequestingPath), 2);
+    f.window()->scheduler()->tick();
+    QTest::qWait(200);
+    QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 2);
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 0);
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
 }
 
 QTEST_MAIN(tst_uploadHardening)

@@ -1,0 +1,137 @@
+#include "photos/vlUploadCopy.h"
+
+#include "photos/vlImageDecoder.h"
+#include "photos/vlJpegMetadata.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QRandomGenerator>
+
+namespace {
+
+// No photo the decoder accepts comes near this; a larger file is not read.
+constexpr qint64 kMaxSourceBytes = 512 * 1024 * 1024;
+// Copy names keep at most this many bytes (UTF-8) of the photo's name, well
+// inside the file system's limit on a name.
+constexpr qsizetype kMaxStemBytes = 96;
+
+bool cancelled(const std::atomic_bool *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The whole file, in pieces so that a cancel is noticed; false on failure.
+bool readWhole(const QString &path, QByteArray *bytes, const std::atomic_bool *cancel)
+{
+    constexpr qint64 kPiece = 4 * 1024 * 1024;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return false;
+    const qint64 size = file.size();
+    if (size <= 0 || size > kMaxSourceBytes)
+        return false;
+    bytes->resize(qsizetype(size));
+    qint64 done = 0;
+    while (done < size) {
+        if (cancelled(cancel))
+            return false;
+        const qint64 n = file.read(bytes->data() + done, qMin(kPiece, size - done));
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break; // the file became shorter since its size was taken
+        done += n;
+    }
+    bytes->resize(qsizetype(done));
+    return done > 0;
+}
+
+// The JPEG bytes of `image` at the copy quality; empty on failure.
+QByteArray encodeJpeg(const QImage &image, qsizetype expectedSize)
+{
+    QByteArray encoded;
+    encoded.reserve(expectedSize);
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(vlUploadCopy::Quality);
+    if (!writer.write(image))
+        return {};
+    return encoded;
+}
+
+} // namespace
+
+vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic_bool *cancel)
+{
+    const auto ended = [cancel](Outcome otherwise) {
+        return Result {cancelled(cancel) ? Outcome::Cancelled : otherwise, {}};
+    };
+    QByteArray bytes;
+    if (!readWhole(source, &bytes, cancel))
+        return ended(Outcome::Unreadable);
+    QImage image = decodeImageData(bytes, cancel);
+    if (image.isNull())
+        return ended(Outcome::Unreadable);
+
+    bool hasIcc = false;
+    const QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
+    // The source's own profile goes into the copy byte for byte; the writer
+    // must not add a second one rebuilt from the decoded colour space.
+    if (hasIcc)
+        image.setColorSpace(QColorSpace());
+    const qsizetype sourceSize = bytes.size();
+    bytes = QByteArray(); // keep at most one file's bytes alive at a time
+
+    const QByteArray encoded = encodeJpeg(image, sourceSize);
+    image = QImage();
+    if (cancelled(cancel) || encoded.isEmpty())
+        return ended(Outcome::NotWritten);
+
+    QFile out;
+    if (!createTempFile(QFileInfo(source).fileName(), &out))
+        return ended(Outcome::NotWritten);
+    const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError || cancelled(cancel)) {
+        out.remove();
+        return ended(Outcome::NotWritten);
+    }
+    return {Outcome::Made, QFileInfo(out.fileName()).absoluteFilePath()};
+}
+
+bool vlUploadCopy::createTempFile(const QString &name, QFile *file)
+{
+    // The stem: up to the last ".", without leading dots (a hidden file would
+    // escape the start and exit clean-up), cut to whole characters.
+    QString stem = name;
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        stem.truncate(dot);
+    while (stem.startsWith(QLatin1Char('.')))
+        stem.remove(0, 1);
+    stem.replace(QLatin1Char('/'), QLatin1Char('_'));
+    while (stem.toUtf8().size() > kMaxStemBytes)
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    if (stem.isEmpty())
+        stem = QStringLiteral("photo");
+
+    const QString folder = QStringLiteral("TempImages");
+    QDir().mkpath(folder);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString candidate = folder + QLatin1Char('/') + stem + QLatin1Char('_')
+            + QString::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, QLatin1Char('0'))
+            + QStringLiteral(".jpg");
+        file->setFileName(candidate);
+        // NewOnly fails when the name exists, whoever made it in the meantime.
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return true;
+        if (!QFileInfo::exists(candidate))
+            return false; // not a name clash: the folder cannot be written
+    }
+    return false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+class QFile;
+
+// The copy of a large photo that is uploaded instead of the photo's own file:
+// the picture re-encoded at JPEG quality 80 into a new file of a unique name in
+// "TempImages" (relative to the working directory), with the source's EXIF block
+// and ICC profile carried over byte for byte. Widget-free; runs on the saving
+// thread.
+class vlUploadCopy
+{
+public:
+    // Files above this size are re-encoded; exactly 1 MiB is sent as it is.
+    static constexpr qint64 ReencodeAbove = 1024 * 1024;
+    static constexpr int Quality = 80;
+
+    enum class Outcome {
+        Made, // `path` names the new copy
+        Unreadable, // the source could not be read or decoded: send it as it is
+        NotWritten, // no copy could be encoded or written (no file is left behind)
+        Cancelled, // stopped on request (no file is left behind)
+    };
+    struct Result
+    {
+        Outcome outcome = Outcome::Unreadable;
+        QString path; // absolute path of the copy when Made
+    };
+
+    // Re-encodes `source`. The file is read once; the pixels are decoded from
+    // those bytes and the EXIF and ICC segments are taken from them too, then
+    // spliced into the encoded bytes, which are written in one go.
+    static Result make(const QString &source, const std::atomic_bool *cancel = nullptr);
+
+    // Creates, exclusively, a new empty file "TempImages/<stem>_<random>.jpg" and
+    // opens it in `file` for writing, so that no other copy, thread or program
+    // run can use the same name. The stem is `name` up to its last ".", without
+    // leading dots (the start and exit clean-up skips hidden files) and cut to 96
+    // bytes. For every copy of a photo made in "TempImages", edited ones
+    // included. False when no file could be made.
+    static bool createTempFile(const QString &name, QFile *file);
+};
