@@ -8,12 +8,15 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 status=0
 
+echo "== format check"
+./scripts/format-check || status=1
+
 echo "== build and test (plain)"
-./scripts/build build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=OFF
+./scripts/build build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=OFF -DVELMORA_WERROR=ON
 (cd build-test && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
-./scripts/build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON
+./scripts/build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
 if [ "$status" -ne 0 ]; then
