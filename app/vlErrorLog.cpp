@@ -19,8 +19,8 @@ vlErrorLog::vlErrorLog(const QString &path)
 {
     const QFileInfo info(m_file.fileName());
     const qint64 size = info.exists() ? info.size() : 0;
-    const QIODevice::OpenMode mode =
-        size <= maxSize ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
+    const QIODevice::OpenMode mode = size <= maxSize ? (QIODevice::WriteOnly | QIODevice::Append)
+                                                     : (QIODevice::WriteOnly | QIODevice::Truncate);
     if (!m_file.open(mode))
         return;
     QByteArray block;

@@ -118,8 +118,7 @@ bool vlIniParser::lookup(const QString &section, const QString &key, QString *va
     return false;
 }
 
-QString vlIniParser::readString(const QString &section, const QString &key,
-                                const QString &defaultValue) const
+QString vlIniParser::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const QString def = defaultValue.isNull() ? QString(QLatin1String("")) : defaultValue;
     if (section.isNull() || key.isNull())
@@ -155,15 +154,14 @@ bool vlIniParser::writeString(const QString &section, const QString &key, const 
     if (section.isNull() || key.isNull() || m_path.isEmpty())
         return false;
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)
-        || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))
-        || key.trimmed().isEmpty())
+        || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty())
         return false;
 
     IniLines ini = loadLines(m_path);
     const QString entry = key + QLatin1Char('=') + value;
 
     qsizetype sectionStart = -1; // index of the header line
-    qsizetype insertAt = -1;     // after the last non-blank line of the section
+    qsizetype insertAt = -1; // after the last non-blank line of the section
     bool replaced = false;
     for (qsizetype i = 0; i < ini.lines.size(); ++i) {
         const QString header = sectionOf(ini.lines.at(i));

@@ -20,9 +20,8 @@ QString vlProtectedPassword::protect(const QString &password)
     auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
     crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                          reinterpret_cast<const unsigned char *>(plain.constData()),
-                          quint64(plain.size()), nonce,
-                          reinterpret_cast<const unsigned char *>(key.constData()));
+                          reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()),
+                          nonce, reinterpret_cast<const unsigned char *>(key.constData()));
     return marker() + QString::fromLatin1(sealed.toBase64());
 }
 

@@ -130,7 +130,7 @@ QString vlSecretStore::keyFilePath()
     if (!s.keyFilePath.isEmpty())
         return s.keyFilePath;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/velmora/secret.key");
+        + QStringLiteral("/velmora/secret.key");
 }
 
 void vlSecretStore::setKeyFilePath(const QString &path)

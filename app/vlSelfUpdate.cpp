@@ -19,9 +19,9 @@ vlSelfUpdate::Outcome vlSelfUpdate::finishPendingSwap(const QDir &dir)
     QFile pending(pendingPath);
     if (pending.rename(exePath)) {
         outcome.renamed = true;
-        QFile::setPermissions(exePath, QFile::permissions(exePath) | QFileDevice::ExeOwner
-                                           | QFileDevice::ExeUser | QFileDevice::ExeGroup
-                                           | QFileDevice::ExeOther);
+        QFile::setPermissions(exePath,
+                              QFile::permissions(exePath) | QFileDevice::ExeOwner | QFileDevice::ExeUser
+                                  | QFileDevice::ExeGroup | QFileDevice::ExeOther);
     }
     return outcome;
 }

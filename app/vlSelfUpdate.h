@@ -11,9 +11,9 @@ class vlSelfUpdate
 public:
     struct Outcome
     {
-        bool pending = false;      // "velmora.newVersion" was there
+        bool pending = false; // "velmora.newVersion" was there
         bool deleteFailed = false; // the old executable could not be deleted
-        bool renamed = false;      // the new executable is now "velmora"
+        bool renamed = false; // the new executable is now "velmora"
     };
 
     static QString executableName() { return QStringLiteral("velmora"); }

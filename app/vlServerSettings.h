@@ -7,12 +7,12 @@
 class vlServerSettings
 {
 public:
-    static QString siteHost();        // host[:port] of the photo site
-    static QString siteDomain();      // the domain shown to the user; siteHost when unset
-    static QString siteCodec();       // code page of site replies; empty: the locale's
-    static QString storageApiHost();  // host[:port] of the storage REST interface
-    static QString updateHost();      // host of the FTP update server, without the port
-    static int updatePort();          // port of the FTP update server, 21 when none is given
+    static QString siteHost(); // host[:port] of the photo site
+    static QString siteDomain(); // the domain shown to the user; siteHost when unset
+    static QString siteCodec(); // code page of site replies; empty: the locale's
+    static QString storageApiHost(); // host[:port] of the storage REST interface
+    static QString updateHost(); // host of the FTP update server, without the port
+    static int updatePort(); // port of the FTP update server, 21 when none is given
     static QString updateUser();
     static QString updatePassword();
 

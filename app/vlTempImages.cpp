@@ -9,9 +9,8 @@ int vlTempImages::cleanUp()
     dir.mkpath(folderName());
     if (!dir.cd(folderName()))
         return 0;
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                      QDir::Files, QDir::Unsorted);
+    const QStringList names
+        = dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files, QDir::Unsorted);
     int removed = 0;
     for (const QString &name : names) {
         if (QFile::remove(dir.filePath(name)))

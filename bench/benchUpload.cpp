@@ -22,10 +22,10 @@
 #include "support/vlDevSite.h"
 #include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
-#include "vlBenchCommon.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlUploadComplete.h"
+#include "vlBenchCommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -163,8 +163,8 @@ int main(int argc, char *argv[])
     vlMainWnd window;
     g_mainWnd = &window;
     window.show();
-    if (!QTest::qWaitFor([&] { return window.session()->hasCurrentAlbum() && !window.uploadInfo().isEmpty(); },
-                         10000)) {
+    if (!QTest::qWaitFor(
+            [&] { return window.session()->hasCurrentAlbum() && !window.uploadInfo().isEmpty(); }, 10000)) {
         std::fprintf(stderr, "the window did not log in\n");
         return 1;
     }

@@ -38,8 +38,9 @@ QStringList vlBenchCommon::makeCameraPhotos(const QString &dir, int count, int f
     for (unsigned w = 0; w < workers; ++w) {
         threads.emplace_back([&, w] {
             for (int i = int(w); i < count; i += int(workers)) {
-                const vlTestJpeg::Exif exif {QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
-                                             QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
+                const vlTestJpeg::Exif exif {
+                    QStringLiteral("Canon"), QStringLiteral("Canon EOS 600D"),
+                    QStringLiteral("2012:07:%1 10:%2:00").arg(10 + i % 18).arg(i % 60)};
                 vlTestJpeg::write(paths.at(i), vlTestJpeg::jpegWithExif(4000, 3000, exif, 90, seedBase + i));
             }
         });

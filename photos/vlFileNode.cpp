@@ -442,8 +442,8 @@ void vlFileNode::requestPath(const vlUploadTarget &target)
     setStoragePath(QString());
     setState(RequestingPath);
     abandonSiteRequests();
-    pathReply = vlSiteProtocol::get(target.network, vlSiteProtocol::photoPathUrl(target.baseUrl, target.albumId,
-                                                                                 target.albumDateStr));
+    pathReply = vlSiteProtocol::get(
+        target.network, vlSiteProtocol::photoPathUrl(target.baseUrl, target.albumId, target.albumDateStr));
     pathReply->setProperty("albumId", target.albumId);
     connect(pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
     connect(pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
@@ -499,8 +499,8 @@ void vlFileNode::commit(const vlUploadTarget &target)
 {
     if (m_state != Transferred)
         return;
-    const QUrl url = vlSiteProtocol::newPhotoUrl(target.baseUrl, m_storagePath, photoName(), width(), height(),
-                                                 fileSize(), m_pathAlbumId, target.userId);
+    const QUrl url = vlSiteProtocol::newPhotoUrl(target.baseUrl, m_storagePath, photoName(), width(),
+                                                 height(), fileSize(), m_pathAlbumId, target.userId);
     qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
     abandonSiteRequests();
     newPhotoReply = vlSiteProtocol::get(target.network, url);

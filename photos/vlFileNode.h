@@ -151,8 +151,8 @@ public:
     // cannot be decoded leaves it as it was), then sig_loadBigImageComplete.
     void loadBigImage(const std::atomic_bool *cancel = nullptr);
     // Saving thread: a file above 1 MiB is re-encoded (vlUploadCopy) and that
-    // copy becomes the node's file (a failed re-encode or write leaves the file as it was); then sig_preUploadComplete. A copy
-    // made here is not re-encoded again by a later preparation. A cancelled
+    // copy becomes the node's file (a failed re-encode or write leaves the file as it was); then
+    // sig_preUploadComplete. A copy made here is not re-encoded again by a later preparation. A cancelled
     // preparation writes and signals nothing.
     void prepareUpload(const std::atomic_bool *cancel = nullptr);
 

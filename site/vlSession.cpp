@@ -105,8 +105,8 @@ bool vlSession::isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
 
 void vlSession::startAutoLogin()
 {
-    QNetworkReply *reply =
-        send(vlSiteProtocol::loginUrl(vlSiteProtocol::siteBaseUrl(), m_userName, m_password), m_loginReply);
+    QNetworkReply *reply
+        = send(vlSiteProtocol::loginUrl(vlSiteProtocol::siteBaseUrl(), m_userName, m_password), m_loginReply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleLoginReply(reply); });
 }
 
@@ -166,12 +166,13 @@ void vlSession::chooseAlbum(int index)
 {
     m_currentAlbum = index;
     m_currentAlbumId = (index >= 0 && index < m_albums.size()) ? QString::number(m_albums.at(index).id)
-                                                             : QStringLiteral("/");
+                                                               : QStringLiteral("/");
 }
 
 void vlSession::requestUploadInfo()
 {
-    QNetworkReply *reply = send(vlSiteProtocol::storageAccountUrl(vlSiteProtocol::siteBaseUrl()), m_uploadInfoReply);
+    QNetworkReply *reply
+        = send(vlSiteProtocol::storageAccountUrl(vlSiteProtocol::siteBaseUrl()), m_uploadInfoReply);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { handleUploadInfoReply(reply); });
 }
 
@@ -185,7 +186,8 @@ void vlSession::handleUploadInfoReply(QNetworkReply *reply)
 {
     if (!isCurrent(reply, m_uploadInfoReply))
         return;
-    if (const std::optional<StorageAccount> account = vlSiteReply::storageAccount(vlSiteReply::replyText(reply))) {
+    if (const std::optional<StorageAccount> account
+        = vlSiteReply::storageAccount(vlSiteReply::replyText(reply))) {
         m_uploadInfo = *account;
         emit sig_uploadInfoChanged();
     }
@@ -199,8 +201,10 @@ void vlSession::requestAlbumCountUpdate()
 void vlSession::requestAlbumCountUpdate(const QString &albumId)
 {
     const QString base = m_baseUrl.isEmpty() ? vlSiteProtocol::siteBaseUrl() : m_baseUrl;
-    QNetworkReply *reply = send(vlSiteProtocol::updateAlbumNumUrl(base, albumId), m_albumCountReplies[albumId]);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, albumId] { handleAlbumCountReply(reply, albumId); });
+    QNetworkReply *reply
+        = send(vlSiteProtocol::updateAlbumNumUrl(base, albumId), m_albumCountReplies[albumId]);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, albumId] { handleAlbumCountReply(reply, albumId); });
 }
 
 void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &albumId)

@@ -184,13 +184,13 @@ bool vlMainWnd::saveLog()
 void vlMainWnd::updateUploadControls()
 {
     const bool on = isUploading();
-    const QString picture = on ? QStringLiteral(":/Resources/cancelUpload.png") : QStringLiteral(":/Resources/upload.png");
+    const QString picture
+        = on ? QStringLiteral(":/Resources/cancelUpload.png") : QStringLiteral(":/Resources/upload.png");
     toolPanel->ui.btnUpload->setImages(picture, picture);
-    const QList<QWidget *> controls = {toolPanel->ui.comboBox,       toolPanel->ui.btnHelp,
-                                       toolPanel->ui.btnRegister,    toolPanel->ui.btnSelectFile,
-                                       toolPanel->ui.btnLogin,       toolPanel->ui.lblCreate,
-                                       statusBar->ui.lblDeleteAll,   statusBar->ui.lblDeleteAll_2,
-                                       fileList->addPhotoButton()};
+    const QList<QWidget *> controls
+        = {toolPanel->ui.comboBox,      toolPanel->ui.btnHelp,        toolPanel->ui.btnRegister,
+           toolPanel->ui.btnSelectFile, toolPanel->ui.btnLogin,       toolPanel->ui.lblCreate,
+           statusBar->ui.lblDeleteAll,  statusBar->ui.lblDeleteAll_2, fileList->addPhotoButton()};
     for (QWidget *w : controls) {
         if (w)
             w->setEnabled(!on);

@@ -1,7 +1,7 @@
 #include "ui/vlMessageBox.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 vlMessageBox::vlMessageBox(int flags, const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent)

@@ -21,16 +21,21 @@ vlToolPanel::vlToolPanel(QWidget *mainWindow)
 
     ui.btnSelectFile->setImages(QStringLiteral(":/Resources/addPhoto.png"),
                                 QStringLiteral(":/Resources/addPhoto_hover.png"));
-    ui.btnLogin->setImages(QStringLiteral(":/Resources/login.png"), QStringLiteral(":/Resources/login_hover.png"));
+    ui.btnLogin->setImages(QStringLiteral(":/Resources/login.png"),
+                           QStringLiteral(":/Resources/login_hover.png"));
     ui.btnMin->setImages(QStringLiteral(":/Resources/min.png"), QStringLiteral(":/Resources/min_hover.png"));
-    ui.btnNormal->setImages(QStringLiteral(":/Resources/max.png"), QStringLiteral(":/Resources/max_hover.png"));
+    ui.btnNormal->setImages(QStringLiteral(":/Resources/max.png"),
+                            QStringLiteral(":/Resources/max_hover.png"));
     ui.btnClose->setImages(QStringLiteral(":/Resources/closeWnd.png"),
                            QStringLiteral(":/Resources/closeWnd_hover.png"));
     ui.btnRegister->setImages(QStringLiteral(":/Resources/register.png"),
                               QStringLiteral(":/Resources/register_hover.png"));
-    ui.btnHelp->setImages(QStringLiteral(":/Resources/help.png"), QStringLiteral(":/Resources/help_hover.png"));
-    ui.btnUpload->setImages(QStringLiteral(":/Resources/upload.png"), QStringLiteral(":/Resources/upload.png"));
-    ui.btnView->setImages(QStringLiteral(":/Resources/view.png"), QStringLiteral(":/Resources/view_hover.png"));
+    ui.btnHelp->setImages(QStringLiteral(":/Resources/help.png"),
+                          QStringLiteral(":/Resources/help_hover.png"));
+    ui.btnUpload->setImages(QStringLiteral(":/Resources/upload.png"),
+                            QStringLiteral(":/Resources/upload.png"));
+    ui.btnView->setImages(QStringLiteral(":/Resources/view.png"),
+                          QStringLiteral(":/Resources/view_hover.png"));
 
     for (QWidget *w : {static_cast<QWidget *>(ui.btnLogin), static_cast<QWidget *>(ui.btnUpload),
                        static_cast<QWidget *>(ui.btnSelectFile), static_cast<QWidget *>(ui.btnHelp),
@@ -85,7 +90,8 @@ void vlToolPanel::slot_normal()
         maximizedState = true;
     } else {
         emit showMax(false);
-        ui.btnNormal->setImages(QStringLiteral(":/Resources/max.png"), QStringLiteral(":/Resources/max_hover.png"));
+        ui.btnNormal->setImages(QStringLiteral(":/Resources/max.png"),
+                                QStringLiteral(":/Resources/max_hover.png"));
         maximizedState = false;
     }
 }

@@ -48,8 +48,8 @@ void UpYun::setContentMd5(const QString &md5)
 QString UpYun::gmtDate(const QDateTime &moment)
 {
     static const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    static const char *const months[]
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime utc = moment.toUTC();
     const QDate d = utc.date();
     return QStringLiteral("%1, %2 %3 %4 %5 GMT")
@@ -97,11 +97,14 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
         request.setRawHeader("mkdir", "true");
     const QString date = gmtDate(testClock() ? testClock()() : QDateTime::currentDateTimeUtc());
     request.setRawHeader("Date", date.toLatin1());
-    const QString signature = md5Hex(QStringLiteral("POST&") + uri + QLatin1Char('&') + date + QLatin1Char('&')
-                                     + QString::number(data.size()) + QLatin1Char('&') + m_passwordDigest);
-    request.setRawHeader("Authorization", (QStringLiteral("UpYun ") + m_operatorName + QLatin1Char(':') + signature).toUtf8());
+    const QString signature
+        = md5Hex(QStringLiteral("POST&") + uri + QLatin1Char('&') + date + QLatin1Char('&')
+                 + QString::number(data.size()) + QLatin1Char('&') + m_passwordDigest);
+    request.setRawHeader("Authorization",
+                         (QStringLiteral("UpYun ") + m_operatorName + QLatin1Char(':') + signature).toUtf8());
     // The service has always been sent this type; naming it keeps Qt from warning.
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(g_transferTimeoutMs);
 
     m_done = false;

@@ -6,8 +6,10 @@ vlUploadFailed::vlUploadFailed(QWidget *parent)
     ui.setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     ui.title->setTitle(tr("Upload complete"));
-    ui.btnYes->setImages(QStringLiteral(":/Resources/reUpload.png"), QStringLiteral(":/Resources/reUpload_hover.png"));
-    ui.btnNo->setImages(QStringLiteral(":/Resources/cancel.png"), QStringLiteral(":/Resources/cancel_hover.png"));
+    ui.btnYes->setImages(QStringLiteral(":/Resources/reUpload.png"),
+                         QStringLiteral(":/Resources/reUpload_hover.png"));
+    ui.btnNo->setImages(QStringLiteral(":/Resources/cancel.png"),
+                        QStringLiteral(":/Resources/cancel_hover.png"));
 
     // Wired to Clicked(), the buttons' only click report, not to the automatic clicked().
     disconnect(ui.btnYes, &QPushButton::clicked, this, nullptr);

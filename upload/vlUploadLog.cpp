@@ -61,8 +61,8 @@ bool vlUploadLog::save() const
         // A line break inside a field would split the record and could forge others.
         if (hasLineBreak(r.user) || hasLineBreak(r.path) || hasLineBreak(r.album) || hasLineBreak(r.date))
             continue;
-        const QString line = (r.ok ? QStringLiteral("1") : QStringLiteral("0")) + separator + r.user + separator
-                             + r.path + separator + r.album + separator + r.date + QLatin1Char('\n');
+        const QString line = (r.ok ? QStringLiteral("1") : QStringLiteral("0")) + separator + r.user
+            + separator + r.path + separator + r.album + separator + r.date + QLatin1Char('\n');
         text += line.toUtf8();
     }
     if (file.write(text) != text.size())

@@ -9,10 +9,10 @@
 struct vlUploadLogRecord
 {
     bool ok = false;
-    QString user;  // the member's e-mail address
-    QString path;  // the file the photo was first added from
+    QString user; // the member's e-mail address
+    QString path; // the file the photo was first added from
     QString album; // the album chosen at the time
-    QString date;  // "yyyy.MM.dd"
+    QString date; // "yyyy.MM.dd"
 };
 
 // The upload history "data/log.dat": one line per record, the five fields joined

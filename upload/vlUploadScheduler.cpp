@@ -100,7 +100,8 @@ void vlUploadScheduler::start()
     }
     if (photos.size() + album->count > MaxPhotos) {
         const int room = MaxPhotos - album->count;
-        if (ask(m_window, tr("You can upload ") + QString::number(room) + tr(" photos.Do you want upload front photo?"))
+        if (ask(m_window,
+                tr("You can upload ") + QString::number(room) + tr(" photos.Do you want upload front photo?"))
             != 1)
             return;
         for (int i = room; i < photos.size(); ++i) {
@@ -245,7 +246,8 @@ void vlUploadScheduler::tick()
     const QList<QPointer<vlFileNode>> photos = m_window->photoList()->allNodes();
     int busy = 0;
     for (const QPointer<vlFileNode> &node : photos) {
-        if (node && (node->state() == vlFileNode::RequestingPath || node->state() == vlFileNode::Transferring))
+        if (node
+            && (node->state() == vlFileNode::RequestingPath || node->state() == vlFileNode::Transferring))
             ++busy;
     }
     int finished = 0;
@@ -344,8 +346,9 @@ void vlUploadScheduler::finishRun(int succeeded, int failed)
     m_window->saveLog();
 
     if (m_accountMissing)
-        tell(m_window, tr("The site did not give the storage account, so no photo could be sent. "
-                          "Check the network connection and upload again."));
+        tell(m_window,
+             tr("The site did not give the storage account, so no photo could be sent. "
+                "Check the network connection and upload again."));
 
     if (failed == 0) {
         vlUploadComplete dialog(succeeded, runAlbumName, m_window);

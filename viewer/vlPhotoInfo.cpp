@@ -20,7 +20,8 @@ vlPhotoInfo::vlPhotoInfo(QWidget *parent)
     ui.lblPath->clear();
     // Camera texts, names and folders come from the file: never read as markup
     // (an <img> in an EXIF tag would make the label open that file).
-    for (QLabel *value : {ui.lblName, ui.lblPhotoSize, ui.lblSize, ui.lblDate, ui.lblModel, ui.lblCompany, ui.lblPath})
+    for (QLabel *value :
+         {ui.lblName, ui.lblPhotoSize, ui.lblSize, ui.lblDate, ui.lblModel, ui.lblCompany, ui.lblPath})
         value->setTextFormat(Qt::PlainText);
 
     ui.widget->setButtons(4);

@@ -17,7 +17,7 @@ private:
     static QByteArray block()
     {
         return "\r\n*******BEGIN***********\r\n" + QDate::currentDate().toString(u"yyyy-MM-dd").toLatin1()
-               + "\r\n*******END*************\r\n";
+            + "\r\n*******END*************\r\n";
     }
 };
 
@@ -48,8 +48,12 @@ void tst_vlErrorLog::sizeLimit()
 void tst_vlErrorLog::twoStartsOnOneDayAppendTwoBlocks()
 {
     vlTestWorkDir dir;
-    { vlErrorLog first; }
-    { vlErrorLog second; }
+    {
+        vlErrorLog first;
+    }
+    {
+        vlErrorLog second;
+    }
     QCOMPARE(dir.readFile(QStringLiteral("error.txt")), block() + block());
 }
 

@@ -66,12 +66,15 @@ void tst_vlIniParser::lookupIgnoresCase()
     QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"),
                              "; settings\n[User.Info]\n  UserName = a@b.c  \n[recent.directory]\ndir=/x\n"));
     vlIniParser ini(vlIniParser::systemIniPath());
-    QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username")), QStringLiteral("a@b.c"));
-    QCOMPARE(ini.readString(QStringLiteral("USER.INFO"), QStringLiteral("USERNAME")), QStringLiteral("a@b.c"));
+    QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username")),
+             QStringLiteral("a@b.c"));
+    QCOMPARE(ini.readString(QStringLiteral("USER.INFO"), QStringLiteral("USERNAME")),
+             QStringLiteral("a@b.c"));
     QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("dir"), QStringLiteral("d")),
              QStringLiteral("d"));
 
-    QVERIFY(ini.writeString(QStringLiteral("USER.info"), QStringLiteral("USERNAME"), QStringLiteral("x@y.z")));
+    QVERIFY(
+        ini.writeString(QStringLiteral("USER.info"), QStringLiteral("USERNAME"), QStringLiteral("x@y.z")));
     const QByteArray text = m_dir->readFile(QStringLiteral("system.ini"));
     QVERIFY2(text.contains("UserName=x@y.z"), text.constData());
     QCOMPARE(text.count("[User.Info]"), 1);
@@ -105,7 +108,8 @@ void tst_vlIniParser::writeKeepsOtherLines()
                               "dir=/home/a\r\n";
     QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"), before));
     vlIniParser ini(vlIniParser::systemIniPath());
-    QVERIFY(ini.writeString(QStringLiteral("user.info"), QStringLiteral("username"), QStringLiteral("new@example.org")));
+    QVERIFY(ini.writeString(QStringLiteral("user.info"), QStringLiteral("username"),
+                            QStringLiteral("new@example.org")));
     QByteArray expected = before;
     expected.replace("username=old@example.org", "username=new@example.org");
     QCOMPARE(m_dir->readFile(QStringLiteral("system.ini")), expected);
@@ -113,12 +117,15 @@ void tst_vlIniParser::writeKeepsOtherLines()
 
 void tst_vlIniParser::writeAppendsKeyToExistingSectionAndNewSectionAtEnd()
 {
-    QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"), "[user.info]\nusername=a\n\n[server]\nsiteHost=h\n"));
+    QVERIFY(
+        m_dir->writeFile(QStringLiteral("system.ini"), "[user.info]\nusername=a\n\n[server]\nsiteHost=h\n"));
     vlIniParser ini(vlIniParser::systemIniPath());
     QVERIFY(ini.writeString(QStringLiteral("user.info"), QStringLiteral("password"), QStringLiteral("p")));
     QVERIFY(ini.writeString(QStringLiteral("recent.directory"), QStringLiteral("dir"), QStringLiteral("/d")));
-    QCOMPARE(m_dir->readFile(QStringLiteral("system.ini")),
-             QByteArray("[user.info]\nusername=a\npassword=p\n\n[server]\nsiteHost=h\n[recent.directory]\ndir=/d\n"));
+    QCOMPARE(
+        m_dir->readFile(QStringLiteral("system.ini")),
+        QByteArray(
+            "[user.info]\nusername=a\npassword=p\n\n[server]\nsiteHost=h\n[recent.directory]\ndir=/d\n"));
 }
 
 void tst_vlIniParser::cutOffs_data()
@@ -145,7 +152,8 @@ void tst_vlIniParser::cutOffs()
     vlIniParser ini(vlIniParser::systemIniPath());
     QVERIFY(ini.writeString(QStringLiteral("user.info"), QStringLiteral("username"), value));
     QString dest = QStringLiteral("stale");
-    QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username"), dest, capacity), expected);
+    QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username"), dest, capacity),
+             expected);
     QCOMPARE(dest, value.left(expected));
     QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username")), value);
 }

@@ -127,22 +127,23 @@ void tst_devsiteAdmin::faultReplies_data()
     QTest::newRow("fail") << "login.jsp"
                           << "fail" << Query() << 500 << QByteArray("Internal Server Error");
     QTest::newRow("fail with status and body")
-            << "albumlist.jsp"
-            << "fail" << Query{{"status", "503"}, {"body", "busy+1 & more"}} << 503
-            << QByteArray("busy+1 & more");
+        << "albumlist.jsp"
+        << "fail" << Query {{"status", "503"}, {"body", "busy+1 & more"}} << 503
+        << QByteArray("busy+1 & more");
     QTest::newRow("empty") << "getPhotoPath.jsp"
                            << "empty" << Query() << 200 << QByteArray();
     QTest::newRow("negative value") << "newPhoto.jsp"
-                                    << "value" << Query{{"value", "-5"}} << 200
+                                    << "value" << Query {{"value", "-5"}} << 200
                                     << QByteArray("</\\/>-5</\\/>\r\n");
     QTest::newRow("zero count") << "updateAlbumNum.jsp"
-                                << "value" << Query{{"value", "0"}} << 200 << QByteArray("</\\/>0</\\/>\r\n");
+                                << "value" << Query {{"value", "0"}} << 200
+                                << QByteArray("</\\/>0</\\/>\r\n");
     QTest::newRow("album refused") << "creatAlbum.jsp"
-                                   << "value" << Query{{"value", "0"}} << 200 << QByteArray("0/\\/");
+                                   << "value" << Query {{"value", "0"}} << 200 << QByteArray("0/\\/");
     QTest::newRow("chosen body") << "userAndPwd.jsp"
-                                 << "body" << Query{{"body", "a/\\/b"}} << 200 << QByteArray("a/\\/b");
+                                 << "body" << Query {{"body", "a/\\/b"}} << 200 << QByteArray("a/\\/b");
     QTest::newRow("storage fails") << "storage"
-                                   << "fail" << Query{{"status", "502"}, {"body", "gateway"}} << 502
+                                   << "fail" << Query {{"status", "502"}, {"body", "gateway"}} << 502
                                    << QByteArray("gateway");
 }
 
@@ -161,8 +162,8 @@ void tst_devsiteAdmin::faultReplies()
     QCOMPARE(m_site->faults().size(), 1);
 
     const QUrl url = target == QLatin1String("storage")
-            ? QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "velmora-photos/x/y.jpg")
-            : endpoint(target);
+        ? QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "velmora-photos/x/y.jpg")
+        : endpoint(target);
     const vlHttpResult r = m_http.get(url);
     QCOMPARE(r.status, status);
     QCOMPARE(r.body, body);
@@ -226,13 +227,14 @@ void tst_devsiteAdmin::faultAfterProcessing()
     QCOMPARE(albums.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("Lost reply"));
     // Without process=1 the request has no effect.
     QVERIFY(m_site->injectFault(QStringLiteral("creatAlbum.jsp"), QStringLiteral("fail")) > 0);
-    QCOMPARE(m_http.get(endpoint(QStringLiteral("creatAlbum.jsp"),
-                                 {{QStringLiteral("albumname"), QStringLiteral("Not made")},
-                                  {QStringLiteral("note"), QString()},
-                                  {QStringLiteral("permitType"), QStringLiteral("1")},
-                                  {QStringLiteral("userid"), QStringLiteral("1")},
-                                  {QStringLiteral("tagType"), QStringLiteral("1")}}))
-                     .status,
+    QCOMPARE(m_http
+                 .get(endpoint(QStringLiteral("creatAlbum.jsp"),
+                               {{QStringLiteral("albumname"), QStringLiteral("Not made")},
+                                {QStringLiteral("note"), QString()},
+                                {QStringLiteral("permitType"), QStringLiteral("1")},
+                                {QStringLiteral("userid"), QStringLiteral("1")},
+                                {QStringLiteral("tagType"), QStringLiteral("1")}}))
+                 .status,
              500);
     QCOMPARE(m_site->albums(1).size(), 1);
 }
@@ -244,10 +246,10 @@ void tst_devsiteAdmin::dropSeenByClient()
     const QByteArray request = "GET /uploadClient/login.jsp HTTP/1.1\r\nHost: x\r\n\r\n";
     QCOMPARE(vlHttpProbe::raw(m_site->port(), request), QByteArray());
     QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
-                     .at(0)
-                     .toObject()
-                     .value(QStringLiteral("delivery"))
-                     .toString(),
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("delivery"))
+                 .toString(),
              QStringLiteral("drop"));
 
     // Qt sends a request once more when a kept-alive connection closes before
@@ -282,7 +284,7 @@ void tst_devsiteAdmin::delayDoesNotBlock()
     QSignalSpy slowDone(slow, &QNetworkReply::finished);
     // Another connection is served while the first answer waits.
     const vlHttpResult quick
-            = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
+        = vlHttpProbe::wait(m_http.start("GET", endpoint(QStringLiteral("albumTag.jsp"))));
     QCOMPARE(quick.status, 200);
     QCOMPARE(slowDone.size(), 0);
     QVERIFY(slowDone.wait(30000));
@@ -290,10 +292,10 @@ void tst_devsiteAdmin::delayDoesNotBlock()
     QCOMPARE(slow->readAll(), QByteArray("</\\/>1</\\/>\r\n"));
     slow->deleteLater();
     QCOMPARE(m_site->requestsTo(QStringLiteral("login.jsp"))
-                     .at(0)
-                     .toObject()
-                     .value(QStringLiteral("delay"))
-                     .toInt(),
+                 .at(0)
+                 .toObject()
+                 .value(QStringLiteral("delay"))
+                 .toInt(),
              3000);
 }
 
@@ -326,8 +328,8 @@ void tst_devsiteAdmin::badFaultRequests_data()
 void tst_devsiteAdmin::badFaultRequests()
 {
     QFETCH(QString, query);
-    const vlHttpResult r = m_http.get(
-            QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "_admin/fault?" + query.toLatin1()));
+    const vlHttpResult r
+        = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "_admin/fault?" + query.toLatin1()));
     QCOMPARE(r.status, 400);
     const QJsonObject o = QJsonDocument::fromJson(r.body).object();
     QCOMPARE(o.value(QStringLiteral("ok")).toBool(true), false);
@@ -338,8 +340,8 @@ void tst_devsiteAdmin::badFaultRequests()
 void tst_devsiteAdmin::keepAliveAndPipelining()
 {
     const QByteArray two
-            = "GET /uploadClient/albumTag.jsp HTTP/1.1\r\nHost: x\r\n\r\n"
-              "GET /uploadClient/userAndPwd.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+        = "GET /uploadClient/albumTag.jsp HTTP/1.1\r\nHost: x\r\n\r\n"
+          "GET /uploadClient/userAndPwd.jsp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     const QByteArray answer = vlHttpProbe::raw(m_site->port(), two, 0);
     QList<QByteArray> statusLines;
     QCOMPARE(vlHttpProbe::countResponses(answer, &statusLines), 2);
@@ -387,12 +389,12 @@ void tst_devsiteAdmin::malformedRequests_data()
     QTest::newRow("negative length") << QByteArray("POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\n")
                                      << QByteArray("400");
     QTest::newRow("two lengths") << QByteArray(
-            "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
+        "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab")
                                  << QByteArray("400");
     QTest::newRow("chunked") << QByteArray("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n")
                              << QByteArray("411");
     QTest::newRow("header without colon")
-            << QByteArray("GET / HTTP/1.1\r\nBroken header\r\n\r\n") << QByteArray("400");
+        << QByteArray("GET / HTTP/1.1\r\nBroken header\r\n\r\n") << QByteArray("400");
     QTest::newRow("head too large") << (QByteArray("GET / HTTP/1.1\r\nX-Big: ") + QByteArray(70000, 'a')
                                         + "\r\n\r\n")
                                     << QByteArray("431");

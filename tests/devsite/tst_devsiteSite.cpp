@@ -130,18 +130,18 @@ QString tst_devsiteSite::issuePath(const QString &albumId, const QString &dateSt
 {
     return call(QStringLiteral("getPhotoPath.jsp"),
                 {{QStringLiteral("albumid"), albumId}, {QStringLiteral("albumDateStr"), dateStr}})
-            .remove(marker)
-            .remove(QLatin1Char('\r'))
-            .remove(QLatin1Char('\n'));
+        .remove(marker)
+        .remove(QLatin1Char('\r'))
+        .remove(QLatin1Char('\n'));
 }
 
 bool tst_devsiteSite::storeAt(const QString &path, const QByteArray &bytes)
 {
     const vlDevSite::Options &o = m_site->options();
     const vlStorageSigner signer(o.bucket, o.operatorName, o.operatorPassword);
-    const vlHttpResult r = m_http.send(
-            "POST", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(path)).mid(1)),
-            signer.headers("POST", path, bytes), bytes);
+    const vlHttpResult r
+        = m_http.send("POST", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(path)).mid(1)),
+                      signer.headers("POST", path, bytes), bytes);
     return r.status == 200;
 }
 
@@ -213,8 +213,8 @@ void tst_devsiteSite::loginReplies()
     o.members << QStringLiteral("zweite@example.com:zwei");
     QVERIFY2(startSite(o), qPrintable(m_site->errorString()));
     const vlHttpResult r = m_http.get(
-            vlHttpProbe::url(m_site->siteBaseUrl(), QStringLiteral("login.jsp"),
-                             {{QStringLiteral("username"), email}, {QStringLiteral("password"), password}}));
+        vlHttpProbe::url(m_site->siteBaseUrl(), QStringLiteral("login.jsp"),
+                         {{QStringLiteral("username"), email}, {QStringLiteral("password"), password}}));
     QCOMPARE(r.status, 200);
     QCOMPARE(r.body, expected.toLatin1());
     QVERIFY(r.header("Content-Type").contains(codec == QLatin1String("gbk") ? "GBK" : "UTF-8"));
@@ -224,11 +224,11 @@ void tst_devsiteSite::passwordArrivesUnchanged()
 {
     const QString password = QStringLiteral("a&b#c+d%e f=g?:中文");
     vlDevSite::Options o;
-    o.members = QStringList{QStringLiteral("odd@example.com:") + password};
+    o.members = QStringList {QStringLiteral("odd@example.com:") + password};
     QVERIFY2(startSite(o), qPrintable(m_site->errorString()));
 
-    const Query query{{QStringLiteral("username"), QStringLiteral("odd@example.com")},
-                      {QStringLiteral("password"), password}};
+    const Query query {{QStringLiteral("username"), QStringLiteral("odd@example.com")},
+                       {QStringLiteral("password"), password}};
     QCOMPARE(call(QStringLiteral("login.jsp"), query), QStringLiteral("</\\/>1</\\/>\r\n"));
 
     // The site reads "+" as a space, as a servlet container does: an unescaped
@@ -236,7 +236,7 @@ void tst_devsiteSite::passwordArrivesUnchanged()
     const QByteArray sloppy = "username=odd%40example.com&password=" + QUrl::toPercentEncoding(password, "+");
     QVERIFY(sloppy.contains('+'));
     const vlHttpResult r = m_http.get(
-            QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "login.jsp?" + sloppy, QUrl::StrictMode));
+        QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "login.jsp?" + sloppy, QUrl::StrictMode));
     QCOMPARE(r.body, QByteArray("</\\/>-1</\\/>\r\n"));
 
     // The log holds the query exactly as it came.
@@ -412,8 +412,8 @@ void tst_devsiteSite::albumList()
     QVERIFY(a1 > 0 && a2 > a1);
 
     const QString expected
-            = QStringLiteral("[/begin/]%1/\\/旅行 Trip/\\/0/\\/%2<br/>%3/\\/Home/\\/0/\\/%4<br/>[/end/]\r\n")
-                      .arg(QString::number(a1), date1, QString::number(a2), date2);
+        = QStringLiteral("[/begin/]%1/\\/旅行 Trip/\\/0/\\/%2<br/>%3/\\/Home/\\/0/\\/%4<br/>[/end/]\r\n")
+              .arg(QString::number(a1), date1, QString::number(a2), date2);
     QCOMPARE(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}}),
              expected);
     // Unknown and malformed members get an empty list, still with its markers.
@@ -429,11 +429,11 @@ void tst_devsiteSite::photoPaths()
     QVERIFY2(startSite(), qPrintable(m_site->errorString()));
     QString date;
     const qint64 album = createAlbumOn(QStringLiteral("A"), 1, &date);
-    const Query q{{QStringLiteral("albumid"), QString::number(album)},
-                  {QStringLiteral("albumDateStr"), date}};
+    const Query q {{QStringLiteral("albumid"), QString::number(album)},
+                   {QStringLiteral("albumDateStr"), date}};
 
     static const QRegularExpression form(
-            QStringLiteral("^</\\\\/>(/\\d{4}/\\d{2}/\\d{2}/[0-9a-f]{16}\\.jpg)</\\\\/>\r\n$"));
+        QStringLiteral("^</\\\\/>(/\\d{4}/\\d{2}/\\d{2}/[0-9a-f]{16}\\.jpg)</\\\\/>\r\n$"));
     const QString first = call(QStringLiteral("getPhotoPath.jsp"), q);
     const QRegularExpressionMatch m1 = form.match(first);
     QVERIFY2(m1.hasMatch(), qPrintable(first));
@@ -446,16 +446,16 @@ void tst_devsiteSite::photoPaths()
     QVERIFY(form.match(call(QStringLiteral("getPhotoPath.jsp"),
                             {{QStringLiteral("albumid"), QString()},
                              {QStringLiteral("albumDateStr"), QString()}}))
-                    .hasMatch());
+                .hasMatch());
     // A date that is not the album's, or an unknown album: an empty reply.
     QCOMPARE(call(QStringLiteral("getPhotoPath.jsp"),
                   {{QStringLiteral("albumid"), QString::number(album)},
                    {QStringLiteral("albumDateStr"), QStringLiteral("1999-01-01")}}),
              QString());
-    QCOMPARE(call(QStringLiteral("getPhotoPath.jsp"),
-                  {{QStringLiteral("albumid"), QStringLiteral("4242")},
-                   {QStringLiteral("albumDateStr"), date}}),
-             QString());
+    QCOMPARE(
+        call(QStringLiteral("getPhotoPath.jsp"),
+             {{QStringLiteral("albumid"), QStringLiteral("4242")}, {QStringLiteral("albumDateStr"), date}}),
+        QString());
 }
 
 void tst_devsiteSite::registerPhotoAndRecount()
@@ -488,11 +488,11 @@ void tst_devsiteSite::registerPhotoAndRecount()
     QCOMPARE(photo(path, QStringLiteral("640"), otherAlbum, 1), QStringLiteral("-3"));
     QCOMPARE(photo(QStringLiteral("/2011/05/02/never.jpg"), QStringLiteral("640"), album, 1),
              QStringLiteral("-4"));
-    const QString issuedOnly = call(QStringLiteral("getPhotoPath.jsp"),
-                                    {{QStringLiteral("albumid"), QString::number(album)},
-                                     {QStringLiteral("albumDateStr"), date}})
-                                       .remove(marker)
-                                       .trimmed();
+    const QString issuedOnly
+        = call(QStringLiteral("getPhotoPath.jsp"),
+               {{QStringLiteral("albumid"), QString::number(album)}, {QStringLiteral("albumDateStr"), date}})
+              .remove(marker)
+              .trimmed();
     QCOMPARE(photo(issuedOnly, QStringLiteral("640"), album, 1), QStringLiteral("-5"));
     QVERIFY(m_site->photos().isEmpty());
 
@@ -512,16 +512,16 @@ void tst_devsiteSite::registerPhotoAndRecount()
 
     // The list's count changes only with the recount.
     QVERIFY(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}})
-                    .contains(QStringLiteral("/\\/Mine/\\/0/\\/")));
+                .contains(QStringLiteral("/\\/Mine/\\/0/\\/")));
     QCOMPARE(
-            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
-            QStringLiteral("</\\/>1</\\/>\r\n"));
+        call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
+        QStringLiteral("</\\/>1</\\/>\r\n"));
     QVERIFY(call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}})
-                    .contains(QStringLiteral("/\\/Mine/\\/1/\\/")));
+                .contains(QStringLiteral("/\\/Mine/\\/1/\\/")));
     // Recount failures answer 0.
     QCOMPARE(
-            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QStringLiteral("4242")}}),
-            QStringLiteral("</\\/>0</\\/>\r\n"));
+        call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QStringLiteral("4242")}}),
+        QStringLiteral("</\\/>0</\\/>\r\n"));
     QCOMPARE(call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString()}}),
              QStringLiteral("</\\/>0</\\/>\r\n"));
 }
@@ -537,34 +537,42 @@ void tst_devsiteSite::registrationRules_data()
     QTest::addColumn<QList<int>>("counts"); // attempts, registered, duplicate, otherAlbum, refused
     QTest::addColumn<QList<int>>("photosInAB");
 
-    QTest::newRow("first registration") << "A" << "A" << QStringList{"id"} << QStringList{"registered"}
-                                        << QList<int>{1, 1, 0, 0, 0} << QList<int>{1, 0};
-    QTest::newRow("same path twice") << "A" << "AA" << QStringList{"id", "-8"}
-                                     << QStringList{"registered", "duplicate"} << QList<int>{2, 1, 1, 0, 0}
-                                     << QList<int>{1, 0};
+    QTest::newRow("first registration") << "A"
+                                        << "A" << QStringList {"id"} << QStringList {"registered"}
+                                        << QList<int> {1, 1, 0, 0, 0} << QList<int> {1, 0};
+    QTest::newRow("same path twice") << "A"
+                                     << "AA" << QStringList {"id", "-8"}
+                                     << QStringList {"registered", "duplicate"} << QList<int> {2, 1, 1, 0, 0}
+                                     << QList<int> {1, 0};
     QTest::newRow("same path three times")
-            << "A" << "AAA" << QStringList{"id", "-8", "-8"}
-            << QStringList{"registered", "duplicate", "duplicate"} << QList<int>{3, 1, 2, 0, 0}
-            << QList<int>{1, 0};
-    QTest::newRow("issued for A, into B") << "A" << "B" << QStringList{"-6"} << QStringList{"otherAlbum"}
-                                          << QList<int>{1, 0, 0, 1, 0} << QList<int>{0, 0};
+        << "A"
+        << "AAA" << QStringList {"id", "-8", "-8"} << QStringList {"registered", "duplicate", "duplicate"}
+        << QList<int> {3, 1, 2, 0, 0} << QList<int> {1, 0};
+    QTest::newRow("issued for A, into B") << "A"
+                                          << "B" << QStringList {"-6"} << QStringList {"otherAlbum"}
+                                          << QList<int> {1, 0, 0, 1, 0} << QList<int> {0, 0};
     QTest::newRow("issued for A, into B, then into A")
-            << "A" << "BA" << QStringList{"-6", "id"} << QStringList{"otherAlbum", "registered"}
-            << QList<int>{2, 1, 0, 1, 0} << QList<int>{1, 0};
+        << "A"
+        << "BA" << QStringList {"-6", "id"} << QStringList {"otherAlbum", "registered"}
+        << QList<int> {2, 1, 0, 1, 0} << QList<int> {1, 0};
     QTest::newRow("registered into A, again into B")
-            << "A" << "AB" << QStringList{"id", "-6"} << QStringList{"registered", "otherAlbum"}
-            << QList<int>{2, 1, 0, 1, 0} << QList<int>{1, 0};
-    QTest::newRow("issued for B, into B") << "B" << "B" << QStringList{"id"} << QStringList{"registered"}
-                                          << QList<int>{1, 1, 0, 0, 0} << QList<int>{0, 1};
+        << "A"
+        << "AB" << QStringList {"id", "-6"} << QStringList {"registered", "otherAlbum"}
+        << QList<int> {2, 1, 0, 1, 0} << QList<int> {1, 0};
+    QTest::newRow("issued for B, into B") << "B"
+                                          << "B" << QStringList {"id"} << QStringList {"registered"}
+                                          << QList<int> {1, 1, 0, 0, 0} << QList<int> {0, 1};
     QTest::newRow("issued with no album chosen")
-            << "none" << "AB" << QStringList{"-6", "-6"} << QStringList{"otherAlbum", "otherAlbum"}
-            << QList<int>{2, 0, 0, 2, 0} << QList<int>{0, 0};
-    QTest::newRow("never issued, though stored")
-            << "never" << "A" << QStringList{"-4"} << QStringList{"notIssued"} << QList<int>{1, 0, 0, 0, 1}
-            << QList<int>{0, 0};
+        << "none"
+        << "AB" << QStringList {"-6", "-6"} << QStringList {"otherAlbum", "otherAlbum"}
+        << QList<int> {2, 0, 0, 2, 0} << QList<int> {0, 0};
+    QTest::newRow("never issued, though stored") << "never"
+                                                 << "A" << QStringList {"-4"} << QStringList {"notIssued"}
+                                                 << QList<int> {1, 0, 0, 0, 1} << QList<int> {0, 0};
     QTest::newRow("bad parameters, then registered")
-            << "A" << "aA" << QStringList{"-1", "id"} << QStringList{"badParameters", "registered"}
-            << QList<int>{2, 1, 0, 0, 1} << QList<int>{1, 0};
+        << "A"
+        << "aA" << QStringList {"-1", "id"} << QStringList {"badParameters", "registered"}
+        << QList<int> {2, 1, 0, 0, 1} << QList<int> {1, 0};
 }
 
 void tst_devsiteSite::registrationRules()
@@ -617,13 +625,13 @@ void tst_devsiteSite::registrationRules()
 
     // The admin counts, in full and through the fixture's shortcuts.
     const QJsonObject all = m_site->registrations();
-    QCOMPARE(all.keys(), QStringList{path});
+    QCOMPARE(all.keys(), QStringList {path});
     const QJsonObject c = all.value(path).toObject();
     QList<int> got;
     for (const char *key : {"attempts", "registered", "duplicate", "otherAlbum", "refused"})
         got << c.value(QLatin1String(key)).toInt();
     QCOMPARE(got, counts);
-    QCOMPARE(m_site->registrationCounts(), (QHash<QString, int>{{path, counts.at(0)}}));
+    QCOMPARE(m_site->registrationCounts(), (QHash<QString, int> {{path, counts.at(0)}}));
     QCOMPARE(m_site->duplicateRegistrations(), counts.at(2));
     QCOMPARE(m_site->otherAlbumRegistrations(), counts.at(3));
 
@@ -654,7 +662,7 @@ void tst_devsiteSite::registrationBehindFaults()
     QStringList seen;
     for (const QJsonValue &e : m_site->requestsTo(QStringLiteral("newPhoto.jsp")))
         seen << e.toObject().value(QStringLiteral("registration")).toString();
-    QCOMPARE(seen, (QStringList{QString(), QStringLiteral("registered"), QStringLiteral("duplicate")}));
+    QCOMPARE(seen, (QStringList {QString(), QStringLiteral("registered"), QStringLiteral("duplicate")}));
     QCOMPARE(m_site->registrationCounts().value(path), 2);
     QCOMPARE(m_site->duplicateRegistrations(), 1);
 
@@ -671,9 +679,9 @@ void tst_devsiteSite::queryRecordedAsSent()
     const QByteArray query = "photopath=%2F2011%2F05%2F02%2Fx.jpg&photoname=a%20b&photowidth=1&photoheight=2"
                              "&photosize=3&source=client&albumid=7&userid=1";
     const vlHttpResult r = m_http.send(
-            "GET",
-            QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "newPhoto.jsp?" + query, QUrl::StrictMode),
-            {{"X-First", "1"}, {"X-Second", "2"}}, {});
+        "GET",
+        QUrl::fromEncoded(m_site->siteBaseUrl().toEncoded() + "newPhoto.jsp?" + query, QUrl::StrictMode),
+        {{"X-First", "1"}, {"X-Second", "2"}}, {});
     QCOMPARE(r.status, 200);
     const QJsonArray logged = m_site->requests();
     QCOMPARE(logged.size(), 1);
@@ -743,8 +751,8 @@ void tst_devsiteSite::albumPageShowsStoredPhotos()
                               {QStringLiteral("source"), QStringLiteral("client")},
                               {QStringLiteral("albumid"), QString::number(album)},
                               {QStringLiteral("userid"), QStringLiteral("1")}}))
-                             .toLongLong()
-                     > 0,
+                     .toLongLong()
+                 > 0,
              true);
 
     const QString home = QString::fromUtf8(m_http.get(m_site->baseUrl()).body);
@@ -753,12 +761,12 @@ void tst_devsiteSite::albumPageShowsStoredPhotos()
              qPrintable(home));
 
     const QString page = QString::fromUtf8(
-            m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + link.mid(1).toLatin1())).body);
+        m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + link.mid(1).toLatin1())).body);
     const QString src = QStringLiteral("/velmora-photos") + path;
     QVERIFY2(page.contains(QStringLiteral("<img src=\"%1\" alt=\"beach\"").arg(src)), qPrintable(page));
     // The picture itself comes from the storage service.
     const vlHttpResult img
-            = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + src.mid(1).toLatin1()));
+        = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + src.mid(1).toLatin1()));
     QCOMPARE(img.status, 200);
     QCOMPARE(img.header("Content-Type"), QByteArray("image/jpeg"));
     QCOMPARE(img.body, bytes);
@@ -769,10 +777,10 @@ void tst_devsiteSite::registrationPage()
     QVERIFY2(startSite(), qPrintable(m_site->errorString()));
     const QUrl reg = vlHttpProbe::url(m_site->baseUrl(), QStringLiteral("reg.jsp"));
     const QByteArray form
-            = vlHttpProbe::encodeQuery({{QStringLiteral("email"), QStringLiteral("new@example.com")},
-                                        {QStringLiteral("password"), QStringLiteral("p+w d")},
-                                        {QStringLiteral("password2"), QStringLiteral("p+w d")}});
-    const vlHeaderList formHeaders{{"Content-Type", "application/x-www-form-urlencoded"}};
+        = vlHttpProbe::encodeQuery({{QStringLiteral("email"), QStringLiteral("new@example.com")},
+                                    {QStringLiteral("password"), QStringLiteral("p+w d")},
+                                    {QStringLiteral("password2"), QStringLiteral("p+w d")}});
+    const vlHeaderList formHeaders {{"Content-Type", "application/x-www-form-urlencoded"}};
     vlHttpResult r = m_http.send("POST", reg, formHeaders, form);
     QCOMPARE(r.status, 200);
     QVERIFY(r.body.contains("new@example.com is now a member"));
@@ -800,13 +808,13 @@ void tst_devsiteSite::restartKeepsData()
                              {QStringLiteral("source"), QStringLiteral("client")},
                              {QStringLiteral("albumid"), QString::number(album)},
                              {QStringLiteral("userid"), QStringLiteral("1")}}))
-                    .toLongLong()
+                .toLongLong()
             > 0);
     QCOMPARE(
-            call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
-            QStringLiteral("</\\/>1</\\/>\r\n"));
+        call(QStringLiteral("updateAlbumNum.jsp"), {{QStringLiteral("albumid"), QString::number(album)}}),
+        QStringLiteral("</\\/>1</\\/>\r\n"));
     const QString listBefore
-            = call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}});
+        = call(QStringLiteral("albumlist.jsp"), {{QStringLiteral("userid"), QStringLiteral("1")}});
     const quint16 port = m_site->port();
 
     QVERIFY2(m_site->restart(), qPrintable(m_site->errorString()));
@@ -826,14 +834,14 @@ void tst_devsiteSite::restartKeepsData()
     const QString sibling = path.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/sibling.jpg");
     const QByteArray body("x");
     const vlHttpResult r = m_http.send(
-            "PUT", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(sibling)).mid(1)),
-            signer.headers("PUT", sibling, body, false), body);
+        "PUT", vlHttpProbe::url(m_site->baseUrl(), QString::fromUtf8(signer.uri(sibling)).mid(1)),
+        signer.headers("PUT", sibling, body, false), body);
     QCOMPARE(r.status, 200);
 
     // A member named again with another password keeps its id; the old password stops working.
     vlDevSite::Options changed = m_site->options();
-    changed.members = QStringList{QStringLiteral("newcomer@example.com:n"),
-                                  QStringLiteral("tester@example.com:changed:pw")};
+    changed.members = QStringList {QStringLiteral("newcomer@example.com:n"),
+                                   QStringLiteral("tester@example.com:changed:pw")};
     m_site->setOptions(changed);
     QVERIFY2(m_site->restart(), qPrintable(m_site->errorString()));
     const auto loginAs = [this](const QString &email, const QString &password) {
@@ -851,11 +859,11 @@ void tst_devsiteSite::restartKeepsData()
 void tst_devsiteSite::badCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
-    QTest::newRow("member without password") << QStringList{"--member", "a@b.c"};
-    QTest::newRow("codec") << QStringList{"--codec", "latin1"};
-    QTest::newRow("port") << QStringList{"--port", "70000"};
-    QTest::newRow("bucket") << QStringList{"--bucket", "../x"};
-    QTest::newRow("operator") << QStringList{"--operator", "a:b"};
+    QTest::newRow("member without password") << QStringList {"--member", "a@b.c"};
+    QTest::newRow("codec") << QStringList {"--codec", "latin1"};
+    QTest::newRow("port") << QStringList {"--port", "70000"};
+    QTest::newRow("bucket") << QStringList {"--bucket", "../x"};
+    QTest::newRow("operator") << QStringList {"--operator", "a:b"};
 }
 
 void tst_devsiteSite::badCommandLine()

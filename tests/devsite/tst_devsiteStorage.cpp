@@ -92,9 +92,9 @@ void tst_devsiteStorage::goodUpload()
     QFETCH(QByteArray, method);
     QFETCH(bool, contentMd5);
     QFETCH(bool, padDay);
-    const QString path = QStringLiteral("/2012/05/01/%1.jpg")
-                                 .arg(QString::fromLatin1(QTest::currentDataTag())
-                                              .replace(QLatin1Char(' '), QLatin1Char('_')));
+    const QString path
+        = QStringLiteral("/2012/05/01/%1.jpg")
+              .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
     QByteArray body(70000, Qt::Uninitialized);
     for (char &c : body)
         c = char(QRandomGenerator::global()->bounded(256));
@@ -107,8 +107,8 @@ void tst_devsiteStorage::goodUpload()
             if (h.first == "Date")
                 h.second = date;
             if (h.first == "Authorization")
-                h.second = "UpYun uploader:"
-                        + m_signer->signature(method, m_signer->uri(path), date, body.size());
+                h.second
+                    = "UpYun uploader:" + m_signer->signature(method, m_signer->uri(path), date, body.size());
         }
     }
     const vlHttpResult r = m_http.send(method, urlOf(path), headers, body);
@@ -180,30 +180,29 @@ void tst_devsiteStorage::refusals()
         time = time.addSecs(-29 * 60);
 
     vlHeaderList headers
-            = m_signer->headers(method, path, body, change != QLatin1String("nomkdir"), true, time);
+        = m_signer->headers(method, path, body, change != QLatin1String("nomkdir"), true, time);
     const QByteArray date = vlStorageSigner::gmtDate(time);
     for (auto it = headers.begin(); it != headers.end();) {
         QByteArray &v = it->second;
         if (it->first == "Authorization") {
             if (change == QLatin1String("password"))
                 v = "UpYun uploader:"
-                        + vlStorageSigner(m_signer->bucket(), QStringLiteral("uploader"),
-                                          QStringLiteral("wrong"))
-                                  .signature(method, m_signer->uri(path), date, body.size());
+                    + vlStorageSigner(m_signer->bucket(), QStringLiteral("uploader"), QStringLiteral("wrong"))
+                          .signature(method, m_signer->uri(path), date, body.size());
             else if (change == QLatin1String("operator"))
                 v.replace("uploader:", "other:");
             else if (change == QLatin1String("length"))
                 v = "UpYun uploader:"
-                        + m_signer->signature(method, m_signer->uri(path), date, body.size() + 1);
+                    + m_signer->signature(method, m_signer->uri(path), date, body.size() + 1);
             else if (change == QLatin1String("method"))
                 v = "UpYun uploader:" + m_signer->signature("PUT", m_signer->uri(path), date, body.size());
             else if (change == QLatin1String("uri"))
                 v = "UpYun uploader:"
-                        + m_signer->signature(method, m_signer->uri(QStringLiteral("/other.jpg")), date,
-                                              body.size());
+                    + m_signer->signature(method, m_signer->uri(QStringLiteral("/other.jpg")), date,
+                                          body.size());
             else if (change == QLatin1String("upper"))
                 v = "UpYun uploader:"
-                        + m_signer->signature(method, m_signer->uri(path), date, body.size()).toUpper();
+                    + m_signer->signature(method, m_signer->uri(path), date, body.size()).toUpper();
             else if (change == QLatin1String("noauth")) {
                 it = headers.erase(it);
                 continue;
@@ -224,7 +223,7 @@ void tst_devsiteStorage::refusals()
                 for (auto &h : headers)
                     if (h.first == "Authorization")
                         h.second = "UpYun uploader:"
-                                + m_signer->signature(method, m_signer->uri(path), newDate, body.size());
+                            + m_signer->signature(method, m_signer->uri(path), newDate, body.size());
             }
         } else if (it->first == "Content-Md5") {
             if (change == QLatin1String("md5"))
@@ -324,8 +323,8 @@ void tst_devsiteStorage::unsafePaths()
     const QByteArray body = "evil";
     const QByteArray date = vlStorageSigner::gmtDate(QDateTime::currentDateTimeUtc());
     const QByteArray request = "POST " + rawPath + " HTTP/1.1\r\nHost: x\r\nmkdir: true\r\nDate: " + date
-            + "\r\nAuthorization: UpYun uploader:" + m_signer->signature("POST", rawPath, date, 4)
-            + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\n" + body;
+        + "\r\nAuthorization: UpYun uploader:" + m_signer->signature("POST", rawPath, date, 4)
+        + "\r\nContent-Length: 4\r\nConnection: close\r\n\r\n" + body;
     const QByteArray answer = vlHttpProbe::raw(m_site->port(), request);
     QVERIFY2(answer.startsWith("HTTP/1.1 400 "), answer.constData());
     QVERIFY(!QFile::exists(m_site->dataDir() + QStringLiteral("/storage/escape.jpg")));

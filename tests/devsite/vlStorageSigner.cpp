@@ -18,15 +18,15 @@ QByteArray vlStorageSigner::gmtDate(const QDateTime &time, bool padDay)
 {
     static const char *const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     static const char *const months[]
-            = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const QDateTime utc = time.toUTC();
     const QDate d = utc.date();
     QByteArray day = QByteArray::number(d.day());
     if (padDay && day.size() == 1)
         day.prepend('0');
     return QByteArray(days[d.dayOfWeek() - 1]) + ", " + day + ' ' + months[d.month() - 1] + ' '
-            + QByteArray::number(d.year()) + ' ' + utc.time().toString(QStringLiteral("hh:mm:ss")).toLatin1()
-            + " GMT";
+        + QByteArray::number(d.year()) + ' ' + utc.time().toString(QStringLiteral("hh:mm:ss")).toLatin1()
+        + " GMT";
 }
 
 QByteArray vlStorageSigner::uri(const QString &storagePath) const

@@ -546,9 +546,10 @@ void tst_uploadPreparation::copyOutcomes_data()
     QTest::newRow("made") << photo << QString() << false << int(vlUploadCopy::Outcome::Made);
     QTest::newRow("not a picture") << QByteArray(4096, 'x') << QString() << false
                                    << int(vlUploadCopy::Outcome::Unreadable);
-    QTest::newRow("empty file") << QByteArray() << QString() << false << int(vlUploadCopy::Outcome::Unreadable);
-    QTest::newRow("folder cannot be made") << photo << QStringLiteral("file") << false
-                                           << int(vlUploadCopy::Outcome::NotWritten);
+    QTest::newRow("empty file") << QByteArray() << QString() << false
+                                << int(vlUploadCopy::Outcome::Unreadable);
+    QTest::newRow("folder cannot be made")
+        << photo << QStringLiteral("file") << false << int(vlUploadCopy::Outcome::NotWritten);
     QTest::newRow("cancelled") << photo << QString() << true << int(vlUploadCopy::Outcome::Cancelled);
 }
 

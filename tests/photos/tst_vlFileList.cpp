@@ -19,7 +19,6 @@
 
 #include <memory>
 
-
 class tst_vlFileList : public QObject
 {
     Q_OBJECT

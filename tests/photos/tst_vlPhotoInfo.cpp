@@ -138,8 +138,8 @@ void tst_vlPhotoInfo::markupInFileTextsShownAsText()
     info.setPhoto(&node);
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
-    const QList<QLabel *> values = {info.ui.lblName, info.ui.lblDate, info.ui.lblModel, info.ui.lblCompany,
-                                    info.ui.lblPath};
+    const QList<QLabel *> values
+        = {info.ui.lblName, info.ui.lblDate, info.ui.lblModel, info.ui.lblCompany, info.ui.lblPath};
     for (QLabel *label : values) {
         QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
         QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));

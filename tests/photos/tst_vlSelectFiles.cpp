@@ -17,7 +17,6 @@
 
 #include <memory>
 
-
 // The selection dialog and its folder tree over a home folder made by the test.
 class tst_vlSelectFiles : public QObject
 {

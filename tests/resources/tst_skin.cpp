@@ -53,15 +53,15 @@ QList<TableRow> readTable(QString *error)
 QList<QPair<QString, QString>> namesInSources()
 {
     static const QRegularExpression literal(QStringLiteral("[\">](:/Resources/[A-Za-z0-9_./-]+)[\"<]"));
-    const QStringList folders{QStringLiteral("app"),    QStringLiteral("ui"),     QStringLiteral("site"),
-                              QStringLiteral("photos"), QStringLiteral("upload"), QStringLiteral("viewer"),
-                              QStringLiteral("editor"), QStringLiteral("update")};
+    const QStringList folders {QStringLiteral("app"),    QStringLiteral("ui"),     QStringLiteral("site"),
+                               QStringLiteral("photos"), QStringLiteral("upload"), QStringLiteral("viewer"),
+                               QStringLiteral("editor"), QStringLiteral("update")};
     QList<QPair<QString, QString>> found; // where, name
     for (const QString &folder : folders) {
-        QDirIterator it(sourceDir() + QLatin1Char('/') + folder,
-                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui"),
-                         QStringLiteral("*.qrc")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(
+            sourceDir() + QLatin1Char('/') + folder,
+            {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui"), QStringLiteral("*.qrc")},
+            QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile f(path);
@@ -90,7 +90,7 @@ double differingShare(const QImage &a, const QImage &b)
         const auto *pb = reinterpret_cast<const QRgb *>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
             const int d = qAbs(qRed(pa[col]) - qRed(pb[col])) + qAbs(qGreen(pa[col]) - qGreen(pb[col]))
-                          + qAbs(qBlue(pa[col]) - qBlue(pb[col])) + qAbs(qAlpha(pa[col]) - qAlpha(pb[col]));
+                + qAbs(qBlue(pa[col]) - qBlue(pb[col])) + qAbs(qAlpha(pa[col]) - qAlpha(pb[col]));
             if (d > 24)
                 ++differing;
         }

@@ -142,7 +142,10 @@ void tst_vlSession::noAutomaticLogin_data()
     QTest::newRow("autologin off") << u"off"_s << member() << memberPassword();
     QTest::newRow("no user name") << u"1"_s << QString() << memberPassword();
     QTest::newRow("no password") << u"1"_s << member() << QString();
-    QTest::newRow("password of another key") << u"1"_s << member() << (vlProtectedPassword::marker() + u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"_s);
+    QTest::newRow("password of another key")
+        << u"1"_s << member()
+        << (vlProtectedPassword::marker()
+            + u"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"_s);
 }
 
 void tst_vlSession::noAutomaticLogin()
@@ -184,7 +187,8 @@ void tst_vlSession::loginReplies()
         QVERIFY(waitLoggedIn(true));
         QCOMPARE(m_session->userId(), userId);
         QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"albumlist.jsp"_s).size(), 1, 10000);
-        const QString query = m_site->requestsTo(u"albumlist.jsp"_s).at(0).toObject().value(u"query"_s).toString();
+        const QString query
+            = m_site->requestsTo(u"albumlist.jsp"_s).at(0).toObject().value(u"query"_s).toString();
         QCOMPARE(query, u"userid=1234"_s);
     } else {
         // The reply has been handled once the stand-in logged it and the event loop ran.
@@ -197,8 +201,9 @@ void tst_vlSession::loginReplies()
 void tst_vlSession::albumListForms()
 {
     QVERIFY(m_site->injectFault(u"albumlist.jsp"_s, u"body"_s,
-                                QUrlQuery({{u"body"_s, u"[/begin/]7/\\/Trip/\\/12/\\/2011-05-02<br/>8/\\/Home<br/>"
-                                                       u"9/\\/Three/\\/5<br/>x<br/>[/end/]"_s}}))
+                                QUrlQuery({{u"body"_s,
+                                            u"[/begin/]7/\\/Trip/\\/12/\\/2011-05-02<br/>8/\\/Home<br/>"
+                                            u"9/\\/Three/\\/5<br/>x<br/>[/end/]"_s}}))
             > 0);
     saveCredentials(u"1"_s, member(), memberPassword());
     m_session->loadSettings();
@@ -219,7 +224,9 @@ void tst_vlSession::albumListForms()
 void tst_vlSession::emptyAlbumListChoosesNone()
 {
     saveCredentials(u"1"_s, member(), memberPassword());
-    QVERIFY(m_site->injectFault(u"albumlist.jsp"_s, u"body"_s, QUrlQuery({{u"body"_s, u"[/begin/][/end/]"_s}})) > 0);
+    QVERIFY(
+        m_site->injectFault(u"albumlist.jsp"_s, u"body"_s, QUrlQuery({{u"body"_s, u"[/begin/][/end/]"_s}}))
+        > 0);
     m_box->addItem(u"stale"_s);
     m_session->loadSettings();
     QVERIFY(waitLoggedIn(true));
@@ -337,9 +344,11 @@ void tst_vlSession::createAlbumNeedsLogin()
 
 void tst_vlSession::albumCountUpdateRefreshesEntry()
 {
-    QVERIFY(m_site->injectFault(u"albumlist.jsp"_s, u"body"_s,
-                                QUrlQuery({{u"body"_s, u"[/begin/]7/\\/Trip/\\/12/\\/d<br/>8/\\/Home/\\/3/\\/d<br/>[/end/]"_s}}))
-            > 0);
+    QVERIFY(
+        m_site->injectFault(
+            u"albumlist.jsp"_s, u"body"_s,
+            QUrlQuery({{u"body"_s, u"[/begin/]7/\\/Trip/\\/12/\\/d<br/>8/\\/Home/\\/3/\\/d<br/>[/end/]"_s}}))
+        > 0);
     saveCredentials(u"1"_s, member(), memberPassword());
     m_session->loadSettings();
     QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 2, 10000);

@@ -98,7 +98,8 @@ void tst_vlSiteReply::markedValue_data()
     // Whether the marked text is a number at all (what a registration needs).
     QTest::addColumn<bool>("number");
 
-    QTest::newRow("text around") << u"abc"_s + M + u"123"_s + M + u"def"_s << true << 123 << qint64(123) << true;
+    QTest::newRow("text around") << u"abc"_s + M + u"123"_s + M + u"def"_s << true << 123 << qint64(123)
+                                 << true;
     QTest::newRow("member id") << M + u"1234"_s + M << true << 1234 << qint64(1234) << true;
     QTest::newRow("minus one") << M + u"-1"_s + M << true << -1 << qint64(-1) << true;
     QTest::newRow("zero") << M + u"0"_s + M << true << 0 << qint64(0) << true;
@@ -108,7 +109,8 @@ void tst_vlSiteReply::markedValue_data()
     QTest::newRow("digits then letters read as 0") << M + u"12ab"_s + M << true << 0 << qint64(0) << false;
     QTest::newRow("only white space") << M + u" "_s + M << true << 0 << qint64(0) << false;
     QTest::newRow("beyond 32 bits") << M + u"3000000000"_s + M << true << 0 << qint64(3000000000LL) << true;
-    QTest::newRow("three markers: first to last") << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0) << false;
+    QTest::newRow("three markers: first to last")
+        << M + u"5"_s + M + u"6"_s + M << true << 0 << qint64(0) << false;
     QTest::newRow("three markers, third adjacent") << M + u"5"_s + M + M << true << 0 << qint64(0) << false;
     QTest::newRow("adjacent markers") << u"x"_s + M + M + u"y"_s << false << 0 << qint64(0) << true;
     QTest::newRow("single marker") << M + u"42"_s << false << 0 << qint64(0) << true;

@@ -83,10 +83,10 @@ bool vlDevSite::start()
         return false;
     }
 
-    QStringList args{QStringLiteral("--port"),   QString::number(m_port),   QStringLiteral("--data"),
-                     m_dataDir.path(),           QStringLiteral("--codec"), m_options.codec,
-                     QStringLiteral("--bucket"), m_options.bucket,          QStringLiteral("--operator"),
-                     m_options.operatorName};
+    QStringList args {QStringLiteral("--port"),   QString::number(m_port),   QStringLiteral("--data"),
+                      m_dataDir.path(),           QStringLiteral("--codec"), m_options.codec,
+                      QStringLiteral("--bucket"), m_options.bucket,          QStringLiteral("--operator"),
+                      m_options.operatorName};
     if (!m_options.operatorPassword.isEmpty())
         args << QStringLiteral("--operator-password") << m_options.operatorPassword;
     for (const QString &m : std::as_const(m_options.members))
@@ -120,7 +120,7 @@ bool vlDevSite::start()
 
     if (!listening) {
         m_error = QStringLiteral("velmora-devsite did not start: %1 %2")
-                          .arg(m_process->errorString(), QString::fromUtf8(output));
+                      .arg(m_process->errorString(), QString::fromUtf8(output));
         m_process->kill();
         m_process->waitForFinished(5000);
         m_process.reset();
@@ -190,7 +190,7 @@ QJsonDocument vlDevSite::admin(const QString &what, const QUrlQuery &query)
         doc = QJsonDocument::fromJson(reply->readAll(), &parseError);
         if (reply->error() != QNetworkReply::NoError) {
             m_error = reply->errorString() + QLatin1Char(' ')
-                    + doc.object().value(QStringLiteral("error")).toString();
+                + doc.object().value(QStringLiteral("error")).toString();
             doc = QJsonDocument();
         } else if (parseError.error != QJsonParseError::NoError) {
             m_error = parseError.errorString();

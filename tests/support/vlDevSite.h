@@ -32,7 +32,7 @@ public:
     struct Options
     {
         // "e-mail:password" each.
-        QStringList members{QStringLiteral("tester@example.com:tester-password")};
+        QStringList members {QStringLiteral("tester@example.com:tester-password")};
         QString codec = QStringLiteral("utf-8"); // or "gbk"
         QString bucket = QStringLiteral("velmora-photos");
         QString operatorName = QStringLiteral("velmora");

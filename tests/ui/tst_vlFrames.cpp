@@ -26,7 +26,8 @@ QColor gradientAt(const QList<Stop> &stops, int y, int top, int height)
         if (t <= stops[i].at) {
             const qreal f = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
             const QColor a = stops[i - 1].color, b = stops[i].color;
-            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f, a.greenF() + (b.greenF() - a.greenF()) * f,
+            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f,
+                                    a.greenF() + (b.greenF() - a.greenF()) * f,
                                     a.blueF() + (b.blueF() - a.blueF()) * f);
         }
     }
@@ -36,7 +37,7 @@ QColor gradientAt(const QList<Stop> &stops, int y, int top, int height)
 bool near(const QColor &a, const QColor &b, int tolerance = 3)
 {
     return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
+        && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
 // Checks the background on every row of a column where no child widget is drawn.
@@ -49,7 +50,8 @@ void checkGradient(QWidget *w, int x, const QList<Stop> &stops)
             continue;
         const QColor got = pixels.pixelColor(x, y);
         const QColor want = gradientAt(stops, y, 0, w->height());
-        QVERIFY2(near(got, want), qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
+        QVERIFY2(near(got, want),
+                 qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
         ++checked;
     }
     QVERIFY(checked > w->height() / 3);
@@ -147,13 +149,16 @@ void tst_vlFrames::toolPanelFormAndGradient()
     QCOMPARE(panel->ui.lblCreate->text(), QStringLiteral("Create Album"));
     QVERIFY(panel->ui.lblCreate->font().underline());
     QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
-    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(106, 104, 100));
-    QCOMPARE(panel->ui.label->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
+    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Disabled, QPalette::WindowText),
+             QColor(106, 104, 100));
+    QCOMPARE(panel->ui.label->palette().color(QPalette::Disabled, QPalette::WindowText),
+             QColor(120, 120, 120));
     QVERIFY(panel->ui.lblLoginInfo->text().startsWith(QStringLiteral("Welcome to ")));
     QCOMPARE(panel->viewMenu->actions().size(), 4);
     QVERIFY(panel->actSmallIcon->isChecked());
     QVERIFY(!panel->actPlay->isCheckable());
-    checkGradient(panel, 400, {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
+    checkGradient(panel, 400,
+                  {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
 }
 
 void tst_vlFrames::toolPanelDoubleClickTogglesMaximize()
@@ -223,7 +228,8 @@ void tst_vlFrames::statusBarFormAndGradient()
     QCOMPARE(bar->ui.lblDeleteAll->text(), QStringLiteral("Remove All"));
     QVERIFY(!bar->ui.lblSmall->font().underline());
     QCOMPARE(bar->ui.label->size(), QSize(14, 16));
-    const QList<Stop> stops = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
+    const QList<Stop> stops
+        = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
     checkGradient(bar, 400, stops);
     // A partial repaint (a link under the mouse) continues the band's gradient:
     // only that rectangle is painted, and its rows keep the whole band's colours.
@@ -238,7 +244,8 @@ void tst_vlFrames::statusBarFormAndGradient()
             continue;
         const QColor got = partial.pixelColor(400, y);
         const QColor want = gradientAt(stops, y, 0, bar->height());
-        QVERIFY2(near(got, want), qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
+        QVERIFY2(near(got, want),
+                 qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
         ++checked;
     }
     QVERIFY(checked > 0);

@@ -130,7 +130,8 @@ void tst_vlMainWnd::removeAll()
     QFETCH(QString, answer);
     QFETCH(int, left);
     auto window = makeWindow();
-    window->photoList()->addFiles({QFileInfo(makePhoto(u"a.jpg"_s)), QFileInfo(makePhoto(u"b.jpg"_s))}, false);
+    window->photoList()->addFiles({QFileInfo(makePhoto(u"a.jpg"_s)), QFileInfo(makePhoto(u"b.jpg"_s))},
+                                  false);
     QString shown;
     vlModalDriver::answerMessageBox(answer, &shown);
     QTest::mouseClick(window->bottomBar()->ui.lblDeleteAll, Qt::LeftButton);
@@ -142,10 +143,12 @@ void tst_vlMainWnd::removeAllOnEmptyListAsksNothing()
 {
     auto window = makeWindow();
     bool asked = false;
-    vlModalDriver::whenModal([&](QWidget *modal) {
-        asked = true;
-        QTest::keyClick(modal, Qt::Key_Escape);
-    }, 300);
+    vlModalDriver::whenModal(
+        [&](QWidget *modal) {
+            asked = true;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        300);
     window->slot_DeleteAll();
     QTest::qWait(350);
     QVERIFY(!asked);
@@ -203,7 +206,8 @@ void tst_vlMainWnd::paste()
     QFETCH(int, added);
     auto window = makeWindow();
     auto *mime = new QMimeData;
-    mime->setUrls({QUrl::fromLocalFile(makePhoto(u"p/one.jpg"_s)), QUrl::fromLocalFile(makePhoto(u"p/TWO.JPG"_s)),
+    mime->setUrls({QUrl::fromLocalFile(makePhoto(u"p/one.jpg"_s)),
+                   QUrl::fromLocalFile(makePhoto(u"p/TWO.JPG"_s)),
                    QUrl::fromLocalFile(m_dir->filePath(u"system.ini"_s))});
     QApplication::clipboard()->setMimeData(mime);
     window->setUploading(uploading);
@@ -240,10 +244,12 @@ void tst_vlMainWnd::closeWithEmptyListSavesLogWithoutQuestion()
     QVERIFY(m_dir->writeFile(u"data/log.dat"_s, "1||u||/p/a.jpg||A||2012.05.02\n0||u||/p/b.jpg||A\n"));
     auto window = makeWindow();
     bool asked = false;
-    vlModalDriver::whenModal([&](QWidget *modal) {
-        asked = true;
-        QTest::keyClick(modal, Qt::Key_Escape);
-    }, 300);
+    vlModalDriver::whenModal(
+        [&](QWidget *modal) {
+            asked = true;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        300);
     QTest::mouseClick(window->panel()->ui.btnClose, Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QTest::qWait(350);
@@ -287,10 +293,12 @@ void tst_vlMainWnd::closeByOtherMeansSavesLog()
     window->log().append(true, u"u"_s, u"/p/run.jpg"_s, u"A"_s, QDate(2026, 12, 16));
     window->setUploading(true);
     bool asked = false;
-    vlModalDriver::whenModal([&](QWidget *modal) {
-        asked = true;
-        QTest::keyClick(modal, Qt::Key_Escape);
-    }, 300);
+    vlModalDriver::whenModal(
+        [&](QWidget *modal) {
+            asked = true;
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        300);
     QVERIFY(window->close());
     QTest::qWait(350);
     QVERIFY(!asked);
@@ -307,8 +315,9 @@ void tst_vlMainWnd::closeByOtherMeansSavesLog()
 void tst_vlMainWnd::deferredListComesBackAtStart()
 {
     const QString a = makePhoto(u"k/a.jpg"_s), c = makePhoto(u"k/c.jpeg"_s);
-    QVERIFY(m_dir->writeFile(u"data/nextload.dat"_s,
-                             (c + u'\n' + m_dir->filePath(u"k/gone.jpg"_s) + u"\n\n"_s + a + u'\n').toUtf8()));
+    QVERIFY(
+        m_dir->writeFile(u"data/nextload.dat"_s,
+                         (c + u'\n' + m_dir->filePath(u"k/gone.jpg"_s) + u"\n\n"_s + a + u'\n').toUtf8()));
     auto window = makeWindow();
     QCOMPARE(window->photoCount(), 2);
     QCOMPARE(window->photoList()->node(0)->absoluteFilePath(), c);

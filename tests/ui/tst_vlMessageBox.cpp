@@ -69,16 +69,18 @@ void tst_vlMessageBox::formAndColours()
                 && !bar->closeButton()->isVisible());
 
         const QImage pixels = box.grab().toImage();
-        QCOMPARE(pixels.pixelColor(box.width() - 5, 15), QColor(25, 164, 223));   // flat title bar
-        QCOMPARE(pixels.pixelColor(5, box.height() - 3), QColor(235, 240, 247));  // body
+        QCOMPARE(pixels.pixelColor(box.width() - 5, 15), QColor(25, 164, 223)); // flat title bar
+        QCOMPARE(pixels.pixelColor(5, box.height() - 3), QColor(235, 240, 247)); // body
     }
 }
 
 void tst_vlMessageBox::buttonImagesCanBeReplaced()
 {
     vlMessageBox box(24, QStringLiteral("Tips"), QStringLiteral("Do you want upload photos next time?"));
-    box.setButtonImages(8, QStringLiteral(":/Resources/autoLoad.png"), QStringLiteral(":/Resources/autoLoad_hover.png"));
-    box.setButtonImages(16, QStringLiteral(":/Resources/noLoad.png"), QStringLiteral(":/Resources/noLoad_hover.png"));
+    box.setButtonImages(8, QStringLiteral(":/Resources/autoLoad.png"),
+                        QStringLiteral(":/Resources/autoLoad_hover.png"));
+    box.setButtonImages(16, QStringLiteral(":/Resources/noLoad.png"),
+                        QStringLiteral(":/Resources/noLoad_hover.png"));
     box.setButtonImages(32, QString(), QString()); // no such button: nothing happens
     vlModalDriver::answerMessageBox(QStringLiteral("btnOK"));
     QCOMPARE(box.exec(), 1);

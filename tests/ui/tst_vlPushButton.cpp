@@ -86,7 +86,8 @@ void tst_vlPushButton::keyboardEmitsNothing()
 
 void tst_vlPushButton::disabledEmitsNothingAndKeepsItsPicture()
 {
-    vlPushButton button(20, 10, picture(QStringLiteral("n.png"), Qt::red), picture(QStringLiteral("h.png"), Qt::green));
+    vlPushButton button(20, 10, picture(QStringLiteral("n.png"), Qt::red),
+                        picture(QStringLiteral("h.png"), Qt::green));
     button.show();
     button.setEnabled(false);
     QSignalSpy clicked(&button, &vlPushButton::Clicked);
@@ -100,7 +101,8 @@ void tst_vlPushButton::disabledEmitsNothingAndKeepsItsPicture()
 
 void tst_vlPushButton::hoverShowsHoverPicture()
 {
-    vlPushButton button(20, 10, picture(QStringLiteral("n.png"), Qt::red), picture(QStringLiteral("h.png"), Qt::green));
+    vlPushButton button(20, 10, picture(QStringLiteral("n.png"), Qt::red),
+                        picture(QStringLiteral("h.png"), Qt::green));
     button.show();
     QCOMPARE(button.grab().toImage().pixelColor(10, 5), QColor(Qt::red));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

@@ -13,7 +13,8 @@ int main(int argc, char *argv[])
     vlUploadLog log;
     for (int i = 0; i < count; ++i)
         log.append(true, QStringLiteral("member@example.org"),
-                   QStringLiteral("/home/member/Pictures/holiday/IMG_%1.JPG").arg(i), QStringLiteral("Holiday"));
+                   QStringLiteral("/home/member/Pictures/holiday/IMG_%1.JPG").arg(i),
+                   QStringLiteral("Holiday"));
     // Tell the test the save begins, so it can kill it half-way.
     fputs("saving\n", stdout);
     fflush(stdout);

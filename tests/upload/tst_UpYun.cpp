@@ -152,32 +152,41 @@ void tst_UpYun::headersAndSignature()
     QCOMPARE(headerOf(r, QStringLiteral("mkdir")), QStringLiteral("true"));
     QCOMPARE(headerOf(r, QStringLiteral("Content-Md5")),
              QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex()));
-    QCOMPARE(headerOf(r, QStringLiteral("Content-Type")), QStringLiteral("application/x-www-form-urlencoded"));
+    QCOMPARE(headerOf(r, QStringLiteral("Content-Type")),
+             QStringLiteral("application/x-www-form-urlencoded"));
     const QByteArray passwordDigest = QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex();
-    const QByteArray signature = QCryptographicHash::hash(
-        "POST&/b1/p/x.jpg&" + date.toLatin1() + "&1000&" + passwordDigest, QCryptographicHash::Md5).toHex();
-    QCOMPARE(headerOf(r, QStringLiteral("Authorization")), QStringLiteral("UpYun op:") + QString::fromLatin1(signature));
+    const QByteArray signature
+        = QCryptographicHash::hash("POST&/b1/p/x.jpg&" + date.toLatin1() + "&1000&" + passwordDigest,
+                                   QCryptographicHash::Md5)
+              .toHex();
+    QCOMPARE(headerOf(r, QStringLiteral("Authorization")),
+             QStringLiteral("UpYun op:") + QString::fromLatin1(signature));
 
     // The headers the client sets come in this order.
     QStringList order;
     for (const QJsonValue &h : r.value(QStringLiteral("headers")).toArray()) {
         const QString name = h.toArray().at(0).toString();
         if (QStringList({QStringLiteral("Content-Md5"), QStringLiteral("mkdir"), QStringLiteral("Date"),
-                         QStringLiteral("Authorization")}).contains(name, Qt::CaseInsensitive))
+                         QStringLiteral("Authorization")})
+                .contains(name, Qt::CaseInsensitive))
             order << name.toLower();
     }
-    QCOMPARE(order, QStringList({QStringLiteral("content-md5"), QStringLiteral("mkdir"), QStringLiteral("date"),
-                                 QStringLiteral("authorization")}));
+    QCOMPARE(order,
+             QStringList({QStringLiteral("content-md5"), QStringLiteral("mkdir"), QStringLiteral("date"),
+                          QStringLiteral("authorization")}));
 }
 
 void tst_UpYun::refusals_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QUrlQuery>("params");
-    QTest::newRow("401") << QStringLiteral("fail") << QUrlQuery({{QStringLiteral("status"), QStringLiteral("401")}});
+    QTest::newRow("401") << QStringLiteral("fail")
+                         << QUrlQuery({{QStringLiteral("status"), QStringLiteral("401")}});
     QTest::newRow("500") << QStringLiteral("fail") << QUrlQuery();
-    QTest::newRow("200 with a body") << QStringLiteral("body") << QUrlQuery({{QStringLiteral("body"), QStringLiteral("not ok")}});
-    QTest::newRow("dropped connection") << QStringLiteral("drop") << QUrlQuery({{QStringLiteral("count"), QStringLiteral("-1")}});
+    QTest::newRow("200 with a body") << QStringLiteral("body")
+                                     << QUrlQuery({{QStringLiteral("body"), QStringLiteral("not ok")}});
+    QTest::newRow("dropped connection")
+        << QStringLiteral("drop") << QUrlQuery({{QStringLiteral("count"), QStringLiteral("-1")}});
     QTest::newRow("truncated answer") << QStringLiteral("truncate") << QUrlQuery();
 }
 
@@ -208,7 +217,8 @@ void tst_UpYun::wrongPasswordIsRefused()
 void tst_UpYun::destroyingTheClientAbandonsSilently()
 {
     QVERIFY(m_site->injectFault(QStringLiteral("storage"), QStringLiteral("delay"),
-                                QUrlQuery({{QStringLiteral("delay"), QStringLiteral("300")}})) > 0);
+                                QUrlQuery({{QStringLiteral("delay"), QStringLiteral("300")}}))
+            > 0);
     auto *client = new UpYun(m_options.bucket, m_options.operatorName, m_options.operatorPassword);
     QSignalSpy done(client, &UpYun::sig_done);
     client->upload(QStringLiteral("/2026/12/16/d.jpg"), QByteArray(10, 'd'), true);

@@ -87,7 +87,9 @@ void tst_uploadHardening::registrationAnsweredAfterCancel()
 
     QTRY_COMPARE_WITH_TIMEOUT(f.window()->photoCount(), 0, 10000);
     QCOMPARE(f.sitePhotos().size(), 1);
-    QVERIFY(f.dir().readFile(u"data/log.dat"_s).startsWith("1||tester@example.com||" + path.toUtf8() + "||Trip||"));
+    QVERIFY(f.dir()
+                .readFile(u"data/log.dat"_s)
+                .startsWith("1||tester@example.com||" + path.toUtf8() + "||Trip||"));
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 1);
     QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->ui.comboBox->itemText(0), u"Trip(1P)"_s, 10000);
     // One recount at the cancel, one for the late photo.
@@ -111,7 +113,8 @@ void tst_uploadHardening::newRunTakesOverPendingRegistration()
     f.upload({u"btnClose"_s});
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown.last(), u"vlUploadCompleteClass"_s);
-    QCOMPARE(f.textsShown.last(), u"Congraturations!You have uploaded 1photographs to \"Trip\". You can select:"_s);
+    QCOMPARE(f.textsShown.last(),
+             u"Congraturations!You have uploaded 1photographs to \"Trip\". You can select:"_s);
     QCOMPARE(f.window()->photoCount(), 0);
     QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 1);
     QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), 1);
@@ -132,7 +135,8 @@ void tst_uploadHardening::lateReportsOfPreparation()
                                        QFileInfo(f.photo(u"b.jpg"_s, 64, 48, 2)),
                                        QFileInfo(f.photo(u"c.jpg"_s, 64, 48, 3))},
                                       false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"3000"_s}, {u"count"_s, u"-1"_s}}))
+    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s,
+                                 params({{u"delay"_s, u"3000"_s}, {u"count"_s, u"-1"_s}}))
             > 0);
     f.upload({});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
@@ -246,7 +250,8 @@ void tst_uploadHardening::storageAccountAskedAgainBeforeRun()
     QFETCH(bool, uploaded);
     vlUploadFixture f;
     QVERIFY(f.startSite());
-    QVERIFY(f.site().injectFault(u"userAndPwd.jsp"_s, u"fail"_s, params({{u"count"_s, QString::number(failures)}}))
+    QVERIFY(f.site().injectFault(u"userAndPwd.jsp"_s, u"fail"_s,
+                                 params({{u"count"_s, QString::number(failures)}}))
             > 0);
     QVERIFY(f.openWindow(true, false));
     QTRY_VERIFY_WITH_TIMEOUT(!f.window()->session()->isRequestingUploadInfo(), 10000);
@@ -262,8 +267,9 @@ void tst_uploadHardening::storageAccountAskedAgainBeforeRun()
         f.upload({u"btnOK"_s, u"btnNo"_s});
         QVERIFY(f.waitForRunEnd());
         QCOMPARE(f.dialogsShown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
-        QCOMPARE(f.textsShown.at(0), u"The site did not give the storage account, so no photo could be sent. "
-                                     "Check the network connection and upload again."_s);
+        QCOMPARE(f.textsShown.at(0),
+                 u"The site did not give the storage account, so no photo could be sent. "
+                 "Check the network connection and upload again."_s);
         QCOMPARE(f.textsShown.at(1), u"Successed upload0 photo,has1 failed"_s);
         // Nothing was sent anywhere (an empty bucket would not even reach the storage service's paths).
         for (const QJsonValue &request : f.site().requests())

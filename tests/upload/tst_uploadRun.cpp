@@ -98,7 +98,8 @@ void tst_uploadRun::everythingSucceeds()
     f.upload({u"btnOK"_s});
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
-    QCOMPARE(f.textsShown.at(0), u"Congraturations!You have uploaded 5photographs to \"Trip\". You can select:"_s);
+    QCOMPARE(f.textsShown.at(0),
+             u"Congraturations!You have uploaded 5photographs to \"Trip\". You can select:"_s);
     QCOMPARE(f.window()->photoCount(), 0);
 
     const QList<QJsonObject> registered = f.sitePhotos();
@@ -143,7 +144,8 @@ void tst_uploadRun::sameNamesFromTwoFoldersAndExifInCopies()
     QVERIFY(f.start());
     // Two different pictures named alike, both large enough to be re-encoded.
     const vlTestJpeg::Exif exif {u"Canon"_s, u"Canon EOS 600D"_s, u"2012:07:10 10:20:30"_s};
-    const QString one = f.dir().filePath(u"day1/IMG_0001.JPG"_s), two = f.dir().filePath(u"day2/IMG_0001.JPG"_s);
+    const QString one = f.dir().filePath(u"day1/IMG_0001.JPG"_s),
+                  two = f.dir().filePath(u"day2/IMG_0001.JPG"_s);
     QVERIFY(vlTestJpeg::write(one, vlTestJpeg::jpegWithExif(1600, 1100, exif, 100, 11)));
     QVERIFY(vlTestJpeg::write(two, vlTestJpeg::jpegWithExif(1100, 1600, exif, 100, 12)));
     QVERIFY(QFileInfo(one).size() > 1048576 && QFileInfo(two).size() > 1048576);
@@ -207,7 +209,8 @@ void tst_uploadRun::storageFailureThenReupload_data()
     QTest::addColumn<QUrlQuery>("faultParams");
     QTest::newRow("401") << u"fail"_s << params({{u"status"_s, u"401"_s}, {u"count"_s, u"-1"_s}});
     QTest::newRow("500") << u"fail"_s << params({{u"count"_s, u"-1"_s}});
-    QTest::newRow("200 with a body") << u"body"_s << params({{u"body"_s, u"refused"_s}, {u"count"_s, u"-1"_s}});
+    QTest::newRow("200 with a body") << u"body"_s
+                                     << params({{u"body"_s, u"refused"_s}, {u"count"_s, u"-1"_s}});
     QTest::newRow("dropped connection") << u"drop"_s << params({{u"count"_s, u"-1"_s}});
 }
 
@@ -242,8 +245,10 @@ void tst_uploadRun::siteStepFailures_data()
     QTest::addColumn<int>("storageRequests");
     QTest::newRow("empty path reply") << u"getPhotoPath.jsp"_s << u"empty"_s << QUrlQuery() << 0;
     QTest::newRow("path request refused") << u"getPhotoPath.jsp"_s << u"fail"_s << QUrlQuery() << 0;
-    QTest::newRow("negative registration") << u"newPhoto.jsp"_s << u"value"_s << params({{u"value"_s, u"-1"_s}}) << 1;
-    QTest::newRow("registration without value") << u"newPhoto.jsp"_s << u"body"_s << params({{u"body"_s, u"oops"_s}}) << 1;
+    QTest::newRow("negative registration")
+        << u"newPhoto.jsp"_s << u"value"_s << params({{u"value"_s, u"-1"_s}}) << 1;
+    QTest::newRow("registration without value")
+        << u"newPhoto.jsp"_s << u"body"_s << params({{u"body"_s, u"oops"_s}}) << 1;
     QTest::newRow("registration value not a number")
         << u"newPhoto.jsp"_s << u"body"_s << params({{u"body"_s, u"</\\/>pending</\\/>"_s}}) << 1;
 }
@@ -256,8 +261,8 @@ void tst_uploadRun::siteStepFailures()
     QFETCH(int, storageRequests);
     vlUploadFixture f;
     QVERIFY(f.start());
-    f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s)), QFileInfo(f.photo(u"two.jpg"_s, 64, 48, 2))},
-                                      false);
+    f.window()->photoList()->addFiles(
+        {QFileInfo(f.photo(u"one.jpg"_s)), QFileInfo(f.photo(u"two.jpg"_s, 64, 48, 2))}, false);
     QVERIFY(f.site().injectFault(target, action, faultParams) > 0);
     f.upload({u"btnNo"_s});
     QVERIFY(f.waitForRunEnd());
@@ -299,7 +304,9 @@ void tst_uploadRun::cancelWithTwoTransfersRunning()
     for (int i = 0; i < 5; ++i)
         files.append(QFileInfo(f.photo(u"c/%1.jpg"_s.arg(i), 64, 48, i + 1)));
     f.window()->photoList()->addFiles(files, false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"5000"_s}, {u"count"_s, u"-1"_s}})) > 0);
+    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s,
+                                 params({{u"delay"_s, u"5000"_s}, {u"count"_s, u"-1"_s}}))
+            > 0);
     f.upload({});
     auto transferring = [&] {
         int n = 0;
@@ -332,7 +339,8 @@ void tst_uploadRun::albumRoomLimitsTheRun()
     vlUploadFixture f;
     QVERIFY(f.startSite());
     // The site says the album holds 490 photos.
-    const QString list = u"[/begin/]%1/\\/Trip/\\/490/\\/%2<br/>[/end/]"_s.arg(f.albumId()).arg(f.albumDateStr());
+    const QString list
+        = u"[/begin/]%1/\\/Trip/\\/490/\\/%2<br/>[/end/]"_s.arg(f.albumId()).arg(f.albumDateStr());
     QVERIFY(f.site().injectFault(u"albumlist.jsp"_s, u"body"_s, params({{u"body"_s, list}})) > 0);
     QVERIFY(f.openWindow());
     QFileInfoList files;
@@ -355,7 +363,8 @@ void tst_uploadRun::fullAlbumStartsNothing()
 {
     vlUploadFixture f;
     QVERIFY(f.startSite());
-    const QString list = u"[/begin/]%1/\\/Trip/\\/500/\\/%2<br/>[/end/]"_s.arg(f.albumId()).arg(f.albumDateStr());
+    const QString list
+        = u"[/begin/]%1/\\/Trip/\\/500/\\/%2<br/>[/end/]"_s.arg(f.albumId()).arg(f.albumDateStr());
     QVERIFY(f.site().injectFault(u"albumlist.jsp"_s, u"body"_s, params({{u"body"_s, list}})) > 0);
     QVERIFY(f.openWindow());
     f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
@@ -429,7 +438,8 @@ void tst_uploadRun::noAlbumOrNoPhotos()
 {
     vlUploadFixture f;
     QVERIFY(f.startSite());
-    QVERIFY(f.site().injectFault(u"albumlist.jsp"_s, u"body"_s, params({{u"body"_s, u"[/begin/][/end/]"_s}})) > 0);
+    QVERIFY(f.site().injectFault(u"albumlist.jsp"_s, u"body"_s, params({{u"body"_s, u"[/begin/][/end/]"_s}}))
+            > 0);
     QVERIFY(f.openWindow(false));
     QTRY_VERIFY(f.window()->isLoggedIn());
     QTRY_COMPARE(f.site().requestsTo(u"albumlist.jsp"_s).size(), 1);

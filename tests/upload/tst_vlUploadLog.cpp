@@ -33,7 +33,8 @@ void tst_vlUploadLog::linesOfFourFiveAndSixPieces()
     vlUploadLog log;
     QVERIFY(log.load());
     QCOMPARE(log.records().size(), 3);
-    QCOMPARE(log.uploadedPaths(), QSet<QString>({QStringLiteral("/p/one.jpg"), QStringLiteral("/p/empty-user.jpg")}));
+    QCOMPARE(log.uploadedPaths(),
+             QSet<QString>({QStringLiteral("/p/one.jpg"), QStringLiteral("/p/empty-user.jpg")}));
     QCOMPARE(log.records().at(1).ok, false);
     QCOMPARE(log.records().at(1).path, QStringLiteral("/p/two.jpg"));
     QCOMPARE(log.records().at(0).album, QStringLiteral("Trip"));
@@ -60,7 +61,8 @@ void tst_vlUploadLog::keepsTheNewest5000()
     QVERIFY(log.uploadedPaths().contains(QStringLiteral("/p/0.jpg")));
     QCOMPARE(log.uploadedPaths().size(), 5003);
 
-    log.append(true, QStringLiteral("u"), QStringLiteral("/p/new.jpg"), QStringLiteral("A"), QDate(2026, 1, 5));
+    log.append(true, QStringLiteral("u"), QStringLiteral("/p/new.jpg"), QStringLiteral("A"),
+               QDate(2026, 1, 5));
     QVERIFY(log.save());
     vlUploadLog again;
     QVERIFY(again.load());
@@ -76,10 +78,12 @@ void tst_vlUploadLog::saveWritesRecordsInOrder()
     vlUploadLog log;
     log.append(true, QStringLiteral("m@x.org"), QStringLiteral("/home/a/中文.jpg"), QStringLiteral("旅行"),
                QDate(2012, 5, 2));
-    log.append(false, QStringLiteral("m@x.org"), QStringLiteral("/home/a/b.JPG"), QString(), QDate(2012, 12, 31));
+    log.append(false, QStringLiteral("m@x.org"), QStringLiteral("/home/a/b.JPG"), QString(),
+               QDate(2012, 12, 31));
     QVERIFY(log.save());
     QCOMPARE(dir.readFile(QStringLiteral("data/log.dat")),
-             QStringLiteral("1||m@x.org||/home/a/中文.jpg||旅行||2012.05.02\n0||m@x.org||/home/a/b.JPG||||2012.12.31\n")
+             QStringLiteral(
+                 "1||m@x.org||/home/a/中文.jpg||旅行||2012.05.02\n0||m@x.org||/home/a/b.JPG||||2012.12.31\n")
                  .toUtf8());
 }
 
@@ -153,9 +157,10 @@ void tst_vlUploadLog::deferredListSkipsMissingFilesAndStays()
 void tst_vlUploadLog::deferredListSave()
 {
     vlTestWorkDir dir;
-    QVERIFY(vlDeferredList::save({QStringLiteral("/x/1.jpg"), QStringLiteral("/x/bad\nname.jpg"),
-                                  QStringLiteral("/x/照片.jpeg")}));
-    QCOMPARE(dir.readFile(QStringLiteral("data/nextload.dat")), QStringLiteral("/x/1.jpg\n/x/照片.jpeg\n").toUtf8());
+    QVERIFY(vlDeferredList::save(
+        {QStringLiteral("/x/1.jpg"), QStringLiteral("/x/bad\nname.jpg"), QStringLiteral("/x/照片.jpeg")}));
+    QCOMPARE(dir.readFile(QStringLiteral("data/nextload.dat")),
+             QStringLiteral("/x/1.jpg\n/x/照片.jpeg\n").toUtf8());
 }
 
 QTEST_GUILESS_MAIN(tst_vlUploadLog)

@@ -9,8 +9,8 @@
 #include "vlTestJpeg.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -48,8 +48,8 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
 {
     if (!m_site->start())
         return false;
-    QByteArray ini = "[server]\r\nsiteHost=" + m_site->host().toUtf8() + "\r\nstorageApiHost="
-                     + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
+    QByteArray ini = "[server]\r\nsiteHost=" + m_site->host().toUtf8()
+        + "\r\nstorageApiHost=" + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
     if (saveLogin)
         ini += "[user.info]\r\nusername=tester@example.com\r\npassword=tester-password\r\nautologin=1\r\n";
     m_dir->writeFile(u"system.ini"_s, ini);

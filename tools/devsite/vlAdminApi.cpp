@@ -22,12 +22,12 @@ vlHttpResponse jsonReply(const QJsonArray &a)
 
 vlHttpResponse failure(int status, const QString &message)
 {
-    return jsonReply(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}}, status);
+    return jsonReply(QJsonObject {{QStringLiteral("ok"), false}, {QStringLiteral("error"), message}}, status);
 }
 
 vlHttpResponse success()
 {
-    return jsonReply(QJsonObject{{QStringLiteral("ok"), true}});
+    return jsonReply(QJsonObject {{QStringLiteral("ok"), true}});
 }
 
 std::optional<qint64> optionalId(const vlQueryString &q, const QString &key, bool *bad)
@@ -75,7 +75,7 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
     if (what == "requests") {
         bool ok = true;
         const qint64 since
-                = q.contains(QStringLiteral("since")) ? q.value(QStringLiteral("since")).toLongLong(&ok) : 0;
+            = q.contains(QStringLiteral("since")) ? q.value(QStringLiteral("since")).toLongLong(&ok) : 0;
         if (!ok)
             return failure(400, QStringLiteral("'since' wants a number"));
         return jsonReply(m_log.toJson(since));
@@ -89,7 +89,7 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
         int id = 0;
         if (!m_faults.add(q, m_targets, &error, &id))
             return failure(400, error);
-        return jsonReply(QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}});
+        return jsonReply(QJsonObject {{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}});
     }
     if (what == "faults")
         return jsonReply(m_faults.toJson());
@@ -102,7 +102,7 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
     if (what == "albums" || what == "photos") {
         bool bad = false;
         const auto id
-                = optionalId(q, what == "albums" ? QStringLiteral("member") : QStringLiteral("album"), &bad);
+            = optionalId(q, what == "albums" ? QStringLiteral("member") : QStringLiteral("album"), &bad);
         if (bad)
             return failure(400, QStringLiteral("the id wants a number"));
         return jsonReply(what == "albums" ? m_db.albumsJson(id) : m_db.photosJson(id));

@@ -64,9 +64,9 @@ vlDevDatabase::Photo photoFrom(const QSqlQuery &q)
 }
 
 const char albumColumns[]
-        = "SELECT id, member_id, name, note, permit, category, date_str, photo_count, created FROM albums ";
+    = "SELECT id, member_id, name, note, permit, category, date_str, photo_count, created FROM albums ";
 const char photoColumns[]
-        = "SELECT id, album_id, member_id, path, name, width, height, size_kib, source, created FROM photos ";
+    = "SELECT id, album_id, member_id, path, name, width, height, size_kib, source, created FROM photos ";
 
 QJsonObject albumJson(const vlDevDatabase::Album &a)
 {
@@ -135,34 +135,34 @@ bool vlDevDatabase::open(const QString &file, QString *error)
         return false;
     }
     const char *const schema[] = {
-            "PRAGMA foreign_keys = ON",
-            "PRAGMA journal_mode = WAL",
-            "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS members (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " email TEXT NOT NULL UNIQUE, salt BLOB NOT NULL, hash BLOB NOT NULL, created TEXT NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY, position INTEGER NOT NULL UNIQUE,"
-            " name_zh TEXT NOT NULL, name_en TEXT NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS albums (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " member_id INTEGER NOT NULL REFERENCES members(id), name TEXT NOT NULL, note TEXT NOT NULL,"
-            " permit INTEGER NOT NULL, category INTEGER NOT NULL, date_str TEXT NOT NULL,"
-            " photo_count INTEGER NOT NULL DEFAULT 0, created TEXT NOT NULL, UNIQUE (member_id, name))",
-            "CREATE TABLE IF NOT EXISTS photos (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " album_id INTEGER NOT NULL REFERENCES albums(id), member_id INTEGER NOT NULL REFERENCES "
-            "members(id),"
-            " path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, width INTEGER NOT NULL, height INTEGER NOT NULL,"
-            " size_kib INTEGER NOT NULL, source TEXT NOT NULL, created TEXT NOT NULL)",
-            "CREATE INDEX IF NOT EXISTS photos_album ON photos (album_id)",
-            "CREATE TABLE IF NOT EXISTS issued_paths (path TEXT PRIMARY KEY, album_id INTEGER NOT NULL,"
-            " issued TEXT NOT NULL)",
-            // Every registration request the site handled, refused ones too: tests
-            // count them to catch a client that registers a photo twice.
-            "CREATE TABLE IF NOT EXISTS registrations (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " path TEXT NOT NULL, album_id INTEGER NOT NULL, outcome TEXT NOT NULL, at TEXT NOT NULL)",
-            "CREATE TABLE IF NOT EXISTS folders (bucket TEXT NOT NULL, path TEXT NOT NULL,"
-            " PRIMARY KEY (bucket, path))",
-            // Album ids well apart from member ids, so a client that mixes the two up is caught.
-            "INSERT INTO sqlite_sequence (name, seq) SELECT 'albums', 1000"
-            " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'albums')",
+        "PRAGMA foreign_keys = ON",
+        "PRAGMA journal_mode = WAL",
+        "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS members (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " email TEXT NOT NULL UNIQUE, salt BLOB NOT NULL, hash BLOB NOT NULL, created TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS categories (id INTEGER PRIMARY KEY, position INTEGER NOT NULL UNIQUE,"
+        " name_zh TEXT NOT NULL, name_en TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS albums (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " member_id INTEGER NOT NULL REFERENCES members(id), name TEXT NOT NULL, note TEXT NOT NULL,"
+        " permit INTEGER NOT NULL, category INTEGER NOT NULL, date_str TEXT NOT NULL,"
+        " photo_count INTEGER NOT NULL DEFAULT 0, created TEXT NOT NULL, UNIQUE (member_id, name))",
+        "CREATE TABLE IF NOT EXISTS photos (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " album_id INTEGER NOT NULL REFERENCES albums(id), member_id INTEGER NOT NULL REFERENCES "
+        "members(id),"
+        " path TEXT NOT NULL UNIQUE, name TEXT NOT NULL, width INTEGER NOT NULL, height INTEGER NOT NULL,"
+        " size_kib INTEGER NOT NULL, source TEXT NOT NULL, created TEXT NOT NULL)",
+        "CREATE INDEX IF NOT EXISTS photos_album ON photos (album_id)",
+        "CREATE TABLE IF NOT EXISTS issued_paths (path TEXT PRIMARY KEY, album_id INTEGER NOT NULL,"
+        " issued TEXT NOT NULL)",
+        // Every registration request the site handled, refused ones too: tests
+        // count them to catch a client that registers a photo twice.
+        "CREATE TABLE IF NOT EXISTS registrations (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " path TEXT NOT NULL, album_id INTEGER NOT NULL, outcome TEXT NOT NULL, at TEXT NOT NULL)",
+        "CREATE TABLE IF NOT EXISTS folders (bucket TEXT NOT NULL, path TEXT NOT NULL,"
+        " PRIMARY KEY (bucket, path))",
+        // Album ids well apart from member ids, so a client that mixes the two up is caught.
+        "INSERT INTO sqlite_sequence (name, seq) SELECT 'albums', 1000"
+        " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'albums')",
     };
     for (const char *sql : schema)
         if (!exec(QString::fromLatin1(sql), error))
@@ -176,13 +176,13 @@ bool vlDevDatabase::open(const QString &file, QString *error)
     };
     // Ids unlike the positions: the client sends the position.
     static const Seed seeds[] = {
-            {101, u"风景", "Landscape"}, {102, u"人像", "Portrait"}, {105, u"旅行", "Travel"},
-            {107, u"家庭", "Family"},    {110, u"美食", "Food"},     {111, u"动物", "Animals"},
-            {120, u"其他", "Other"},
+        {101, u"风景", "Landscape"}, {102, u"人像", "Portrait"}, {105, u"旅行", "Travel"},
+        {107, u"家庭", "Family"},    {110, u"美食", "Food"},     {111, u"动物", "Animals"},
+        {120, u"其他", "Other"},
     };
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-            "INSERT OR IGNORE INTO categories (id, position, name_zh, name_en) VALUES (?, ?, ?, ?)"));
+        "INSERT OR IGNORE INTO categories (id, position, name_zh, name_en) VALUES (?, ?, ?, ?)"));
     int position = 1;
     for (const Seed &s : seeds) {
         q.addBindValue(s.id);
@@ -298,7 +298,7 @@ QList<vlDevDatabase::Category> vlDevDatabase::categories() const
         return list;
     while (q.next())
         list.append(
-                {q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
+            {q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toString()});
     return list;
 }
 
@@ -529,17 +529,17 @@ QJsonObject vlDevDatabase::registrationsJson() const
     QSqlQuery q(QSqlDatabase::database(m_connection));
     if (!q.exec(QStringLiteral("SELECT path, outcome, COUNT(*) FROM registrations GROUP BY path, outcome")))
         return all;
-    static const QStringList own{QStringLiteral("registered"), QStringLiteral("duplicate"),
-                                 QStringLiteral("otherAlbum")};
+    static const QStringList own {QStringLiteral("registered"), QStringLiteral("duplicate"),
+                                  QStringLiteral("otherAlbum")};
     while (q.next()) {
         const QString path = q.value(0).toString();
         const QString outcome = q.value(1).toString();
         const qint64 n = q.value(2).toLongLong();
         QJsonObject counts = all.value(path).toObject();
         if (counts.isEmpty()) {
-            for (const QString &key : {QStringLiteral("attempts"), QStringLiteral("registered"),
-                                       QStringLiteral("duplicate"), QStringLiteral("otherAlbum"),
-                                       QStringLiteral("refused")})
+            for (const QString &key :
+                 {QStringLiteral("attempts"), QStringLiteral("registered"), QStringLiteral("duplicate"),
+                  QStringLiteral("otherAlbum"), QStringLiteral("refused")})
                 counts.insert(key, 0);
         }
         const QString key = own.contains(outcome) ? outcome : QStringLiteral("refused");

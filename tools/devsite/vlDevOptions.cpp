@@ -17,7 +17,7 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-            QStringLiteral("Local stand-in of the photo site and of the UpYun storage service."));
+        QStringLiteral("Local stand-in of the photo site and of the UpYun storage service."));
     parser.addHelpOption();
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("TCP port on 127.0.0.1 (0: any free port)."),
@@ -37,9 +37,9 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
                                             QStringLiteral("Storage operator name."), QStringLiteral("NAME"),
                                             operatorName);
     const QCommandLineOption operatorPasswordOption(
-            QStringLiteral("operator-password"),
-            QStringLiteral("Storage operator password (default: generated and kept in the data folder)."),
-            QStringLiteral("PASSWORD"));
+        QStringLiteral("operator-password"),
+        QStringLiteral("Storage operator password (default: generated and kept in the data folder)."),
+        QStringLiteral("PASSWORD"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Print one line per request on stderr."));
     parser.addOptions({portOption, memberOption, dataOption, codecOption, bucketOption, operatorOption,

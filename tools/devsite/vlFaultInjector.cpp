@@ -15,10 +15,10 @@ struct ActionName
 };
 
 constexpr ActionName actionNames[] = {
-        {vlFaultRule::Action::Fail, "fail"},         {vlFaultRule::Action::Empty, "empty"},
-        {vlFaultRule::Action::Value, "value"},       {vlFaultRule::Action::Body, "body"},
-        {vlFaultRule::Action::Delay, "delay"},       {vlFaultRule::Action::Drop, "drop"},
-        {vlFaultRule::Action::Truncate, "truncate"}, {vlFaultRule::Action::Stall, "stall"},
+    {vlFaultRule::Action::Fail, "fail"},         {vlFaultRule::Action::Empty, "empty"},
+    {vlFaultRule::Action::Value, "value"},       {vlFaultRule::Action::Body, "body"},
+    {vlFaultRule::Action::Delay, "delay"},       {vlFaultRule::Action::Drop, "drop"},
+    {vlFaultRule::Action::Truncate, "truncate"}, {vlFaultRule::Action::Stall, "stall"},
 };
 
 bool readInt(const vlQueryString &query, const QString &key, qint64 min, qint64 max, qint64 *out,
@@ -67,7 +67,7 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     rule.target = query.value(QStringLiteral("target"));
     if (rule.target != QLatin1String("*") && !targets.contains(rule.target)) {
         *error = QStringLiteral("unknown target '%1'; one of: *, %2")
-                         .arg(rule.target, targets.join(QStringLiteral(", ")));
+                     .arg(rule.target, targets.join(QStringLiteral(", ")));
         return false;
     }
     const QString action = query.value(QStringLiteral("action"));
@@ -81,7 +81,7 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     if (!known) {
         *error = QStringLiteral("unknown action '%1'; one of: fail, empty, value, body, delay, drop, "
                                 "truncate, stall")
-                         .arg(action);
+                     .arg(action);
         return false;
     }
 

@@ -110,16 +110,16 @@ void vlHttpConnection::deliver(const vlHttpResponse &response, bool keepAlive, b
     m_busy = false;
     // Next request (pipelined, or already waiting in the socket).
     QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_busy || m_closing)
-                    return;
-                if (m_socket->bytesAvailable() > 0)
-                    m_buffer += m_socket->readAll();
-                if (!m_buffer.isEmpty())
-                    processBuffer();
-            },
-            Qt::QueuedConnection);
+        this,
+        [this] {
+            if (m_busy || m_closing)
+                return;
+            if (m_socket->bytesAvailable() > 0)
+                m_buffer += m_socket->readAll();
+            if (!m_buffer.isEmpty())
+                processBuffer();
+        },
+        Qt::QueuedConnection);
 }
 
 void vlHttpConnection::closeAfterWriting()

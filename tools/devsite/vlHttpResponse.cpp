@@ -52,8 +52,8 @@ QByteArray vlHttpResponse::header(const QByteArray &name) const
 QByteArray vlHttpResponse::httpDate()
 {
     return QLocale::c()
-            .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
-            .toLatin1();
+        .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"))
+        .toLatin1();
 }
 
 QByteArray vlHttpResponse::serialize(bool keepAlive, bool http10) const
@@ -61,7 +61,7 @@ QByteArray vlHttpResponse::serialize(bool keepAlive, bool http10) const
     QByteArray out;
     out.reserve(256 + (headOnly ? 0 : body.size()));
     out += (http10 ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(status) + ' ' + reasonPhrase(status)
-            + "\r\n";
+        + "\r\n";
     out += "Date: " + httpDate() + "\r\n";
     out += "Server: velmora-devsite\r\n";
     for (const vlHttpHeader &h : headers)

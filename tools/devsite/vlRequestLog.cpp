@@ -47,7 +47,7 @@ QJsonArray vlRequestLog::toJson(qint64 since) const
         o.insert(QStringLiteral("query"), text(r.query));
         QJsonArray headers;
         for (const vlHttpHeader &h : r.headers)
-            headers.append(QJsonArray{text(h.name), text(h.value)});
+            headers.append(QJsonArray {text(h.name), text(h.value)});
         o.insert(QStringLiteral("headers"), headers);
         o.insert(QStringLiteral("bodySize"), r.bodySize);
         o.insert(QStringLiteral("bodyMd5"), QString::fromLatin1(r.bodyMd5));

@@ -105,7 +105,7 @@ vlHttpResponse vlSiteEndpoints::handle(const QString &endpoint, const vlQueryStr
 QString vlSiteEndpoints::login(const vlQueryString &q) const
 {
     const qint64 id
-            = m_db.checkLogin(q.value(QStringLiteral("username")), q.value(QStringLiteral("password")));
+        = m_db.checkLogin(q.value(QStringLiteral("username")), q.value(QStringLiteral("password")));
     return marked(QString::number(id)) + lineBreak;
 }
 
@@ -117,7 +117,7 @@ QString vlSiteEndpoints::albumList(const vlQueryString &q) const
         const QList<vlDevDatabase::Album> albums = m_db.albumsOf(*member);
         for (const vlDevDatabase::Album &a : albums)
             text += QString::number(a.id) + fieldSep + a.name + fieldSep + QString::number(a.count) + fieldSep
-                    + a.dateStr + recordSep;
+                + a.dateStr + recordSep;
     }
     return text + listEnd + lineBreak;
 }
@@ -217,7 +217,7 @@ QString vlSiteEndpoints::albumTags() const
     const QList<vlDevDatabase::Category> categories = m_db.categories();
     for (const vlDevDatabase::Category &c : categories)
         text += QString::number(c.id) + fieldSep + c.nameZh + QLatin1Char(' ') + c.nameEn + recordSep
-                + lineBreak;
+            + lineBreak;
     return text + listEnd + lineBreak;
 }
 

@@ -90,19 +90,19 @@ bool vlSiteRouter::init(QString *error)
     m_log = std::make_unique<vlRequestLog>();
     m_faults = std::make_unique<vlFaultInjector>();
     m_storage = std::make_unique<vlStorageService>(
-            *m_db, m_dataDir + QStringLiteral("/storage/") + m_options.bucket, m_options.bucket,
-            m_options.operatorName, m_operatorPassword);
+        *m_db, m_dataDir + QStringLiteral("/storage/") + m_options.bucket, m_options.bucket,
+        m_options.operatorName, m_operatorPassword);
     m_site = std::make_unique<vlSiteEndpoints>(*m_db, *m_storage, codec, m_options.bucket,
                                                m_options.operatorName, m_operatorPassword);
     m_pages = std::make_unique<vlHtmlPages>(*m_db, *m_storage);
 
     QStringList targets = vlSiteEndpoints::endpointNames();
     targets << QStringLiteral("storage") << QStringLiteral("page");
-    const QJsonObject info{{QStringLiteral("bucket"), m_options.bucket},
-                           {QStringLiteral("operator"), m_options.operatorName},
-                           {QStringLiteral("codec"), m_options.codec},
-                           {QStringLiteral("dataDir"), m_dataDir},
-                           {QStringLiteral("targets"), QJsonArray::fromStringList(targets)}};
+    const QJsonObject info {{QStringLiteral("bucket"), m_options.bucket},
+                            {QStringLiteral("operator"), m_options.operatorName},
+                            {QStringLiteral("codec"), m_options.codec},
+                            {QStringLiteral("dataDir"), m_dataDir},
+                            {QStringLiteral("targets"), QJsonArray::fromStringList(targets)}};
     m_admin = std::make_unique<vlAdminApi>(*m_log, *m_faults, *m_db, targets, info);
     return true;
 }

@@ -92,19 +92,19 @@ bool vlStorageService::isStored(const QString &storagePath) const
 std::optional<QDateTime> vlStorageService::parseHttpDate(const QByteArray &text)
 {
     static const QRegularExpression pattern(
-            QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{1,2}) "
-                           "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([0-9]{4}) "
-                           "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
+        QStringLiteral("^(Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{1,2}) "
+                       "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ([0-9]{4}) "
+                       "([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
     const QRegularExpressionMatch m = pattern.match(QString::fromLatin1(text));
     if (!m.hasMatch())
         return std::nullopt;
     static const QStringList days
-            = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
-               QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
+        = {QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
+           QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
     static const QStringList months
-            = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
-               QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
-               QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+        = {QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+           QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+           QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
     const QDate date(m.captured(4).toInt(), int(months.indexOf(m.captured(3))) + 1, m.captured(2).toInt());
     const QTime time(m.captured(5).toInt(), m.captured(6).toInt(), m.captured(7).toInt());
     if (!date.isValid() || !time.isValid())
@@ -119,7 +119,7 @@ QByteArray vlStorageService::signature(const QByteArray &method, const QByteArra
                                        const QByteArray &passwordMd5Hex)
 {
     const QByteArray text
-            = method + '&' + uri + '&' + date + '&' + QByteArray::number(length) + '&' + passwordMd5Hex;
+        = method + '&' + uri + '&' + date + '&' + QByteArray::number(length) + '&' + passwordMd5Hex;
     return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
 }
 
@@ -164,7 +164,7 @@ vlHttpResponse vlStorageService::store(vlHttpRequest &request, const QStringList
     if (credentials.left(colon) != m_operator.toUtf8())
         return vlHttpResponse::error(401, "unknown operator");
     const QByteArray expected
-            = signature(request.method, request.path, dateText, request.body->size(), m_passwordMd5);
+        = signature(request.method, request.path, dateText, request.body->size(), m_passwordMd5);
     if (credentials.mid(colon + 1) != expected)
         return vlHttpResponse::error(401, "sign error");
 

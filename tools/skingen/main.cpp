@@ -75,7 +75,7 @@ bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &i
             y += rowH + margin;
             rowH = 0;
         }
-        cells << Cell{QRect(x, y, w, h), int(i)};
+        cells << Cell {QRect(x, y, w, h), int(i)};
         x += w + margin;
         rowH = std::max(rowH, h);
     }

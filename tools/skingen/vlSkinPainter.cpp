@@ -90,7 +90,7 @@ bool vlSkinPainter::load()
     // Resolve "extends" chains once, so a style is complete wherever it is used.
     for (auto it = rawStyles.begin(); it != rawStyles.end(); ++it) {
         QJsonObject style = it.value().toObject();
-        QStringList chain{it.key()};
+        QStringList chain {it.key()};
         while (style.contains(QStringLiteral("extends"))) {
             const QString base = style.take(QStringLiteral("extends")).toString();
             if (chain.contains(base) || !rawStyles.contains(base))
@@ -233,7 +233,8 @@ bool vlSkinPainter::drawShape(QPainter &p, const QJsonObject &shape, const QRect
         }
         p.setPen(Qt::NoPen);
     }
-    if (const QColor shadow = parseColor(shape.value(QStringLiteral("shadow")).toString()); shadow.isValid()) {
+    if (const QColor shadow = parseColor(shape.value(QStringLiteral("shadow")).toString());
+        shadow.isValid()) {
         p.setBrush(shadow);
         p.drawPath(path.translated(0, 1.5));
     }
@@ -280,8 +281,8 @@ bool vlSkinPainter::drawShape(QPainter &p, const QJsonObject &shape, const QRect
     return true;
 }
 
-bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QString &text, const QRectF &box,
-                             qreal *usedWidth, bool measureOnly)
+bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QString &text,
+                             const QRectF &box, qreal *usedWidth, bool measureOnly)
 {
     const QString family = textStyle.value(QStringLiteral("family")).toString(QStringLiteral("DejaVu Sans"));
     int size = textStyle.value(QStringLiteral("size")).toInt(12);
@@ -291,14 +292,15 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QS
     font.setHintingPreference(QFont::PreferFullHinting);
     const QJsonValue weight = textStyle.value(QStringLiteral("weight"));
     font.setWeight(weight.toString() == QStringLiteral("bold") ? QFont::Bold
-                   : weight.isDouble()                         ? QFont::Weight(weight.toInt())
+                       : weight.isDouble()                     ? QFont::Weight(weight.toInt())
                                                                : QFont::Normal);
     font.setItalic(textStyle.value(QStringLiteral("italic")).toBool(false));
     if (const double ls = textStyle.value(QStringLiteral("letterSpacing")).toDouble(0); ls != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, ls);
     // A silent fallback to another face would change every picture unnoticed.
     if (QFontInfo(font).family() != family)
-        return fail(QStringLiteral("font %1 is not installed (got %2)").arg(family, QFontInfo(font).family()));
+        return fail(
+            QStringLiteral("font %1 is not installed (got %2)").arg(family, QFontInfo(font).family()));
 
     // Shrink the word until it fits the box, but never below the smallest
     // size the description allows.
@@ -335,13 +337,15 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QS
 
     p.save();
     p.setFont(font);
-    if (const QColor shadow = parseColor(textStyle.value(QStringLiteral("shadow")).toString()); shadow.isValid()) {
+    if (const QColor shadow = parseColor(textStyle.value(QStringLiteral("shadow")).toString());
+        shadow.isValid()) {
         const QJsonArray off = textStyle.value(QStringLiteral("shadowOffset")).toArray();
         const QPointF d = off.size() == 2 ? QPointF(off[0].toDouble(), off[1].toDouble()) : QPointF(0, 1);
         p.setPen(shadow);
         p.drawText(QPointF(x, baseline) + d, text);
     }
-    const QColor color = parseColor(textStyle.value(QStringLiteral("color")).toString(QStringLiteral("#000000")));
+    const QColor color
+        = parseColor(textStyle.value(QStringLiteral("color")).toString(QStringLiteral("#000000")));
     if (!color.isValid())
         return fail(QStringLiteral("bad text colour for \"%1\"").arg(text));
     p.setPen(color);
@@ -368,7 +372,8 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
     const qreal gap = style.value(QStringLiteral("gap")).toDouble(4);
     const bool stacked = style.value(QStringLiteral("layout")).toString() == QStringLiteral("stack");
     const QJsonArray offArr = style.value(QStringLiteral("contentOffset")).toArray();
-    const QPointF offset = offArr.size() == 2 ? QPointF(offArr[0].toDouble(), offArr[1].toDouble()) : QPointF();
+    const QPointF offset
+        = offArr.size() == 2 ? QPointF(offArr[0].toDouble(), offArr[1].toDouble()) : QPointF();
 
     QImage icon;
     if (!iconFile.isEmpty()) {
@@ -387,7 +392,8 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
         const qreal top = std::round((size.height() - total) / 2.0) + offset.y();
         if (!icon.isNull()) {
             const QPointF at(std::round((size.width() - icon.width()) / 2.0) + offset.x(), top);
-            if (const QColor sh = parseColor(iconSpec.value(QStringLiteral("shadow")).toString()); sh.isValid())
+            if (const QColor sh = parseColor(iconSpec.value(QStringLiteral("shadow")).toString());
+                sh.isValid())
                 p.drawImage(at + QPointF(0, 1), tinted(icon, sh));
             p.drawImage(at, tinted(icon, parseColor(iconSpec.value(QStringLiteral("color")).toString())));
         }
@@ -434,7 +440,8 @@ bool vlSkinPainter::drawLayer(QPainter &p, const QJsonObject &layer, const QSize
         if (type == QStringLiteral("fill"))
             shape.insert(QStringLiteral("type"), QStringLiteral("rect"));
         else
-            shape.insert(QStringLiteral("type"), layer.value(QStringLiteral("shape")).toString(QStringLiteral("rect")));
+            shape.insert(QStringLiteral("type"),
+                         layer.value(QStringLiteral("shape")).toString(QStringLiteral("rect")));
         return drawShape(p, shape, rect);
     }
     if (type == QStringLiteral("svg") || type == QStringLiteral("icon")) {
@@ -445,9 +452,9 @@ bool vlSkinPainter::drawLayer(QPainter &p, const QJsonObject &layer, const QSize
             return false;
         // Without an explicit rectangle the SVG keeps its own size, centred.
         QRectF target = layer.contains(QStringLiteral("rect"))
-                            ? rect
-                            : QRectF((size.width() - native.width()) / 2, (size.height() - native.height()) / 2,
-                                     native.width(), native.height());
+            ? rect
+            : QRectF((size.width() - native.width()) / 2, (size.height() - native.height()) / 2,
+                     native.width(), native.height());
         QImage img = target.size().toSize() == native ? probe : renderSvg(file, target.size().toSize());
         if (img.isNull())
             return false;

@@ -27,7 +27,7 @@ public:
     {
         QString fileName;
         QJsonObject picture; // the picture with its hover overrides applied
-        QJsonObject style;   // the resolved style (hover merged in for twins)
+        QJsonObject style; // the resolved style (hover merged in for twins)
         bool hover = false;
         QString sheetBackground;
     };
