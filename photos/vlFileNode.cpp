@@ -12,6 +12,9 @@
 #include <QDebug>
 #include <QFile>
 #include <QListWidget>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 namespace {
 
@@ -19,22 +22,6 @@ bool cancelled(const std::atomic_bool *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
-
-// Counts a transport notification in progress for the duration of a slot, so
-// that a release asked for inside it is deferred.
-class NotificationScope
-{
-public:
-    explicit NotificationScope(int &depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~NotificationScope() { --m_depth; }
-
-private:
-    int &m_depth;
-};
 
 } // namespace
 
@@ -48,14 +35,11 @@ vlFileNode::~vlFileNode()
     if (m_threads)
         m_threads->forgetNode(this);
     // The transport goes first, so nothing it still reports reaches this node.
-    if (m_transport) {
-        vlBaseUpload *t = m_transport;
-        m_transport = nullptr;
+    if (m_inTransportNotification > 0) {
+        releaseTransport(); // destroyed once its notification has returned
+    } else if (vlBaseUpload *t = std::exchange(m_transport, nullptr)) {
         disconnect(t, nullptr, this, nullptr);
-        if (m_inTransportNotification > 0)
-            t->deleteLater();
-        else
-            delete t;
+        delete t;
     }
     if (m_widget) {
         if (QListWidget *view = listWidget())
@@ -83,25 +67,10 @@ QFileInfo vlFileNode::fileInfo() const
     return QFileInfo(absoluteFilePath());
 }
 
-QString vlFileNode::fileName() const
-{
-    return fileInfo().fileName();
-}
-
 QString vlFileNode::absoluteFilePath() const
 {
     QMutexLocker locker(&m_lock);
     return m_file;
-}
-
-QString vlFileNode::absolutePath() const
-{
-    return fileInfo().absolutePath();
-}
-
-qint64 vlFileNode::fileSize() const
-{
-    return fileInfo().size();
 }
 
 QString vlFileNode::displayName() const
@@ -287,14 +256,16 @@ void vlFileNode::releaseTransport()
 
 void vlFileNode::slot_dataTransfer(qint64 done, qint64 total)
 {
-    NotificationScope scope(m_inTransportNotification);
+    // A release asked for inside the notification is deferred meanwhile.
+    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
     if (m_widget)
         m_widget->setProgress(done, total);
 }
 
 void vlFileNode::slot_done(bool accepted)
 {
-    NotificationScope scope(m_inTransportNotification);
+    // A release asked for inside the notification is deferred meanwhile.
+    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
     setState(accepted ? Transferred : Failed);
 }
 
@@ -474,14 +445,13 @@ void vlFileNode::startTransfer(const vlUploadTarget &target)
     if (m_state != PathReady && m_state != Failed)
         return;
     if (!m_transport) {
-        const StorageAccount &account = target.account;
         // Unsigned requests are refused by the storage service anyway; sending
         // the file would only cost the user the time.
-        if (!account.isUsable() || !target.makeTransfer) {
+        if (!target.account.isUsable() || !target.makeTransfer) {
             setState(Failed);
             return;
         }
-        setTransport(target.makeTransfer(account, m_storagePath));
+        setTransport(target.makeTransfer(target.account, m_storagePath));
     }
     // The photo's own file, whatever the spelling of its extension.
     if (m_transport->upload(absoluteFilePath())) {

@@ -60,10 +60,10 @@ public:
     // source path, which never changes afterwards. Callable from any thread.
     void setFile(const QFileInfo &file);
     QFileInfo fileInfo() const;
-    QString fileName() const;
+    QString fileName() const { return fileInfo().fileName(); }
     QString absoluteFilePath() const;
-    QString absolutePath() const; // the folder
-    qint64 fileSize() const;
+    QString absolutePath() const { return fileInfo().absolutePath(); } // the folder
+    qint64 fileSize() const { return fileInfo().size(); }
     // The name the user knows the photo by, sent to the site: the display name
     // up to its last "." (the whole name when it has none).
     QString photoName() const;
