@@ -4,7 +4,7 @@
 #include "app/vlProtectedPassword.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QDesktopServices>
 #include <QNetworkAccessManager>

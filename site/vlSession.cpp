@@ -6,7 +6,7 @@
 #include "site/vlNewAlbums.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QComboBox>
 #include <QNetworkAccessManager>

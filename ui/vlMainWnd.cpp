@@ -7,11 +7,11 @@
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
-#include "ui/vlMessageBox.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadScheduler.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QAction>
 #include <QCloseEvent>

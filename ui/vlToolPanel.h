@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/vlWindowDrag.h"
 #include "ui_vlToolPanel.h"
+#include "widgets/vlWindowDrag.h"
 
 #include <QWidget>
 

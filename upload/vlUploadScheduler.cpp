@@ -8,10 +8,10 @@
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
 #include "upload/vlUploadAgainBox.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadFailed.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QDesktopServices>
 

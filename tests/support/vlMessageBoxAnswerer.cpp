@@ -1,6 +1,6 @@
 #include "vlMessageBoxAnswerer.h"
 
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlStatusBar.h"
-#include "ui/vlTitleBar.h"
 #include "ui/vlToolPanel.h"
+#include "vlGradientProbe.h"
 #include "vlTestWorkDir.h"
 
 #include <QMenu>
@@ -10,54 +10,7 @@
 
 #include <memory>
 
-namespace {
-
-struct Stop
-{
-    qreal at;
-    QColor color;
-};
-
-// The colour a vertical gradient over [top, top + height) gives pixel row y.
-QColor gradientAt(const QList<Stop> &stops, int y, int top, int height)
-{
-    const qreal t = (y + 0.5 - top) / height;
-    for (int i = 1; i < stops.size(); ++i) {
-        if (t <= stops[i].at) {
-            const qreal f = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
-            const QColor a = stops[i - 1].color, b = stops[i].color;
-            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f,
-                                    a.greenF() + (b.greenF() - a.greenF()) * f,
-                                    a.blueF() + (b.blueF() - a.blueF()) * f);
-        }
-    }
-    return stops.last().color;
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance = 3)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Checks the background on every row of a column where no child widget is drawn.
-void checkGradient(QWidget *w, int x, const QList<Stop> &stops)
-{
-    const QImage pixels = w->grab().toImage();
-    int checked = 0;
-    for (int y = 0; y < w->height(); ++y) {
-        if (w->childAt(x, y))
-            continue;
-        const QColor got = pixels.pixelColor(x, y);
-        const QColor want = gradientAt(stops, y, 0, w->height());
-        QVERIFY2(near(got, want),
-                 qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
-        ++checked;
-    }
-    QVERIFY(checked > w->height() / 3);
-}
-
-} // namespace
+using Stop = vlGradientProbe::Stop;
 
 class tst_vlFrames : public QObject
 {
@@ -66,8 +19,6 @@ private slots:
     void init() { m_dir = std::make_unique<vlTestWorkDir>(); }
     void cleanup() { m_dir.reset(); }
 
-    void titleBarBackground();
-    void titleBarButtons();
     void toolPanelFormAndGradient();
     void toolPanelDoubleClickTogglesMaximize();
     void toolPanelDragMovesWindowUnlessMaximized();
@@ -78,56 +29,6 @@ private slots:
 private:
     std::unique_ptr<vlTestWorkDir> m_dir;
 };
-
-void tst_vlFrames::titleBarBackground()
-{
-    QWidget dialog;
-    dialog.resize(300, 60);
-    auto *bar = new vlTitleBar(&dialog);
-    bar->resize(300, 30);
-    bar->setButtons(0);
-    dialog.show();
-    checkGradient(bar, 150, {{0, QColor(244, 253, 253)}, {1, QColor(208, 229, 247)}});
-    bar->setBackground(QColor(25, 164, 223));
-    const QImage flat = bar->grab().toImage();
-    QCOMPARE(flat.pixelColor(150, 2), QColor(25, 164, 223));
-    QCOMPARE(flat.pixelColor(150, 27), QColor(25, 164, 223));
-    // The title is drawn in white from x 5.
-    bar->setTitle(QStringLiteral("Login"));
-    const QImage titled = bar->grab().toImage();
-    bool white = false;
-    for (int x = 5; x < 60 && !white; ++x)
-        for (int y = 5; y < 23 && !white; ++y)
-            white = near(titled.pixelColor(x, y), Qt::white, 40);
-    QVERIFY(white);
-}
-
-void tst_vlFrames::titleBarButtons()
-{
-    QWidget dialog;
-    dialog.resize(300, 100);
-    auto *bar = new vlTitleBar(&dialog);
-    bar->setGeometry(0, 0, 300, 30);
-    bar->setButtons(4);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(!bar->minButton()->isVisible() && !bar->minButton()->isEnabled());
-    QVERIFY(!bar->maxButton()->isVisible());
-    QVERIFY(bar->closeButton()->isVisible() && bar->closeButton()->isEnabled());
-    QCOMPARE(bar->closeButton()->size(), QSize(25, 20));
-    QCOMPARE(bar->closeButton()->geometry().right(), bar->width() - 1);
-
-    QSignalSpy closed(bar, &vlTitleBar::Closed);
-    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
-    QCOMPARE(closed.count(), 1);
-
-    bar->setButtons(7);
-    QVERIFY(bar->minButton()->isVisible() && bar->maxButton()->isVisible());
-    bar->showMaxRestore();
-    QVERIFY(bar->isMaximizedState());
-    bar->showMaxRestore();
-    QVERIFY(!bar->isMaximizedState());
-}
 
 void tst_vlFrames::toolPanelFormAndGradient()
 {
@@ -157,8 +58,8 @@ void tst_vlFrames::toolPanelFormAndGradient()
     QCOMPARE(panel->viewMenu->actions().size(), 4);
     QVERIFY(panel->actSmallIcon->isChecked());
     QVERIFY(!panel->actPlay->isCheckable());
-    checkGradient(panel, 400,
-                  {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
+    vlGradientProbe::check(
+        panel, 400, {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
 }
 
 void tst_vlFrames::toolPanelDoubleClickTogglesMaximize()
@@ -230,7 +131,7 @@ void tst_vlFrames::statusBarFormAndGradient()
     QCOMPARE(bar->ui.label->size(), QSize(14, 16));
     const QList<Stop> stops
         = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
-    checkGradient(bar, 400, stops);
+    vlGradientProbe::check(bar, 400, stops);
     // A partial repaint (a link under the mouse) continues the band's gradient:
     // only that rectangle is painted, and its rows keep the whole band's colours.
     // grab() would repaint the whole band, so the rectangle is rendered alone.
@@ -243,8 +144,8 @@ void tst_vlFrames::statusBarFormAndGradient()
         if (bar->childAt(400, y))
             continue;
         const QColor got = partial.pixelColor(400, y);
-        const QColor want = gradientAt(stops, y, 0, bar->height());
-        QVERIFY2(near(got, want),
+        const QColor want = vlGradientProbe::colorAt(stops, y, 0, bar->height());
+        QVERIFY2(vlGradientProbe::near(got, want),
                  qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
         ++checked;
     }

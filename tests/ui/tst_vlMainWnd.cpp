@@ -1,11 +1,11 @@
 #include "photos/vlFileList.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QAction>
 #include <QApplication>

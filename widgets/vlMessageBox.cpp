@@ -1,4 +1,4 @@
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "ui/vlMessageBox.h"
-#include "ui/vlPushButton.h"
-#include "ui/vlTitleBar.h"
 #include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QLabel>
 #include <QTest>
