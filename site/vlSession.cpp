@@ -268,8 +268,7 @@ void vlSession::abandonMemberReplies()
 void vlSession::createAlbum()
 {
     if (!m_loggedIn) {
-        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("Please login!"), m_dialogParent);
-        box.exec();
+        vlMessageBox::tell(m_dialogParent, tr("Please login!"));
         return;
     }
     vlNewAlbums dialog(m_baseUrl, m_userId, m_dialogParent);

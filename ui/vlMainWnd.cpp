@@ -26,22 +26,6 @@
 
 vlMainWnd *g_mainWnd = nullptr;
 
-namespace {
-
-int ask(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK | vlMessageBox::Cancel, QObject::tr("Tips"), text, parent);
-    return box.exec();
-}
-
-void tell(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK, QObject::tr("Tips"), text, parent);
-    box.exec();
-}
-
-} // namespace
-
 vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
@@ -238,7 +222,7 @@ void vlMainWnd::slot_checkToUpload()
 void vlMainWnd::slot_selectFiles()
 {
     if (photoCount() >= vlFileList::MaxPhotos) {
-        tell(this, tr("You can not select more then 500 photos!"));
+        vlMessageBox::tell(this, tr("You can not select more then 500 photos!"));
         return;
     }
     fileList->slot_selectFiles();
@@ -255,7 +239,7 @@ void vlMainWnd::slot_DeleteAll()
 {
     if (isUploading() || fileList->count() == 0)
         return;
-    if (ask(this, tr("Do you want clear all photo?")) == 1)
+    if (vlMessageBox::ask(this, tr("Do you want clear all photo?")) == vlMessageBox::Answer::OK)
         fileList->clearAll();
 }
 
@@ -359,7 +343,8 @@ void vlMainWnd::slot_showMax(bool maximize)
 void vlMainWnd::slot_Close()
 {
     if (isUploading()) {
-        if (ask(this, tr("It's uploading image.Do you want cancel uploading?")) != 1)
+        if (vlMessageBox::ask(this, tr("It's uploading image.Do you want cancel uploading?"))
+            != vlMessageBox::Answer::OK)
             return;
         m_scheduler->cancelForClose();
     }
@@ -370,7 +355,8 @@ void vlMainWnd::slot_Close()
                             QStringLiteral(":/Resources/autoLoad_hover.png"));
         box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                             QStringLiteral(":/Resources/noLoad_hover.png"));
-        if (box.exec() == 1)
+        box.exec();
+        if (box.answer() == vlMessageBox::Answer::OK)
             saveDeferredList();
         else
             vlDeferredList::remove();
