@@ -94,9 +94,8 @@ QNetworkReply *vlSession::send(const QUrl &url, QPointer<QNetworkReply> &slot)
     return reply;
 }
 
-bool vlSession::isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
+bool vlSession::takeIfCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
 {
-    reply->deleteLater();
     if (slot != reply)
         return false;
     slot = nullptr;
@@ -112,7 +111,8 @@ void vlSession::startAutoLogin()
 
 void vlSession::handleLoginReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_loginReply))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_loginReply))
         return;
     const std::optional<qint32> id = vlSiteReply::markedValue(vlSiteReply::replyText(reply));
     // 0 (also text that is not a number) and -1 are the site's refusals; no member
@@ -137,7 +137,8 @@ void vlSession::requestAlbumList()
 
 void vlSession::handleAlbumsReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_albumsReply) || !m_loggedIn)
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_albumsReply) || !m_loggedIn)
         return;
     const std::optional<AlbumList> albums = vlSiteReply::albumList(vlSiteReply::replyText(reply));
     if (!albums)
@@ -184,7 +185,8 @@ void vlSession::ensureUploadInfo()
 
 void vlSession::handleUploadInfoReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_uploadInfoReply))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_uploadInfoReply))
         return;
     if (const std::optional<StorageAccount> account
         = vlSiteReply::storageAccount(vlSiteReply::replyText(reply))) {
@@ -209,7 +211,8 @@ void vlSession::requestAlbumCountUpdate(const QString &albumId)
 
 void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &albumId)
 {
-    if (!isCurrent(reply, m_albumCountReplies[albumId]))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_albumCountReplies[albumId]))
         return;
     m_albumCountReplies.remove(albumId);
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));

@@ -83,7 +83,9 @@ private:
     // earlier sign-in must not set its member or albums.
     void abandonMemberReplies();
     QNetworkReply *send(const QUrl &url, QPointer<QNetworkReply> &slot);
-    bool isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
+    // Empties the slot when it still holds this reply; false for a reply that a
+    // newer request of the same kind replaced.
+    static bool takeIfCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
     void refillAlbumBox();
 
     QNetworkAccessManager *m_network;
