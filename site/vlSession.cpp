@@ -8,7 +8,6 @@
 #include "site/vlSiteReply.h"
 #include "widgets/vlMessageBox.h"
 
-#include <QComboBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -17,11 +16,9 @@ namespace {
 constexpr int savedValueCapacity = 100;
 } // namespace
 
-vlSession::vlSession(QNetworkAccessManager *network, QComboBox *albumBox, QWidget *dialogParent,
-                     QObject *parent)
+vlSession::vlSession(QNetworkAccessManager *network, QWidget *dialogParent, QObject *parent)
     : QObject(parent)
     , m_network(network)
-    , m_albumBox(albumBox)
     , m_dialogParent(dialogParent)
 {
 }
@@ -144,23 +141,16 @@ void vlSession::handleAlbumsReply(QNetworkReply *reply)
     if (!albums)
         return;
     m_albums = *albums;
-    refillAlbumBox();
+    announceAlbums();
 }
 
-void vlSession::refillAlbumBox()
+void vlSession::announceAlbums()
 {
-    if (!m_albumBox)
-        return;
-    m_albumBox->clear();
+    QStringList entries;
     for (const AlbumInfo &album : std::as_const(m_albums))
-        m_albumBox->addItem(albumEntryText(album));
-    if (m_albumBox->count() > 0) {
-        m_albumBox->setCurrentIndex(0);
-        chooseAlbum(0);
-    } else {
-        m_currentAlbumId = QStringLiteral("/");
-        m_currentAlbum = -1;
-    }
+        entries.append(albumEntryText(album));
+    emit sig_albumsChanged(entries);
+    chooseAlbum(m_albums.isEmpty() ? -1 : 0);
 }
 
 void vlSession::chooseAlbum(int index)
@@ -219,10 +209,8 @@ void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &album
     if (!value || *value == 0)
         return;
     // The entry of the album the update was sent for, even if another is chosen now.
-    const AlbumInfo *album = albumById(albumId);
-    const int index = album ? int(album - m_albums.constData()) : -1;
-    if (m_albumBox && index >= 0 && index < m_albumBox->count())
-        m_albumBox->setItemText(index, albumEntryText(*album));
+    if (const AlbumInfo *album = albumById(albumId))
+        emit sig_albumEntryChanged(int(album - m_albums.constData()), albumEntryText(*album));
 }
 
 void vlSession::loginOrLogout()
@@ -251,7 +239,7 @@ void vlSession::loginOrLogout()
     m_host = dialog.host();
     m_baseUrl = vlSiteProtocol::baseUrlForHost(m_host);
     m_albums = dialog.albums();
-    refillAlbumBox();
+    announceAlbums();
     emit sig_loginStateChanged(true);
     ensureUploadInfo();
 }
@@ -280,9 +268,7 @@ void vlSession::createAlbum()
     AlbumInfo album = dialog.album();
     album.count = 0;
     m_albums.append(album);
-    if (m_albumBox) {
-        m_albumBox->addItem(album.name);
-        m_albumBox->setCurrentIndex(m_albumBox->count() - 1);
-    }
+    // A new album's entry is its name alone until the site recounts it.
+    emit sig_albumAdded(album.name);
     chooseAlbum(int(m_albums.size()) - 1);
 }

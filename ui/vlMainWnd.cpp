@@ -12,8 +12,8 @@
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadScheduler.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
@@ -51,30 +51,29 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     setCentralWidget(central);
 
     network = new QNetworkAccessManager(this);
-    m_session = new vlSession(network, toolPanel->ui.comboBox, this, this);
+    m_session = new vlSession(network, this, this);
     m_scheduler = new vlUploadScheduler(this);
 
-    const Ui::vlToolPanelClass &p = toolPanel->ui;
-    connect(p.btnSelectFile, &vlPushButton::Clicked, this, &vlMainWnd::slot_selectFiles);
-    connect(p.btnLogin, &vlPushButton::Clicked, this, &vlMainWnd::slot_loggedIn);
-    connect(p.btnUpload, &vlPushButton::Clicked, this, &vlMainWnd::slot_uploadFiles);
+    connect(toolPanel, &vlToolPanel::sig_selectFiles, this, &vlMainWnd::slot_selectFiles);
+    connect(toolPanel, &vlToolPanel::sig_login, this, &vlMainWnd::slot_loggedIn);
+    connect(toolPanel, &vlToolPanel::sig_upload, this, &vlMainWnd::slot_uploadFiles);
     connect(this, &vlMainWnd::sig_loginStateChanged, toolPanel, &vlToolPanel::slot_loginStateChanged);
     connect(m_session, &vlSession::sig_loginStateChanged, this, &vlMainWnd::sig_loginStateChanged);
-    connect(statusBar->ui.lblDeleteAll_2, &vlClickLabel::Clicked, this, &vlMainWnd::slot_DeleteSelected);
-    connect(statusBar->ui.lblDeleteAll, &vlClickLabel::Clicked, this, &vlMainWnd::slot_DeleteAll);
-    connect(statusBar->ui.lblSmall, &vlClickLabel::Clicked, this, &vlMainWnd::slot_iconMode);
-    connect(statusBar->ui.lblBig, &vlClickLabel::Clicked, this, &vlMainWnd::slot_bigIconMode);
+    connect(m_session, &vlSession::sig_albumsChanged, toolPanel, &vlToolPanel::setAlbums);
+    connect(m_session, &vlSession::sig_albumAdded, toolPanel, &vlToolPanel::addAlbum);
+    connect(m_session, &vlSession::sig_albumEntryChanged, toolPanel, &vlToolPanel::setAlbumEntry);
+    connect(statusBar, &vlStatusBar::sig_removeSelected, this, &vlMainWnd::slot_DeleteSelected);
+    connect(statusBar, &vlStatusBar::sig_removeAll, this, &vlMainWnd::slot_DeleteAll);
+    connect(statusBar, &vlStatusBar::sig_viewMode, this, &vlMainWnd::setViewMode);
     connect(toolPanel, &vlToolPanel::showMax, this, &vlMainWnd::slot_showMax);
-    connect(p.comboBox, &QComboBox::currentIndexChanged, this, &vlMainWnd::slot_photoListChanged);
-    connect(p.lblCreate, &vlClickLabel::Clicked, this, &vlMainWnd::slot_createAlbums);
-    connect(p.btnClose, &vlPushButton::Clicked, this, &vlMainWnd::slot_Close);
-    connect(toolPanel->actList, &QAction::triggered, this, &vlMainWnd::slot_listMode);
-    connect(toolPanel->actPlay, &QAction::triggered, this, &vlMainWnd::slot_playMode);
-    connect(toolPanel->actSmallIcon, &QAction::triggered, this, &vlMainWnd::slot_iconMode);
-    connect(toolPanel->actBigIcon, &QAction::triggered, this, &vlMainWnd::slot_bigIconMode);
+    connect(toolPanel, &vlToolPanel::sig_albumChosen, this, &vlMainWnd::slot_photoListChanged);
+    connect(toolPanel, &vlToolPanel::sig_createAlbum, this, &vlMainWnd::slot_createAlbums);
+    connect(toolPanel, &vlToolPanel::sig_close, this, &vlMainWnd::slot_Close);
+    connect(toolPanel, &vlToolPanel::sig_viewMode, this, &vlMainWnd::setViewMode);
+    connect(toolPanel, &vlToolPanel::sig_play, this, &vlMainWnd::slot_playPhoto);
     connect(fileList, &vlFileList::sig_editNode, this, &vlMainWnd::slot_editNode);
-    connect(p.btnRegister, &vlPushButton::Clicked, this, &vlMainWnd::slot_Register);
-    connect(p.btnHelp, &vlPushButton::Clicked, this, &vlMainWnd::slot_Help);
+    connect(toolPanel, &vlToolPanel::sig_register, this, &vlMainWnd::slot_Register);
+    connect(toolPanel, &vlToolPanel::sig_help, this, &vlMainWnd::slot_Help);
 
     loadDeferredList();
     uploadLog.load();
@@ -168,17 +167,10 @@ bool vlMainWnd::saveLog()
 void vlMainWnd::updateUploadControls()
 {
     const bool on = isUploading();
-    const QString picture
-        = on ? QStringLiteral(":/Resources/cancelUpload.png") : QStringLiteral(":/Resources/upload.png");
-    toolPanel->ui.btnUpload->setImages(picture, picture);
-    const QList<QWidget *> controls
-        = {toolPanel->ui.comboBox,      toolPanel->ui.btnHelp,        toolPanel->ui.btnRegister,
-           toolPanel->ui.btnSelectFile, toolPanel->ui.btnLogin,       toolPanel->ui.lblCreate,
-           statusBar->ui.lblDeleteAll,  statusBar->ui.lblDeleteAll_2, fileList->addPhotoButton()};
-    for (QWidget *w : controls) {
-        if (w)
-            w->setEnabled(!on);
-    }
+    toolPanel->setUploading(on);
+    statusBar->setUploading(on);
+    if (QWidget *add = fileList->addPhotoButton())
+        add->setEnabled(!on);
 }
 
 // --- session ---------------------------------------------------------------------
@@ -274,10 +266,7 @@ void vlMainWnd::setViewMode(int mode)
 
 void vlMainWnd::syncViewActions()
 {
-    const int mode = fileList->mode();
-    toolPanel->actSmallIcon->setChecked(mode == 2);
-    toolPanel->actBigIcon->setChecked(mode == 3);
-    toolPanel->actList->setChecked(mode == 1);
+    toolPanel->showViewMode(fileList->mode());
 }
 
 void vlMainWnd::slot_iconMode()

@@ -21,7 +21,10 @@ class vlUploadScheduler;
 // The program's one top-level window and its hub: tool panel on top, the photo
 // list in the middle and the status bar at the bottom. It holds the session with
 // the site, the upload scheduler, the upload log and the network access manager
-// of every site request. Other parts of the program reach it through g_mainWnd.
+// of every site request. The panels report what the user asks for through their
+// signals, which the window wires to its slots; it tells them the upload state,
+// and the session tells the tool panel its albums. Other parts of the program
+// reach the window through g_mainWnd.
 class vlMainWnd : public QMainWindow
 {
     Q_OBJECT
