@@ -46,17 +46,17 @@ public:
     QString currentAlbumDateStr() const;
     QString currentAlbumName() const;
     // Source paths of the photos the upload log recorded as uploaded at start-up.
-    const QSet<QString> &uploadedPaths() const { return uploadLog.uploadedPaths(); }
+    const QSet<QString> &uploadedPaths() const { return m_uploadLog.uploadedPaths(); }
 
-    vlFileList *photoList() const { return fileList; }
+    vlFileList *photoList() const { return m_fileList; }
     int photoCount() const;
     vlImageThreads *imageThreads() const;
-    vlToolPanel *panel() const { return toolPanel; }
-    vlStatusBar *bottomBar() const { return statusBar; }
+    vlToolPanel *panel() const { return m_toolPanel; }
+    vlStatusBar *bottomBar() const { return m_statusBar; }
     vlSession *session() const { return m_session; }
     vlUploadScheduler *scheduler() const { return m_scheduler; }
-    vlUploadLog &log() { return uploadLog; }
-    QNetworkAccessManager *networkManager() const { return network; }
+    vlUploadLog &log() { return m_uploadLog; }
+    QNetworkAccessManager *networkManager() const { return m_network; }
 
     // A GET of a site address through the window's network access manager, with
     // the site requests' time-out.
@@ -104,17 +104,17 @@ private:
     void saveDeferredList();
     void openSitePage(const QString &path);
 
-    QRect normalGeometry;
-    vlToolPanel *toolPanel = nullptr;
-    vlStatusBar *statusBar = nullptr;
-    QWidget *central = nullptr; // the central widget holding the layout
-    vlFileList *fileList = nullptr;
-    QNetworkAccessManager *network = nullptr;
+    QRect m_normalGeometry;
+    vlToolPanel *m_toolPanel = nullptr;
+    vlStatusBar *m_statusBar = nullptr;
+    QWidget *m_central = nullptr; // the central widget holding the layout
+    vlFileList *m_fileList = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
     vlSession *m_session = nullptr;
     vlUploadScheduler *m_scheduler = nullptr;
-    vlUploadLog uploadLog;
-    bool maximized = false;
-    bool closeSequenceDone = false;
+    vlUploadLog m_uploadLog;
+    bool m_maximized = false;
+    bool m_closeSequenceDone = false;
 };
 
 // The one main window, set right after it is constructed; null before and after.
