@@ -4,7 +4,7 @@
 #include "app/vlTempImages.h"
 #include "app/vlTerminationSignals.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QApplication>
 #include <QDir>

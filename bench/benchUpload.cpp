@@ -180,7 +180,7 @@ int main(int argc, char *argv[])
         },
         600000);
     clock.start();
-    QTest::mouseClick(window.panel()->ui.btnUpload, Qt::LeftButton);
+    QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
     while (window.isUploading() || wall == 0)
         QTest::qWait(5);
     const int stored = int(site.photos().size());

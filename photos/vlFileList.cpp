@@ -4,8 +4,8 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlSelectFiles.h"
-#include "ui/vlMessageBox.h"
-#include "ui/vlPushButton.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
 
 #include <QClipboard>
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
-#include "ui/vlPushButton.h"
 #include "viewer/vlPhotoInfo.h"
+#include "widgets/vlPushButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "app/vlIniParser.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QDir>
 

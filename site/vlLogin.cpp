@@ -4,7 +4,7 @@
 #include "app/vlProtectedPassword.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QDesktopServices>
 #include <QNetworkAccessManager>
@@ -76,27 +76,21 @@ void vlLogin::on_cbx_autoLogin_stateChanged(int state)
     m_autoLoginTicked = state != Qt::Unchecked;
 }
 
-void vlLogin::showTip(const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK, tr("Tips"), text, this);
-    box.exec();
-}
-
 void vlLogin::on_btnLogin_clicked()
 {
     const QString email = ui.edit_name->text();
     if (email.isEmpty()) {
-        showTip(tr("Please enter you Email!"));
+        vlMessageBox::tell(this, tr("Please enter you Email!"));
         return;
     }
     if (email.indexOf(QLatin1Char('@')) <= 0) {
-        showTip(tr("User name error!"));
+        vlMessageBox::tell(this, tr("User name error!"));
         ui.edit_name->selectAll();
         ui.edit_name->setFocus();
         return;
     }
     if (ui.edit_password->text().isEmpty()) {
-        showTip(tr("Please enter you password!"));
+        vlMessageBox::tell(this, tr("Please enter you password!"));
         return;
     }
 
@@ -157,7 +151,7 @@ void vlLogin::handleLoginReply(const QString &text)
     if (!value)
         return; // no answer the site would give: the dialog stays open
     if (*value == -1) {
-        showTip(tr("You account or password may be error!"));
+        vlMessageBox::tell(this, tr("You account or password may be error!"));
         return;
     }
     // 0 is what an answer that is not a number reads as; it names no member,

@@ -49,7 +49,6 @@ private:
     void handleAlbumsReply(const QString &text);
     void saveCredentials() const;
     void setControlsEnabled(bool enabled);
-    void showTip(const QString &text);
     void abandon(QNetworkReply *&reply);
 
     Ui::vlLoginClass ui;

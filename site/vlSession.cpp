@@ -6,9 +6,8 @@
 #include "site/vlNewAlbums.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
-#include <QComboBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -17,11 +16,9 @@ namespace {
 constexpr int savedValueCapacity = 100;
 } // namespace
 
-vlSession::vlSession(QNetworkAccessManager *network, QComboBox *albumBox, QWidget *dialogParent,
-                     QObject *parent)
+vlSession::vlSession(QNetworkAccessManager *network, QWidget *dialogParent, QObject *parent)
     : QObject(parent)
     , m_network(network)
-    , m_albumBox(albumBox)
     , m_dialogParent(dialogParent)
 {
 }
@@ -94,9 +91,8 @@ QNetworkReply *vlSession::send(const QUrl &url, QPointer<QNetworkReply> &slot)
     return reply;
 }
 
-bool vlSession::isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
+bool vlSession::takeIfCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot)
 {
-    reply->deleteLater();
     if (slot != reply)
         return false;
     slot = nullptr;
@@ -112,7 +108,8 @@ void vlSession::startAutoLogin()
 
 void vlSession::handleLoginReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_loginReply))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_loginReply))
         return;
     const std::optional<qint32> id = vlSiteReply::markedValue(vlSiteReply::replyText(reply));
     // 0 (also text that is not a number) and -1 are the site's refusals; no member
@@ -137,29 +134,23 @@ void vlSession::requestAlbumList()
 
 void vlSession::handleAlbumsReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_albumsReply) || !m_loggedIn)
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_albumsReply) || !m_loggedIn)
         return;
     const std::optional<AlbumList> albums = vlSiteReply::albumList(vlSiteReply::replyText(reply));
     if (!albums)
         return;
     m_albums = *albums;
-    refillAlbumBox();
+    announceAlbums();
 }
 
-void vlSession::refillAlbumBox()
+void vlSession::announceAlbums()
 {
-    if (!m_albumBox)
-        return;
-    m_albumBox->clear();
+    QStringList entries;
     for (const AlbumInfo &album : std::as_const(m_albums))
-        m_albumBox->addItem(albumEntryText(album));
-    if (m_albumBox->count() > 0) {
-        m_albumBox->setCurrentIndex(0);
-        chooseAlbum(0);
-    } else {
-        m_currentAlbumId = QStringLiteral("/");
-        m_currentAlbum = -1;
-    }
+        entries.append(albumEntryText(album));
+    emit sig_albumsChanged(entries);
+    chooseAlbum(m_albums.isEmpty() ? -1 : 0);
 }
 
 void vlSession::chooseAlbum(int index)
@@ -184,7 +175,8 @@ void vlSession::ensureUploadInfo()
 
 void vlSession::handleUploadInfoReply(QNetworkReply *reply)
 {
-    if (!isCurrent(reply, m_uploadInfoReply))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_uploadInfoReply))
         return;
     if (const std::optional<StorageAccount> account
         = vlSiteReply::storageAccount(vlSiteReply::replyText(reply))) {
@@ -209,17 +201,16 @@ void vlSession::requestAlbumCountUpdate(const QString &albumId)
 
 void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &albumId)
 {
-    if (!isCurrent(reply, m_albumCountReplies[albumId]))
+    reply->deleteLater();
+    if (!takeIfCurrent(reply, m_albumCountReplies[albumId]))
         return;
     m_albumCountReplies.remove(albumId);
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
     if (!value || *value == 0)
         return;
     // The entry of the album the update was sent for, even if another is chosen now.
-    const AlbumInfo *album = albumById(albumId);
-    const int index = album ? int(album - m_albums.constData()) : -1;
-    if (m_albumBox && index >= 0 && index < m_albumBox->count())
-        m_albumBox->setItemText(index, albumEntryText(*album));
+    if (const AlbumInfo *album = albumById(albumId))
+        emit sig_albumEntryChanged(int(album - m_albums.constData()), albumEntryText(*album));
 }
 
 void vlSession::loginOrLogout()
@@ -248,7 +239,7 @@ void vlSession::loginOrLogout()
     m_host = dialog.host();
     m_baseUrl = vlSiteProtocol::baseUrlForHost(m_host);
     m_albums = dialog.albums();
-    refillAlbumBox();
+    announceAlbums();
     emit sig_loginStateChanged(true);
     ensureUploadInfo();
 }
@@ -268,8 +259,7 @@ void vlSession::abandonMemberReplies()
 void vlSession::createAlbum()
 {
     if (!m_loggedIn) {
-        vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("Please login!"), m_dialogParent);
-        box.exec();
+        vlMessageBox::tell(m_dialogParent, tr("Please login!"));
         return;
     }
     vlNewAlbums dialog(m_baseUrl, m_userId, m_dialogParent);
@@ -278,9 +268,7 @@ void vlSession::createAlbum()
     AlbumInfo album = dialog.album();
     album.count = 0;
     m_albums.append(album);
-    if (m_albumBox) {
-        m_albumBox->addItem(album.name);
-        m_albumBox->setCurrentIndex(m_albumBox->count() - 1);
-    }
+    // A new album's entry is its name alone until the site recounts it.
+    emit sig_albumAdded(album.name);
     chooseAlbum(int(m_albums.size()) - 1);
 }

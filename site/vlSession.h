@@ -7,16 +7,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
-class QComboBox;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QWidget;
 
 // The member's session with the site, kept by the main window: automatic login
 // from the saved settings, login and logout through the login dialog, the album
-// list shown in the tool panel's album chooser, the chosen album, album creation,
-// the storage account and the album count update after a run.
+// list (announced as the entries an album chooser shows), the chosen album,
+// album creation, the storage account and the album count update after a run.
 //
 // Every reply is read from its own body; a reply that a newer request of the same
 // kind has replaced is aborted and ignored.
@@ -24,8 +24,7 @@ class vlSession : public QObject
 {
     Q_OBJECT
 public:
-    vlSession(QNetworkAccessManager *network, QComboBox *albumBox, QWidget *dialogParent,
-              QObject *parent = nullptr);
+    vlSession(QNetworkAccessManager *network, QWidget *dialogParent, QObject *parent = nullptr);
 
     bool isLoggedIn() const { return m_loggedIn; }
     qint32 userId() const { return m_userId; }
@@ -46,7 +45,7 @@ public:
     QString currentAlbumName() const;
     // The album of that id in the album list, or null.
     AlbumInfo *albumById(const QString &albumId);
-    // The combo box text of an album: "Name(12P)".
+    // The chooser's entry of an album: "Name(12P)".
     static QString albumEntryText(const AlbumInfo &album);
 
     // Reads the saved settings and starts the automatic login when an e-mail and a
@@ -59,7 +58,7 @@ public:
     bool isRequestingUploadInfo() const { return !m_uploadInfoReply.isNull(); }
     void requestAlbumList();
     // Asks the site to recount the chosen album, or the album of that id; a
-    // non-zero answer refreshes the album's entry in the chooser.
+    // non-zero answer announces the album's entry anew.
     void requestAlbumCountUpdate();
     void requestAlbumCountUpdate(const QString &albumId);
 
@@ -72,6 +71,13 @@ public:
 signals:
     void sig_loginStateChanged(bool loggedIn);
     void sig_uploadInfoChanged();
+    // The album list was replaced (site list or login); the first album, if
+    // any, is chosen.
+    void sig_albumsChanged(const QStringList &entries);
+    // A created album joins the end of the list and is chosen.
+    void sig_albumAdded(const QString &entry);
+    // The entry of the album at that index in the list changed.
+    void sig_albumEntryChanged(int index, const QString &entry);
 
 private:
     void startAutoLogin();
@@ -83,11 +89,12 @@ private:
     // earlier sign-in must not set its member or albums.
     void abandonMemberReplies();
     QNetworkReply *send(const QUrl &url, QPointer<QNetworkReply> &slot);
-    bool isCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
-    void refillAlbumBox();
+    // Empties the slot when it still holds this reply; false for a reply that a
+    // newer request of the same kind replaced.
+    static bool takeIfCurrent(QNetworkReply *reply, QPointer<QNetworkReply> &slot);
+    void announceAlbums();
 
     QNetworkAccessManager *m_network;
-    QPointer<QComboBox> m_albumBox;
     QPointer<QWidget> m_dialogParent;
 
     bool m_loggedIn = false;

@@ -7,13 +7,13 @@
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
-#include "ui/vlMessageBox.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadScheduler.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDesktopServices>
@@ -26,85 +26,68 @@
 
 vlMainWnd *g_mainWnd = nullptr;
 
-namespace {
-
-int ask(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK | vlMessageBox::Cancel, QObject::tr("Tips"), text, parent);
-    return box.exec();
-}
-
-void tell(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK, QObject::tr("Tips"), text, parent);
-    box.exec();
-}
-
-} // namespace
-
 vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("vlMainWnd"));
     resize(800, 550);
-    central = new QWidget(this);
-    central->setObjectName(QStringLiteral("centralwidget"));
+    m_central = new QWidget(this);
+    m_central->setObjectName(QStringLiteral("centralwidget"));
 
     setWindowFlags(flags | Qt::Window | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     setWindowTitle(vlServerSettings::siteDomain());
 
-    auto *layout = new QVBoxLayout(central);
+    auto *layout = new QVBoxLayout(m_central);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     layout->setAlignment(Qt::AlignTop);
-    toolPanel = new vlToolPanel(this);
-    fileList = new vlFileList(central, true);
-    fileList->setUploadedPaths(&uploadLog.uploadedPaths());
-    statusBar = new vlStatusBar(central);
-    layout->addWidget(toolPanel);
-    layout->addWidget(fileList, 1);
-    layout->addWidget(statusBar);
-    setCentralWidget(central);
+    m_toolPanel = new vlToolPanel(this);
+    m_fileList = new vlFileList(m_central, true);
+    m_fileList->setUploadedPaths(&m_uploadLog.uploadedPaths());
+    m_statusBar = new vlStatusBar(m_central);
+    layout->addWidget(m_toolPanel);
+    layout->addWidget(m_fileList, 1);
+    layout->addWidget(m_statusBar);
+    setCentralWidget(m_central);
 
-    network = new QNetworkAccessManager(this);
-    m_session = new vlSession(network, toolPanel->ui.comboBox, this, this);
+    m_network = new QNetworkAccessManager(this);
+    m_session = new vlSession(m_network, this, this);
     m_scheduler = new vlUploadScheduler(this);
 
-    const Ui::vlToolPanelClass &p = toolPanel->ui;
-    connect(p.btnSelectFile, &vlPushButton::Clicked, this, &vlMainWnd::slot_selectFiles);
-    connect(p.btnLogin, &vlPushButton::Clicked, this, &vlMainWnd::slot_loggedIn);
-    connect(p.btnUpload, &vlPushButton::Clicked, this, &vlMainWnd::slot_uploadFiles);
-    connect(this, &vlMainWnd::sig_loginStateChanged, toolPanel, &vlToolPanel::slot_loginStateChanged);
+    connect(m_toolPanel, &vlToolPanel::sig_selectFiles, this, &vlMainWnd::slot_selectFiles);
+    connect(m_toolPanel, &vlToolPanel::sig_login, this, &vlMainWnd::slot_loggedIn);
+    connect(m_toolPanel, &vlToolPanel::sig_upload, this, &vlMainWnd::slot_uploadFiles);
+    connect(this, &vlMainWnd::sig_loginStateChanged, m_toolPanel, &vlToolPanel::slot_loginStateChanged);
     connect(m_session, &vlSession::sig_loginStateChanged, this, &vlMainWnd::sig_loginStateChanged);
-    connect(statusBar->ui.lblDeleteAll_2, &vlClickLabel::Clicked, this, &vlMainWnd::slot_DeleteSelected);
-    connect(statusBar->ui.lblDeleteAll, &vlClickLabel::Clicked, this, &vlMainWnd::slot_DeleteAll);
-    connect(statusBar->ui.lblSmall, &vlClickLabel::Clicked, this, &vlMainWnd::slot_iconMode);
-    connect(statusBar->ui.lblBig, &vlClickLabel::Clicked, this, &vlMainWnd::slot_bigIconMode);
-    connect(toolPanel, &vlToolPanel::showMax, this, &vlMainWnd::slot_showMax);
-    connect(p.comboBox, &QComboBox::currentIndexChanged, this, &vlMainWnd::slot_photoListChanged);
-    connect(p.lblCreate, &vlClickLabel::Clicked, this, &vlMainWnd::slot_createAlbums);
-    connect(p.btnClose, &vlPushButton::Clicked, this, &vlMainWnd::slot_Close);
-    connect(toolPanel->actList, &QAction::triggered, this, &vlMainWnd::slot_listMode);
-    connect(toolPanel->actPlay, &QAction::triggered, this, &vlMainWnd::slot_playMode);
-    connect(toolPanel->actSmallIcon, &QAction::triggered, this, &vlMainWnd::slot_iconMode);
-    connect(toolPanel->actBigIcon, &QAction::triggered, this, &vlMainWnd::slot_bigIconMode);
-    connect(fileList, &vlFileList::sig_editNode, this, &vlMainWnd::slot_editNode);
-    connect(p.btnRegister, &vlPushButton::Clicked, this, &vlMainWnd::slot_Register);
-    connect(p.btnHelp, &vlPushButton::Clicked, this, &vlMainWnd::slot_Help);
+    connect(m_session, &vlSession::sig_albumsChanged, m_toolPanel, &vlToolPanel::setAlbums);
+    connect(m_session, &vlSession::sig_albumAdded, m_toolPanel, &vlToolPanel::addAlbum);
+    connect(m_session, &vlSession::sig_albumEntryChanged, m_toolPanel, &vlToolPanel::setAlbumEntry);
+    connect(m_statusBar, &vlStatusBar::sig_removeSelected, this, &vlMainWnd::slot_DeleteSelected);
+    connect(m_statusBar, &vlStatusBar::sig_removeAll, this, &vlMainWnd::slot_DeleteAll);
+    connect(m_statusBar, &vlStatusBar::sig_viewMode, this, &vlMainWnd::setViewMode);
+    connect(m_toolPanel, &vlToolPanel::showMax, this, &vlMainWnd::slot_showMax);
+    connect(m_toolPanel, &vlToolPanel::sig_albumChosen, this, &vlMainWnd::slot_photoListChanged);
+    connect(m_toolPanel, &vlToolPanel::sig_createAlbum, this, &vlMainWnd::slot_createAlbums);
+    connect(m_toolPanel, &vlToolPanel::sig_close, this, &vlMainWnd::slot_Close);
+    connect(m_toolPanel, &vlToolPanel::sig_viewMode, this, &vlMainWnd::setViewMode);
+    connect(m_toolPanel, &vlToolPanel::sig_play, this, &vlMainWnd::slot_playPhoto);
+    connect(m_fileList, &vlFileList::sig_editNode, this, &vlMainWnd::slot_editNode);
+    connect(m_toolPanel, &vlToolPanel::sig_register, this, &vlMainWnd::slot_Register);
+    connect(m_toolPanel, &vlToolPanel::sig_help, this, &vlMainWnd::slot_Help);
 
     loadDeferredList();
-    uploadLog.load();
+    m_uploadLog.load();
     m_session->loadSettings();
     m_session->requestUploadInfo();
 }
 
 vlMainWnd::~vlMainWnd()
 {
-    if (fileList) {
-        fileList->threads()->loader()->clearQueue();
+    if (m_fileList) {
+        m_fileList->threads()->loader()->clearQueue();
         // The log goes before the list does.
-        fileList->setUploadedPaths(nullptr);
+        m_fileList->setUploadedPaths(nullptr);
     }
 }
 
@@ -167,39 +150,32 @@ QString vlMainWnd::currentAlbumName() const
 
 int vlMainWnd::photoCount() const
 {
-    return fileList ? fileList->count() : 0;
+    return m_fileList ? m_fileList->count() : 0;
 }
 
 vlImageThreads *vlMainWnd::imageThreads() const
 {
-    return fileList ? fileList->threads() : nullptr;
+    return m_fileList ? m_fileList->threads() : nullptr;
 }
 
 QNetworkReply *vlMainWnd::httpGet(const QUrl &url)
 {
-    return vlSiteProtocol::get(network, url);
+    return vlSiteProtocol::get(m_network, url);
 }
 
 bool vlMainWnd::saveLog()
 {
-    return uploadLog.save();
+    return m_uploadLog.save();
 }
 
 void vlMainWnd::updateUploadControls()
 {
     const bool on = isUploading();
-    fileList->setUploading(on);
-    const QString picture
-        = on ? QStringLiteral(":/Resources/cancelUpload.png") : QStringLiteral(":/Resources/upload.png");
-    toolPanel->ui.btnUpload->setImages(picture, picture);
-    const QList<QWidget *> controls
-        = {toolPanel->ui.comboBox,      toolPanel->ui.btnHelp,        toolPanel->ui.btnRegister,
-           toolPanel->ui.btnSelectFile, toolPanel->ui.btnLogin,       toolPanel->ui.lblCreate,
-           statusBar->ui.lblDeleteAll,  statusBar->ui.lblDeleteAll_2, fileList->addPhotoButton()};
-    for (QWidget *w : controls) {
-        if (w)
-            w->setEnabled(!on);
-    }
+    m_fileList->setUploading(on);
+    m_toolPanel->setUploading(on);
+    m_statusBar->setUploading(on);
+    if (QWidget *add = m_fileList->addPhotoButton())
+        add->setEnabled(!on);
 }
 
 // --- session ---------------------------------------------------------------------
@@ -243,25 +219,25 @@ void vlMainWnd::slot_checkToUpload()
 void vlMainWnd::slot_selectFiles()
 {
     if (photoCount() >= vlFileList::MaxPhotos) {
-        tell(this, tr("You can not select more then 500 photos!"));
+        vlMessageBox::tell(this, tr("You can not select more then 500 photos!"));
         return;
     }
-    fileList->slot_selectFiles();
+    m_fileList->slot_selectFiles();
 }
 
 void vlMainWnd::slot_DeleteSelected()
 {
     if (isUploading())
         return;
-    fileList->removeMarked();
+    m_fileList->removeMarked();
 }
 
 void vlMainWnd::slot_DeleteAll()
 {
-    if (isUploading() || fileList->count() == 0)
+    if (isUploading() || m_fileList->count() == 0)
         return;
-    if (ask(this, tr("Do you want clear all photo?")) == 1)
-        fileList->clearAll();
+    if (vlMessageBox::ask(this, tr("Do you want clear all photo?")) == vlMessageBox::Answer::OK)
+        m_fileList->clearAll();
 }
 
 void vlMainWnd::slot_editNode(vlFileNode *node, bool remove)
@@ -269,7 +245,7 @@ void vlMainWnd::slot_editNode(vlFileNode *node, bool remove)
     if (isUploading() || !node)
         return;
     if (remove)
-        fileList->removeNode(node);
+        m_fileList->removeNode(node);
     // Editing opens the photo editor, which is not part of this version yet.
 }
 
@@ -277,7 +253,7 @@ void vlMainWnd::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
         if (!isUploading())
-            fileList->pasteFromClipboard();
+            m_fileList->pasteFromClipboard();
         event->accept();
         return;
     }
@@ -288,17 +264,14 @@ void vlMainWnd::keyPressEvent(QKeyEvent *event)
 
 void vlMainWnd::setViewMode(vlViewMode mode)
 {
-    if (fileList->mode() != mode)
-        fileList->setMode(mode);
+    if (m_fileList->mode() != mode)
+        m_fileList->setMode(mode);
     syncViewActions();
 }
 
 void vlMainWnd::syncViewActions()
 {
-    const vlViewMode mode = fileList->mode();
-    toolPanel->actSmallIcon->setChecked(mode == vlViewMode::SmallIcons);
-    toolPanel->actBigIcon->setChecked(mode == vlViewMode::BigIcons);
-    toolPanel->actList->setChecked(mode == vlViewMode::List);
+    m_toolPanel->showViewMode(m_fileList->mode());
 }
 
 void vlMainWnd::slot_iconMode()
@@ -348,58 +321,60 @@ void vlMainWnd::slot_Help()
 void vlMainWnd::slot_showMax(bool maximize)
 {
     if (maximize) {
-        maximized = true;
-        if (!normalGeometry.isValid())
-            normalGeometry = geometry();
+        m_maximized = true;
+        if (!m_normalGeometry.isValid())
+            m_normalGeometry = geometry();
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
         qDebug() << "available screen area" << available;
         setGeometry(QRect(0, 0, available.width(), available.height()));
     } else {
-        if (normalGeometry.isValid())
-            setGeometry(normalGeometry);
-        maximized = false;
+        if (m_normalGeometry.isValid())
+            setGeometry(m_normalGeometry);
+        m_maximized = false;
     }
 }
 
 void vlMainWnd::slot_Close()
 {
     if (isUploading()) {
-        if (ask(this, tr("It's uploading image.Do you want cancel uploading?")) != 1)
+        if (vlMessageBox::ask(this, tr("It's uploading image.Do you want cancel uploading?"))
+            != vlMessageBox::Answer::OK)
             return;
         m_scheduler->cancelForClose();
     }
-    if (fileList->count() > 0) {
+    if (m_fileList->count() > 0) {
         vlMessageBox box(vlMessageBox::OK | vlMessageBox::Cancel, tr("Tips"),
                          tr("Do you want upload photos next time?"), this);
         box.setButtonImages(vlMessageBox::OK, QStringLiteral(":/Resources/autoLoad.png"),
                             QStringLiteral(":/Resources/autoLoad_hover.png"));
         box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                             QStringLiteral(":/Resources/noLoad_hover.png"));
-        if (box.exec() == 1)
+        box.exec();
+        if (box.answer() == vlMessageBox::Answer::OK)
             saveDeferredList();
         else
             vlDeferredList::remove();
     } else {
         vlDeferredList::remove();
     }
-    fileList->threads()->loader()->clearQueue();
+    m_fileList->threads()->loader()->clearQueue();
     saveLog();
-    closeSequenceDone = true;
+    m_closeSequenceDone = true;
     close();
 }
 
 void vlMainWnd::closeEvent(QCloseEvent *event)
 {
-    if (!closeSequenceDone) {
+    if (!m_closeSequenceDone) {
         // Closed by the window manager, the session's end or a signal: no
         // questions, but a running upload is abandoned and the history kept.
         if (isUploading())
             m_scheduler->abandon();
-        fileList->threads()->loader()->clearQueue();
+        m_fileList->threads()->loader()->clearQueue();
         // Nobody was asked, so nothing the user gathered is thrown away.
         saveDeferredList();
         saveLog();
-        closeSequenceDone = true;
+        m_closeSequenceDone = true;
     }
     event->accept();
 }
@@ -412,14 +387,14 @@ void vlMainWnd::loadDeferredList()
     for (const QString &path : vlDeferredList::readExisting())
         files.append(QFileInfo(path));
     if (!files.isEmpty())
-        fileList->addFiles(files, false);
+        m_fileList->addFiles(files, false);
 }
 
 void vlMainWnd::saveDeferredList()
 {
     const QString tempFolder = QDir(vlTempImages::folderName()).absolutePath() + QLatin1Char('/');
     QStringList paths;
-    for (const QPointer<vlFileNode> &node : fileList->allNodes()) {
+    for (const QPointer<vlFileNode> &node : m_fileList->allNodes()) {
         if (!node || node->state() == vlFileNode::Uploaded)
             continue;
         // Copies in TempImages are removed at exit; the photo comes back from its

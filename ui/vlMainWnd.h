@@ -22,7 +22,10 @@ class vlUploadScheduler;
 // The program's one top-level window and its hub: tool panel on top, the photo
 // list in the middle and the status bar at the bottom. It holds the session with
 // the site, the upload scheduler, the upload log and the network access manager
-// of every site request. Other parts of the program reach it through g_mainWnd.
+// of every site request. The panels report what the user asks for through their
+// signals, which the window wires to its slots; it tells them the upload state,
+// and the session tells the tool panel its albums. Other parts of the program
+// reach the window through g_mainWnd.
 class vlMainWnd : public QMainWindow
 {
     Q_OBJECT
@@ -44,17 +47,17 @@ public:
     QString currentAlbumDateStr() const;
     QString currentAlbumName() const;
     // Source paths of the photos the upload log recorded as uploaded at start-up.
-    const QSet<QString> &uploadedPaths() const { return uploadLog.uploadedPaths(); }
+    const QSet<QString> &uploadedPaths() const { return m_uploadLog.uploadedPaths(); }
 
-    vlFileList *photoList() const { return fileList; }
+    vlFileList *photoList() const { return m_fileList; }
     int photoCount() const;
     vlImageThreads *imageThreads() const;
-    vlToolPanel *panel() const { return toolPanel; }
-    vlStatusBar *bottomBar() const { return statusBar; }
+    vlToolPanel *panel() const { return m_toolPanel; }
+    vlStatusBar *bottomBar() const { return m_statusBar; }
     vlSession *session() const { return m_session; }
     vlUploadScheduler *scheduler() const { return m_scheduler; }
-    vlUploadLog &log() { return uploadLog; }
-    QNetworkAccessManager *networkManager() const { return network; }
+    vlUploadLog &log() { return m_uploadLog; }
+    QNetworkAccessManager *networkManager() const { return m_network; }
 
     // A GET of a site address through the window's network access manager, with
     // the site requests' time-out.
@@ -102,17 +105,17 @@ private:
     void saveDeferredList();
     void openSitePage(const QString &path);
 
-    QRect normalGeometry;
-    vlToolPanel *toolPanel = nullptr;
-    vlStatusBar *statusBar = nullptr;
-    QWidget *central = nullptr; // the central widget holding the layout
-    vlFileList *fileList = nullptr;
-    QNetworkAccessManager *network = nullptr;
+    QRect m_normalGeometry;
+    vlToolPanel *m_toolPanel = nullptr;
+    vlStatusBar *m_statusBar = nullptr;
+    QWidget *m_central = nullptr; // the central widget holding the layout
+    vlFileList *m_fileList = nullptr;
+    QNetworkAccessManager *m_network = nullptr;
     vlSession *m_session = nullptr;
     vlUploadScheduler *m_scheduler = nullptr;
-    vlUploadLog uploadLog;
-    bool maximized = false;
-    bool closeSequenceDone = false;
+    vlUploadLog m_uploadLog;
+    bool m_maximized = false;
+    bool m_closeSequenceDone = false;
 };
 
 // The one main window, set right after it is constructed; null before and after.

@@ -1,15 +1,32 @@
 #include "ui/vlStatusBar.h"
 
+#include "ui_vlStatusBar.h"
+
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
 
 vlStatusBar::vlStatusBar(QWidget *parent)
     : QWidget(parent)
+    , m_ui(std::make_unique<Ui::vlStatusBarClass>())
 {
-    ui.setupUi(this);
-    ui.label->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
-    ui.label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+    m_ui->setupUi(this);
+    m_ui->label->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+    m_ui->label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+
+    connect(m_ui->lblDeleteAll_2, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeSelected);
+    connect(m_ui->lblDeleteAll, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeAll);
+    connect(m_ui->lblSmall, &vlClickLabel::Clicked, this,
+            [this] { emit sig_viewMode(vlViewMode::SmallIcons); });
+    connect(m_ui->lblBig, &vlClickLabel::Clicked, this, [this] { emit sig_viewMode(vlViewMode::BigIcons); });
+}
+
+vlStatusBar::~vlStatusBar() = default;
+
+void vlStatusBar::setUploading(bool uploading)
+{
+    m_ui->lblDeleteAll->setEnabled(!uploading);
+    m_ui->lblDeleteAll_2->setEnabled(!uploading);
 }
 
 void vlStatusBar::paintEvent(QPaintEvent *event)

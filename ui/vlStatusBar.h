@@ -1,19 +1,36 @@
 #pragma once
 
-#include "ui_vlStatusBar.h"
+#include "photos/vlViewMode.h"
 
 #include <QWidget>
 
+#include <memory>
+
+namespace Ui {
+class vlStatusBarClass;
+}
+
 // The bottom band of the main window: the view-mode links "Small" and "Big" and
-// the "Remove Selected" and "Remove All" links, wired by the main window.
+// the "Remove Selected" and "Remove All" links, reported through its signals.
 class vlStatusBar : public QWidget
 {
     Q_OBJECT
 public:
     explicit vlStatusBar(QWidget *parent = nullptr);
+    ~vlStatusBar() override;
 
-    Ui::vlStatusBarClass ui;
+    // The remove links are disabled while an upload runs.
+    void setUploading(bool uploading);
+
+signals:
+    void sig_removeSelected();
+    void sig_removeAll();
+    // "Small" gives small icons, "Big" big icons.
+    void sig_viewMode(vlViewMode mode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::vlStatusBarClass> m_ui;
 };

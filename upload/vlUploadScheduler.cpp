@@ -8,29 +8,13 @@
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
 #include "upload/vlHttpUpload.h"
 #include "upload/vlUploadAgainBox.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadFailed.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QDesktopServices>
-
-namespace {
-
-void tell(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK, QObject::tr("Tips"), text, parent);
-    box.exec();
-}
-
-int ask(QWidget *parent, const QString &text)
-{
-    vlMessageBox box(vlMessageBox::OK | vlMessageBox::Cancel, QObject::tr("Tips"), text, parent);
-    return box.exec();
-}
-
-} // namespace
 
 vlUploadScheduler::vlUploadScheduler(vlMainWnd *window)
     : QObject(window)
@@ -60,7 +44,8 @@ void vlUploadScheduler::startOrCancel()
             return;
     }
     if (m_running) {
-        if (ask(m_window, tr("It's uploading image.Do you want cancel uploading?")) == 1)
+        if (vlMessageBox::ask(m_window, tr("It's uploading image.Do you want cancel uploading?"))
+            == vlMessageBox::Answer::OK)
             cancel();
         return;
     }
@@ -78,11 +63,11 @@ void vlUploadScheduler::start()
         return;
     m_startedUploads.clear();
     if (!session->hasCurrentAlbum()) {
-        tell(m_window, tr("Please select a photo list!"));
+        vlMessageBox::tell(m_window, tr("Please select a photo list!"));
         return;
     }
     if (list->count() == 0) {
-        tell(m_window, tr("Please select image to upload"));
+        vlMessageBox::tell(m_window, tr("Please select image to upload"));
         return;
     }
     askAboutUploadedBefore();
@@ -91,19 +76,20 @@ void vlUploadScheduler::start()
     if (photos.isEmpty())
         return;
     if (photos.size() > MaxPhotos) {
-        tell(m_window, tr("Cann't upload more than 500 images"));
+        vlMessageBox::tell(m_window, tr("Cann't upload more than 500 images"));
         return;
     }
     AlbumInfo *album = session->currentAlbumInfo();
     if (album->count >= MaxPhotos) {
-        tell(m_window, tr("You can upload") + QString::number(MaxPhotos) + tr("photos."));
+        vlMessageBox::tell(m_window, tr("You can upload") + QString::number(MaxPhotos) + tr("photos."));
         return;
     }
     if (photos.size() + album->count > MaxPhotos) {
         const int room = MaxPhotos - album->count;
-        if (ask(m_window,
-                tr("You can upload ") + QString::number(room) + tr(" photos.Do you want upload front photo?"))
-            != 1)
+        if (vlMessageBox::ask(m_window,
+                              tr("You can upload ") + QString::number(room)
+                                  + tr(" photos.Do you want upload front photo?"))
+            != vlMessageBox::Answer::OK)
             return;
         for (int i = room; i < photos.size(); ++i) {
             if (photos.at(i))
@@ -356,9 +342,9 @@ void vlUploadScheduler::finishRun(int succeeded, int failed)
     m_window->saveLog();
 
     if (m_accountMissing)
-        tell(m_window,
-             tr("The site did not give the storage account, so no photo could be sent. "
-                "Check the network connection and upload again."));
+        vlMessageBox::tell(m_window,
+                           tr("The site did not give the storage account, so no photo could be sent. "
+                              "Check the network connection and upload again."));
 
     if (failed == 0) {
         vlUploadComplete dialog(succeeded, runAlbumName, m_window);

@@ -7,10 +7,6 @@
         <source>哈哈</source>
         <translation>哈哈</translation>
     </message>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
 </context>
 <context>
     <name>vlFileList</name>
@@ -59,10 +55,6 @@
     <message>
         <source>Please enter your email&amp;password</source>
         <translation>请输入您的邮箱和密码</translation>
-    </message>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
     </message>
     <message>
         <source>Please enter you Email!</source>
@@ -137,6 +129,13 @@
     <message>
         <source>Do you want upload photos next time?</source>
         <translation>下次启动时继续上传这些照片吗？</translation>
+    </message>
+</context>
+<context>
+    <name>vlMessageBox</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -341,10 +340,6 @@
     <message>
         <source>P</source>
         <translation>张</translation>
-    </message>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
     </message>
     <message>
         <source>Please login!</source>

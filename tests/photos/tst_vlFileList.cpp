@@ -5,10 +5,10 @@
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
-#include "ui/vlPushButton.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
 
 #include <QApplication>
 #include <QClipboard>

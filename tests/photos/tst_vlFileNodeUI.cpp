@@ -4,7 +4,7 @@
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlPushButton.h"
+#include "widgets/vlPushButton.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

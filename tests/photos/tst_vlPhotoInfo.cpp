@@ -4,8 +4,8 @@
 #include "support/vlMarkupProbe.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
-#include "ui/vlPushButton.h"
 #include "viewer/vlPhotoInfo.h"
+#include "widgets/vlPushButton.h"
 
 #include <QApplication>
 #include <QtTest>

@@ -7,7 +7,7 @@
 #include "support/vlMessageBoxAnswerer.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
-#include "ui/vlMessageBox.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,10 +7,10 @@
 #include "support/vlDevSite.h"
 #include "support/vlModalDriver.h"
 #include "support/vlTestWorkDir.h"
-#include "ui/vlClickLabel.h"
-#include "ui/vlPushButton.h"
-#include "ui/vlTitleBar.h"
 #include "vlSiteTestKit.h"
+#include "widgets/vlClickLabel.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QApplication>
 #include <QCheckBox>

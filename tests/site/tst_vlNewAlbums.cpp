@@ -5,9 +5,9 @@
 #include "support/vlDevSite.h"
 #include "support/vlModalDriver.h"
 #include "support/vlTestWorkDir.h"
-#include "ui/vlPushButton.h"
-#include "ui/vlTitleBar.h"
 #include "vlSiteTestKit.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QApplication>
 #include <QComboBox>

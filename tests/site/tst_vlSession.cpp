@@ -22,7 +22,8 @@
 
 using namespace Qt::StringLiterals;
 
-// The main window's session with the site, against the stand-in.
+// The main window's session with the site, against the stand-in. What it
+// announces for the album chooser is kept in m_entries, as a chooser shows it.
 class tst_vlSession : public QObject
 {
     Q_OBJECT
@@ -42,6 +43,7 @@ private slots:
     void storageAccount();
     void slowAlbumListOvertakenByNewerOne();
     void createAlbumNeedsLogin();
+    void createdAlbumIsAnnouncedAndChosen();
     void albumCountUpdateRefreshesEntry();
     void manualLoginDropsPendingAutomaticLogin();
     void storageAccountAskedAgainAtLogin();
@@ -55,7 +57,7 @@ private:
     std::unique_ptr<vlTestWorkDir> m_dir;
     std::unique_ptr<vlDevSite> m_site;
     std::unique_ptr<QWidget> m_window;
-    QComboBox *m_box = nullptr;
+    QStringList m_entries;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<vlSession> m_session;
 };
@@ -70,15 +72,22 @@ void tst_vlSession::init()
     QVERIFY(m_dir->writeFile(u"system.ini"_s,
                              ("[server]\nsiteHost=" + m_site->host() + "\nsiteCodec=UTF-8\n").toUtf8()));
     m_window = std::make_unique<QWidget>();
-    m_box = new QComboBox(m_window.get());
     m_network = std::make_unique<QNetworkAccessManager>();
-    m_session = std::make_unique<vlSession>(m_network.get(), m_box, m_window.get());
-    // As in the main window: the chooser reports the chosen album, and the tool
-    // panel empties it on logout.
-    connect(m_box, &QComboBox::currentIndexChanged, m_session.get(), &vlSession::chooseAlbum);
-    connect(m_session.get(), &vlSession::sig_loginStateChanged, m_box, [this](bool in) {
+    m_session = std::make_unique<vlSession>(m_network.get(), m_window.get());
+    m_entries.clear();
+    vlSession *session = m_session.get();
+    connect(session, &vlSession::sig_albumsChanged, this,
+            [this](const QStringList &entries) { m_entries = entries; });
+    connect(session, &vlSession::sig_albumAdded, this,
+            [this](const QString &entry) { m_entries.append(entry); });
+    connect(session, &vlSession::sig_albumEntryChanged, this, [this](int index, const QString &entry) {
+        QVERIFY(index >= 0 && index < m_entries.size());
+        m_entries[index] = entry;
+    });
+    // As in the main window: the tool panel empties its chooser on logout.
+    connect(session, &vlSession::sig_loginStateChanged, this, [this](bool in) {
         if (!in)
-            m_box->clear();
+            m_entries.clear();
     });
 }
 
@@ -208,15 +217,13 @@ void tst_vlSession::albumListForms()
     saveCredentials(u"1"_s, member(), memberPassword());
     m_session->loadSettings();
     QVERIFY(waitLoggedIn(true));
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 3, 10000);
-    QCOMPARE(m_box->itemText(0), u"Trip(12P)"_s);
-    QCOMPARE(m_box->itemText(1), u"Home(0P)"_s);
-    QCOMPARE(m_box->itemText(2), u"Three(0P)"_s);
-    QCOMPARE(m_box->currentIndex(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_entries.size(), 3, 10000);
+    QCOMPARE(m_entries, QStringList({u"Trip(12P)"_s, u"Home(0P)"_s, u"Three(0P)"_s}));
+    QCOMPARE(m_session->currentAlbum(), 0);
     QCOMPARE(m_session->currentAlbumId(), u"7"_s);
     QCOMPARE(m_session->currentAlbumDateStr(), u"2011-05-02"_s);
     QCOMPARE(m_session->albums().at(1).dateStr, QString());
-    m_box->setCurrentIndex(1);
+    m_session->chooseAlbum(1);
     QCOMPARE(m_session->currentAlbumId(), u"8"_s);
     QCOMPARE(m_session->currentAlbumName(), u"Home"_s);
 }
@@ -227,10 +234,11 @@ void tst_vlSession::emptyAlbumListChoosesNone()
     QVERIFY(
         m_site->injectFault(u"albumlist.jsp"_s, u"body"_s, QUrlQuery({{u"body"_s, u"[/begin/][/end/]"_s}}))
         > 0);
-    m_box->addItem(u"stale"_s);
+    QSignalSpy announced(m_session.get(), &vlSession::sig_albumsChanged);
     m_session->loadSettings();
     QVERIFY(waitLoggedIn(true));
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(announced.count(), 1, 10000);
+    QCOMPARE(announced.at(0).at(0).toStringList(), QStringList());
     QCOMPARE(m_session->currentAlbumId(), u"/"_s);
     QCOMPARE(m_session->currentAlbum(), -1);
     QCOMPARE(m_session->currentAlbumIdText(), QString());
@@ -247,11 +255,11 @@ void tst_vlSession::logoutClearsAndLoginRefills()
     saveCredentials(u"1"_s, member(), memberPassword());
     m_session->loadSettings();
     QVERIFY(waitLoggedIn(true));
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_entries.size(), 2, 10000);
 
     m_session->loginOrLogout();
     QVERIFY(!m_session->isLoggedIn());
-    QCOMPARE(m_box->count(), 0);
+    QCOMPARE(m_entries.size(), 0);
     QVERIFY(m_session->albums().isEmpty());
     QCOMPARE(m_session->userId(), -1);
     QCOMPARE(m_session->userName(), QString());
@@ -268,8 +276,7 @@ void tst_vlSession::logoutClearsAndLoginRefills()
     m_session->loginOrLogout();
     QVERIFY(shown);
     QVERIFY(m_session->isLoggedIn());
-    QCOMPARE(m_box->count(), 2);
-    QCOMPARE(m_box->itemText(0), u"Trip(0P)"_s);
+    QCOMPARE(m_entries, QStringList({u"Trip(0P)"_s, u"Home(0P)"_s}));
     QCOMPARE(m_session->currentAlbum(), 0);
     QCOMPARE(m_session->userName(), member());
 }
@@ -324,12 +331,10 @@ void tst_vlSession::slowAlbumListOvertakenByNewerOne()
     QVERIFY(waitLoggedIn(true));
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"albumlist.jsp"_s).size(), 1, 10000);
     m_session->requestAlbumList();
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 1, 10000);
-    QCOMPARE(m_box->itemText(0), u"New(2P)"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(m_entries, QStringList({u"New(2P)"_s}), 10000);
     // Long after the slow reply's time: still the newer list.
     QTest::qWait(900);
-    QCOMPARE(m_box->count(), 1);
-    QCOMPARE(m_box->itemText(0), u"New(2P)"_s);
+    QCOMPARE(m_entries, QStringList({u"New(2P)"_s}));
     QCOMPARE(m_session->currentAlbumId(), u"2"_s);
 }
 
@@ -342,6 +347,33 @@ void tst_vlSession::createAlbumNeedsLogin()
     QCOMPARE(m_site->requestsTo(u"albumTag.jsp"_s).size(), 0);
 }
 
+// A created album joins the chooser under its name alone (the site has not
+// counted it yet) and becomes the chosen one.
+void tst_vlSession::createdAlbumIsAnnouncedAndChosen()
+{
+    saveCredentials(u"1"_s, member(), memberPassword());
+    QSignalSpy listed(m_session.get(), &vlSession::sig_albumsChanged);
+    m_session->loadSettings();
+    QVERIFY(waitLoggedIn(true));
+    QTRY_COMPARE_WITH_TIMEOUT(listed.count(), 1, 10000);
+    QSignalSpy added(m_session.get(), &vlSession::sig_albumAdded);
+
+    bool filled = false;
+    vlModalDriver::whenModal([&](QWidget *modal) {
+        QTRY_VERIFY(modal->findChild<QComboBox *>(u"cbxCag"_s)->count() > 0);
+        vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), u"Trip"_s);
+        filled = vlModalDriver::clickButton(modal, u"btnOK"_s);
+    });
+    m_session->createAlbum();
+    QVERIFY(filled);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(listed.count(), 1); // added to the list, not a new list
+    QCOMPARE(m_entries, QStringList({u"Trip"_s}));
+    QCOMPARE(m_session->currentAlbum(), 0);
+    QCOMPARE(m_session->currentAlbumName(), u"Trip"_s);
+    QVERIFY(m_session->currentAlbumIdText().toLongLong() > 0);
+}
+
 void tst_vlSession::albumCountUpdateRefreshesEntry()
 {
     QVERIFY(
@@ -351,16 +383,16 @@ void tst_vlSession::albumCountUpdateRefreshesEntry()
         > 0);
     saveCredentials(u"1"_s, member(), memberPassword());
     m_session->loadSettings();
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->count(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_entries.size(), 2, 10000);
     m_session->currentAlbumInfo()->count += 5;
     QVERIFY(m_site->injectFault(u"updateAlbumNum.jsp"_s, u"value"_s, QUrlQuery({{u"value"_s, u"0"_s}})) > 0);
     m_session->requestAlbumCountUpdate();
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"updateAlbumNum.jsp"_s).size(), 1, 10000);
     QTest::qWait(200);
-    QCOMPARE(m_box->itemText(0), u"Trip(12P)"_s); // 0: nothing is updated
+    QCOMPARE(m_entries.at(0), u"Trip(12P)"_s); // 0: nothing is updated
     QVERIFY(m_site->injectFault(u"updateAlbumNum.jsp"_s, u"value"_s, QUrlQuery({{u"value"_s, u"17"_s}})) > 0);
     m_session->requestAlbumCountUpdate();
-    QTRY_COMPARE_WITH_TIMEOUT(m_box->itemText(0), u"Trip(17P)"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_entries.at(0), u"Trip(17P)"_s, 10000);
     QCOMPARE(m_site->requestsTo(u"updateAlbumNum.jsp"_s).at(1).toObject().value(u"query"_s).toString(),
              u"albumid=7"_s);
 }
@@ -395,15 +427,13 @@ void tst_vlSession::manualLoginDropsPendingAutomaticLogin()
     m_session->loginOrLogout();
     QVERIFY(m_session->isLoggedIn());
     QCOMPARE(m_session->userId(), 2);
-    QCOMPARE(m_box->count(), 1);
-    QCOMPARE(m_box->itemText(0), u"Typed(0P)"_s);
+    QCOMPARE(m_entries, QStringList({u"Typed(0P)"_s}));
 
     // Past the time the saved member's answer would have come: nothing changed.
     QTest::qWait(2000);
     QCOMPARE(m_session->userId(), 2);
     QCOMPARE(m_session->userName(), other);
-    QCOMPARE(m_box->count(), 1);
-    QCOMPARE(m_box->itemText(0), u"Typed(0P)"_s);
+    QCOMPARE(m_entries, QStringList({u"Typed(0P)"_s}));
     for (const QJsonValue &request : m_site->requestsTo(u"albumlist.jsp"_s))
         QVERIFY(!request.toObject().value(u"query"_s).toString().contains(u"userid=1"_s));
 }

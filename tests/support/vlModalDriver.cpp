@@ -1,7 +1,7 @@
 #include "vlModalDriver.h"
 
-#include "ui/vlMessageBox.h"
-#include "ui/vlPushButton.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,62 +1,27 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlStatusBar.h"
-#include "ui/vlTitleBar.h"
 #include "ui/vlToolPanel.h"
+#include "vlGradientProbe.h"
 #include "vlTestWorkDir.h"
 
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 
+using Stop = vlGradientProbe::Stop;
+using namespace Qt::StringLiterals;
+
 namespace {
-
-struct Stop
+// A part of a panel's form, found by its object name.
+template<class T = QWidget> T *part(QObject *panel, const char *name)
 {
-    qreal at;
-    QColor color;
-};
-
-// The colour a vertical gradient over [top, top + height) gives pixel row y.
-QColor gradientAt(const QList<Stop> &stops, int y, int top, int height)
-{
-    const qreal t = (y + 0.5 - top) / height;
-    for (int i = 1; i < stops.size(); ++i) {
-        if (t <= stops[i].at) {
-            const qreal f = (t - stops[i - 1].at) / (stops[i].at - stops[i - 1].at);
-            const QColor a = stops[i - 1].color, b = stops[i].color;
-            return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * f,
-                                    a.greenF() + (b.greenF() - a.greenF()) * f,
-                                    a.blueF() + (b.blueF() - a.blueF()) * f);
-        }
-    }
-    return stops.last().color;
+    return panel->findChild<T *>(QLatin1String(name));
 }
-
-bool near(const QColor &a, const QColor &b, int tolerance = 3)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// Checks the background on every row of a column where no child widget is drawn.
-void checkGradient(QWidget *w, int x, const QList<Stop> &stops)
-{
-    const QImage pixels = w->grab().toImage();
-    int checked = 0;
-    for (int y = 0; y < w->height(); ++y) {
-        if (w->childAt(x, y))
-            continue;
-        const QColor got = pixels.pixelColor(x, y);
-        const QColor want = gradientAt(stops, y, 0, w->height());
-        QVERIFY2(near(got, want),
-                 qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
-        ++checked;
-    }
-    QVERIFY(checked > w->height() / 3);
-}
-
 } // namespace
 
 class tst_vlFrames : public QObject
@@ -66,68 +31,20 @@ private slots:
     void init() { m_dir = std::make_unique<vlTestWorkDir>(); }
     void cleanup() { m_dir.reset(); }
 
-    void titleBarBackground();
-    void titleBarButtons();
     void toolPanelFormAndGradient();
     void toolPanelDoubleClickTogglesMaximize();
     void toolPanelDragMovesWindowUnlessMaximized();
     void toolPanelLoginState();
+    void toolPanelAlbumChooser();
+    void toolPanelViewMode();
     void statusBarFormAndGradient();
+    void panelSignals_data();
+    void panelSignals();
     void mainWindowFrame();
 
 private:
     std::unique_ptr<vlTestWorkDir> m_dir;
 };
-
-void tst_vlFrames::titleBarBackground()
-{
-    QWidget dialog;
-    dialog.resize(300, 60);
-    auto *bar = new vlTitleBar(&dialog);
-    bar->resize(300, 30);
-    bar->setButtons(0);
-    dialog.show();
-    checkGradient(bar, 150, {{0, QColor(244, 253, 253)}, {1, QColor(208, 229, 247)}});
-    bar->setBackground(QColor(25, 164, 223));
-    const QImage flat = bar->grab().toImage();
-    QCOMPARE(flat.pixelColor(150, 2), QColor(25, 164, 223));
-    QCOMPARE(flat.pixelColor(150, 27), QColor(25, 164, 223));
-    // The title is drawn in white from x 5.
-    bar->setTitle(QStringLiteral("Login"));
-    const QImage titled = bar->grab().toImage();
-    bool white = false;
-    for (int x = 5; x < 60 && !white; ++x)
-        for (int y = 5; y < 23 && !white; ++y)
-            white = near(titled.pixelColor(x, y), Qt::white, 40);
-    QVERIFY(white);
-}
-
-void tst_vlFrames::titleBarButtons()
-{
-    QWidget dialog;
-    dialog.resize(300, 100);
-    auto *bar = new vlTitleBar(&dialog);
-    bar->setGeometry(0, 0, 300, 30);
-    bar->setButtons(4);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(!bar->minButton()->isVisible() && !bar->minButton()->isEnabled());
-    QVERIFY(!bar->maxButton()->isVisible());
-    QVERIFY(bar->closeButton()->isVisible() && bar->closeButton()->isEnabled());
-    QCOMPARE(bar->closeButton()->size(), QSize(25, 20));
-    QCOMPARE(bar->closeButton()->geometry().right(), bar->width() - 1);
-
-    QSignalSpy closed(bar, &vlTitleBar::Closed);
-    QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
-    QCOMPARE(closed.count(), 1);
-
-    bar->setButtons(7);
-    QVERIFY(bar->minButton()->isVisible() && bar->maxButton()->isVisible());
-    bar->showMaxRestore();
-    QVERIFY(bar->isMaximizedState());
-    bar->showMaxRestore();
-    QVERIFY(!bar->isMaximizedState());
-}
 
 void tst_vlFrames::toolPanelFormAndGradient()
 {
@@ -137,28 +54,28 @@ void tst_vlFrames::toolPanelFormAndGradient()
     panel->setGeometry(0, 0, 800, 79);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(panel->ui.btnLogin->size(), QSize(32, 17));
-    QCOMPARE(panel->ui.btnRegister->size(), QSize(32, 17));
-    QCOMPARE(panel->ui.btnHelp->size(), QSize(32, 17));
-    QCOMPARE(panel->ui.btnMin->size(), QSize(25, 20));
-    QCOMPARE(panel->ui.btnClose->size(), QSize(25, 20));
-    QCOMPARE(panel->ui.btnSelectFile->size(), QSize(85, 25));
-    QCOMPARE(panel->ui.btnUpload->size(), QSize(85, 25));
-    QVERIFY(panel->ui.comboBox->width() >= 150);
-    QCOMPARE(panel->ui.label->text(), QStringLiteral("Photo upload to:"));
-    QCOMPARE(panel->ui.lblCreate->text(), QStringLiteral("Create Album"));
-    QVERIFY(panel->ui.lblCreate->font().underline());
-    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
-    QCOMPARE(panel->ui.lblCreate->palette().color(QPalette::Disabled, QPalette::WindowText),
-             QColor(106, 104, 100));
-    QCOMPARE(panel->ui.label->palette().color(QPalette::Disabled, QPalette::WindowText),
-             QColor(120, 120, 120));
-    QVERIFY(panel->ui.lblLoginInfo->text().startsWith(QStringLiteral("Welcome to ")));
-    QCOMPARE(panel->viewMenu->actions().size(), 4);
-    QVERIFY(panel->actSmallIcon->isChecked());
-    QVERIFY(!panel->actPlay->isCheckable());
-    checkGradient(panel, 400,
-                  {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
+    QCOMPARE(part(panel, "btnLogin")->size(), QSize(32, 17));
+    QCOMPARE(part(panel, "btnRegister")->size(), QSize(32, 17));
+    QCOMPARE(part(panel, "btnHelp")->size(), QSize(32, 17));
+    QCOMPARE(part(panel, "btnMin")->size(), QSize(25, 20));
+    QCOMPARE(part(panel, "btnClose")->size(), QSize(25, 20));
+    QCOMPARE(part(panel, "btnSelectFile")->size(), QSize(85, 25));
+    QCOMPARE(part(panel, "btnUpload")->size(), QSize(85, 25));
+    QVERIFY(part(panel, "comboBox")->width() >= 150);
+    auto *label = part<QLabel>(panel, "label");
+    auto *create = part<QLabel>(panel, "lblCreate");
+    QCOMPARE(label->text(), QStringLiteral("Photo upload to:"));
+    QCOMPARE(create->text(), QStringLiteral("Create Album"));
+    QVERIFY(create->font().underline());
+    QCOMPARE(create->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(create->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(106, 104, 100));
+    QCOMPARE(label->palette().color(QPalette::Disabled, QPalette::WindowText), QColor(120, 120, 120));
+    QVERIFY(part<QLabel>(panel, "lblLoginInfo")->text().startsWith(QStringLiteral("Welcome to ")));
+    QCOMPARE(part<QMenu>(panel, "viewMenu")->actions().size(), 4);
+    QVERIFY(part<QAction>(panel, "actSmallIcon")->isChecked());
+    QVERIFY(!part<QAction>(panel, "actPlay")->isCheckable());
+    vlGradientProbe::check(
+        panel, 400, {{0, QColor(158, 219, 246)}, {0.5, QColor(99, 195, 237)}, {1, QColor(35, 168, 224)}});
 }
 
 void tst_vlFrames::toolPanelDoubleClickTogglesMaximize()
@@ -171,7 +88,7 @@ void tst_vlFrames::toolPanelDoubleClickTogglesMaximize()
     QCOMPARE(showMax.count(), 2);
     QCOMPARE(showMax.at(0).at(0).toBool(), true);
     QCOMPARE(showMax.at(1).at(0).toBool(), false);
-    QTest::mouseClick(panel->ui.btnNormal, Qt::LeftButton);
+    QTest::mouseClick(part(panel, "btnNormal"), Qt::LeftButton);
     QCOMPARE(showMax.count(), 3);
     QVERIFY(panel->isMaximizedState());
 }
@@ -205,12 +122,62 @@ void tst_vlFrames::toolPanelLoginState()
 {
     QWidget window;
     auto *panel = new vlToolPanel(&window);
-    panel->ui.comboBox->addItem(QStringLiteral("Trip(12P)"));
+    panel->setAlbums({QStringLiteral("Trip(12P)")});
     panel->slot_loginStateChanged(false);
-    QCOMPARE(panel->ui.lblLoginInfo->text(), QStringLiteral("Hi, Welcome "));
-    QCOMPARE(panel->ui.comboBox->count(), 0);
+    QCOMPARE(part<QLabel>(panel, "lblLoginInfo")->text(), QStringLiteral("Hi, Welcome "));
+    QCOMPARE(part<QComboBox>(panel, "comboBox")->count(), 0);
     panel->slot_loginStateChanged(true);
-    QCOMPARE(panel->ui.lblLoginInfo->text(), QStringLiteral("Hi, Welcome ")); // no main window: no user name
+    // No main window: no user name.
+    QCOMPARE(part<QLabel>(panel, "lblLoginInfo")->text(), QStringLiteral("Hi, Welcome "));
+}
+
+// The session's album announcements as the chooser shows them, and the
+// chooser's current entry reported back.
+void tst_vlFrames::toolPanelAlbumChooser()
+{
+    QWidget window;
+    auto *panel = new vlToolPanel(&window);
+    auto *box = part<QComboBox>(panel, "comboBox");
+    QSignalSpy chosen(panel, &vlToolPanel::sig_albumChosen);
+    panel->setAlbums({QStringLiteral("Trip(12P)"), QStringLiteral("Home(0P)")});
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(chosen.last().at(0).toInt(), 0);
+
+    panel->addAlbum(QStringLiteral("New"));
+    QCOMPARE(box->itemText(2), QStringLiteral("New"));
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(chosen.last().at(0).toInt(), 2);
+
+    chosen.clear();
+    panel->setAlbumEntry(0, QStringLiteral("Trip(13P)"));
+    panel->setAlbumEntry(3, QStringLiteral("none")); // no such entry: nothing changes
+    panel->setAlbumEntry(-1, QStringLiteral("none"));
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->itemText(0), QStringLiteral("Trip(13P)"));
+    QCOMPARE(box->currentIndex(), 2);
+    QCOMPARE(chosen.count(), 0);
+
+    box->setCurrentIndex(1); // the user's choice
+    QCOMPARE(chosen.last().at(0).toInt(), 1);
+
+    panel->setAlbums({});
+    QCOMPARE(box->count(), 0);
+    QCOMPARE(chosen.last().at(0).toInt(), -1);
+}
+
+// The view menu shows the list's mode: 1 list, 2 small icons, 3 big icons.
+void tst_vlFrames::toolPanelViewMode()
+{
+    QWidget window;
+    auto *panel = new vlToolPanel(&window);
+    const QList<QAction *> modes = {part<QAction>(panel, "actList"), part<QAction>(panel, "actSmallIcon"),
+                                    part<QAction>(panel, "actBigIcon")};
+    for (int mode : {3, 1, 2}) {
+        panel->showViewMode(vlViewMode(mode));
+        for (int i = 0; i < modes.size(); ++i)
+            QCOMPARE(modes.at(i)->isChecked(), i + 1 == mode);
+    }
 }
 
 void tst_vlFrames::statusBarFormAndGradient()
@@ -221,16 +188,16 @@ void tst_vlFrames::statusBarFormAndGradient()
     bar->setGeometry(0, 0, 800, 45);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(bar->ui.label_3->text(), QStringLiteral("Mode:"));
-    QCOMPARE(bar->ui.lblSmall->text(), QStringLiteral("Small"));
-    QCOMPARE(bar->ui.lblBig->text(), QStringLiteral("Big"));
-    QCOMPARE(bar->ui.lblDeleteAll_2->text(), QStringLiteral("Remove Selected"));
-    QCOMPARE(bar->ui.lblDeleteAll->text(), QStringLiteral("Remove All"));
-    QVERIFY(!bar->ui.lblSmall->font().underline());
-    QCOMPARE(bar->ui.label->size(), QSize(14, 16));
+    QCOMPARE(part<QLabel>(bar, "label_3")->text(), QStringLiteral("Mode:"));
+    QCOMPARE(part<QLabel>(bar, "lblSmall")->text(), QStringLiteral("Small"));
+    QCOMPARE(part<QLabel>(bar, "lblBig")->text(), QStringLiteral("Big"));
+    QCOMPARE(part<QLabel>(bar, "lblDeleteAll_2")->text(), QStringLiteral("Remove Selected"));
+    QCOMPARE(part<QLabel>(bar, "lblDeleteAll")->text(), QStringLiteral("Remove All"));
+    QVERIFY(!part(bar, "lblSmall")->font().underline());
+    QCOMPARE(part(bar, "label")->size(), QSize(14, 16));
     const QList<Stop> stops
         = {{0, QColor(148, 214, 246)}, {0.5, QColor(85, 190, 235)}, {1, QColor(29, 165, 223)}};
-    checkGradient(bar, 400, stops);
+    vlGradientProbe::check(bar, 400, stops);
     // A partial repaint (a link under the mouse) continues the band's gradient:
     // only that rectangle is painted, and its rows keep the whole band's colours.
     // grab() would repaint the whole band, so the rectangle is rendered alone.
@@ -243,13 +210,68 @@ void tst_vlFrames::statusBarFormAndGradient()
         if (bar->childAt(400, y))
             continue;
         const QColor got = partial.pixelColor(400, y);
-        const QColor want = gradientAt(stops, y, 0, bar->height());
-        QVERIFY2(near(got, want),
+        const QColor want = vlGradientProbe::colorAt(stops, y, 0, bar->height());
+        QVERIFY2(vlGradientProbe::near(got, want),
                  qPrintable(QStringLiteral("row %1: got %2 want %3").arg(y).arg(got.name(), want.name())));
         ++checked;
     }
     QVERIFY(checked > 0);
     QCOMPARE(partial.pixelColor(400, part.bottom() + 2), QColor(Qt::magenta));
+}
+
+void tst_vlFrames::panelSignals_data()
+{
+    QTest::addColumn<bool>("toolPanel");
+    QTest::addColumn<QString>("control"); // a widget is clicked, an action triggered
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<int>("mode"); // the view mode it carries; 0: none
+
+    QTest::newRow("Select Files") << true << u"btnSelectFile"_s << QByteArray(SIGNAL(sig_selectFiles())) << 0;
+    QTest::newRow("Upload") << true << u"btnUpload"_s << QByteArray(SIGNAL(sig_upload())) << 0;
+    QTest::newRow("Login") << true << u"btnLogin"_s << QByteArray(SIGNAL(sig_login())) << 0;
+    QTest::newRow("Register") << true << u"btnRegister"_s << QByteArray(SIGNAL(sig_register())) << 0;
+    QTest::newRow("Help") << true << u"btnHelp"_s << QByteArray(SIGNAL(sig_help())) << 0;
+    QTest::newRow("Close") << true << u"btnClose"_s << QByteArray(SIGNAL(sig_close())) << 0;
+    QTest::newRow("Create Album") << true << u"lblCreate"_s << QByteArray(SIGNAL(sig_createAlbum())) << 0;
+    QTest::newRow("menu: list") << true << u"actList"_s << QByteArray(SIGNAL(sig_viewMode(vlViewMode))) << 1;
+    QTest::newRow("menu: small") << true << u"actSmallIcon"_s << QByteArray(SIGNAL(sig_viewMode(vlViewMode)))
+                                 << 2;
+    QTest::newRow("menu: big") << true << u"actBigIcon"_s << QByteArray(SIGNAL(sig_viewMode(vlViewMode)))
+                               << 3;
+    QTest::newRow("menu: play") << true << u"actPlay"_s << QByteArray(SIGNAL(sig_play())) << 0;
+    QTest::newRow("Remove Selected") << false << u"lblDeleteAll_2"_s
+                                     << QByteArray(SIGNAL(sig_removeSelected())) << 0;
+    QTest::newRow("Remove All") << false << u"lblDeleteAll"_s << QByteArray(SIGNAL(sig_removeAll())) << 0;
+    QTest::newRow("Small") << false << u"lblSmall"_s << QByteArray(SIGNAL(sig_viewMode(vlViewMode))) << 2;
+    QTest::newRow("Big") << false << u"lblBig"_s << QByteArray(SIGNAL(sig_viewMode(vlViewMode))) << 3;
+}
+
+// Each control of the panels reports through the panel's own signal, once.
+void tst_vlFrames::panelSignals()
+{
+    QFETCH(bool, toolPanel);
+    QFETCH(QString, control);
+    QFETCH(QByteArray, signal);
+    QFETCH(int, mode);
+    QWidget window;
+    window.resize(800, 130);
+    QWidget *panel = toolPanel ? static_cast<QWidget *>(new vlToolPanel(&window))
+                               : static_cast<QWidget *>(new vlStatusBar(&window));
+    panel->setGeometry(0, 0, 800, toolPanel ? 79 : 45);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy spy(panel, signal.constData());
+    QVERIFY(spy.isValid());
+    if (auto *action = panel->findChild<QAction *>(control)) {
+        action->trigger();
+    } else {
+        QWidget *w = panel->findChild<QWidget *>(control);
+        QVERIFY(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+    }
+    QCOMPARE(spy.count(), 1);
+    if (mode)
+        QCOMPARE(int(spy.at(0).at(0).value<vlViewMode>()), mode);
 }
 
 void tst_vlFrames::mainWindowFrame()

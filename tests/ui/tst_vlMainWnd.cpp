@@ -1,16 +1,17 @@
 #include "photos/vlFileList.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlMessageBox.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlPushButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -34,6 +35,11 @@ bool showsPicture(QWidget *button, const QString &picture)
             if (shown.pixel(x, y) != expected.pixel(x, y))
                 return false;
     return true;
+}
+// A part of a panel's form, found by its object name.
+template<class T = QWidget> T *part(QObject *panel, const char *name)
+{
+    return panel->findChild<T *>(QLatin1String(name));
 }
 } // namespace
 
@@ -112,9 +118,9 @@ void tst_vlMainWnd::frame()
     QCOMPARE(bar.top(), list.bottom() + 1);
     QCOMPARE(bar.bottom(), window->height() - 2);
     QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
-    QVERIFY(window->panel()->actSmallIcon->isChecked());
+    QVERIFY(part<QAction>(window->panel(), "actSmallIcon")->isChecked());
     QVERIFY(window->photoList()->addPhotoButton()->isVisible());
-    QVERIFY(window->panel()->ui.lblLoginInfo->text().startsWith(u"Welcome to "_s));
+    QVERIFY(part<QLabel>(window->panel(), "lblLoginInfo")->text().startsWith(u"Welcome to "_s));
 }
 
 void tst_vlMainWnd::removeAll_data()
@@ -134,7 +140,7 @@ void tst_vlMainWnd::removeAll()
                                   false);
     QString shown;
     vlModalDriver::answerMessageBox(answer, &shown);
-    QTest::mouseClick(window->bottomBar()->ui.lblDeleteAll, Qt::LeftButton);
+    QTest::mouseClick(part(window->bottomBar(), "lblDeleteAll"), Qt::LeftButton);
     QCOMPARE(shown, u"Do you want clear all photo?"_s);
     QCOMPARE(window->photoCount(), left);
 }
@@ -158,38 +164,42 @@ void tst_vlMainWnd::viewModes()
 {
     auto window = makeWindow();
     vlToolPanel *panel = window->panel();
+    auto *small = part<QAction>(panel, "actSmallIcon");
+    auto *big = part<QAction>(panel, "actBigIcon");
+    auto *list = part<QAction>(panel, "actList");
     QSignalSpy none(window->photoList(), &vlFileList::sig_countChanged);
-    QTest::mouseClick(window->bottomBar()->ui.lblSmall, Qt::LeftButton);
-    QTest::mouseClick(window->bottomBar()->ui.lblSmall, Qt::LeftButton);
+    QTest::mouseClick(part(window->bottomBar(), "lblSmall"), Qt::LeftButton);
+    QTest::mouseClick(part(window->bottomBar(), "lblSmall"), Qt::LeftButton);
     QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
-    QVERIFY(panel->actSmallIcon->isChecked());
+    QVERIFY(small->isChecked());
 
-    QTest::mouseClick(window->bottomBar()->ui.lblBig, Qt::LeftButton);
+    QTest::mouseClick(part(window->bottomBar(), "lblBig"), Qt::LeftButton);
     QCOMPARE(window->photoList()->mode(), vlViewMode::BigIcons);
-    QVERIFY(panel->actBigIcon->isChecked() && !panel->actSmallIcon->isChecked());
+    QVERIFY(big->isChecked() && !small->isChecked());
 
-    panel->actList->trigger();
+    list->trigger();
     QCOMPARE(window->photoList()->mode(), vlViewMode::List);
-    QVERIFY(panel->actList->isChecked() && !panel->actBigIcon->isChecked());
+    QVERIFY(list->isChecked() && !big->isChecked());
     // Choosing the checked mode again keeps it checked.
-    panel->actList->trigger();
-    QVERIFY(panel->actList->isChecked());
+    list->trigger();
+    QVERIFY(list->isChecked());
     QCOMPARE(window->photoList()->mode(), vlViewMode::List);
 
-    panel->actSmallIcon->trigger();
+    small->trigger();
     QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
-    QVERIFY(panel->actSmallIcon->isChecked() && !panel->actList->isChecked());
+    QVERIFY(small->isChecked() && !list->isChecked());
 }
 
 void tst_vlMainWnd::viewButtonPopsUpTheMenu()
 {
     auto window = makeWindow();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    vlPushButton *view = window->panel()->ui.btnView;
+    QWidget *view = part(window->panel(), "btnView");
+    auto *menu = part<QMenu>(window->panel(), "viewMenu");
     QCOMPARE(view->size(), QSize(60, 25));
     QTest::mouseClick(view, Qt::LeftButton);
-    QTRY_VERIFY(window->panel()->viewMenu->isVisible());
-    window->panel()->viewMenu->hide();
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
 }
 
 void tst_vlMainWnd::paste_data()
@@ -221,22 +231,22 @@ void tst_vlMainWnd::paste()
 void tst_vlMainWnd::uploadControls()
 {
     auto window = makeWindow();
-    const Ui::vlToolPanelClass &p = window->panel()->ui;
-    const Ui::vlStatusBarClass &b = window->bottomBar()->ui;
+    QWidget *panel = window->panel();
+    QWidget *bar = window->bottomBar();
     window->setUploading(true);
-    for (QWidget *w : {static_cast<QWidget *>(p.comboBox), static_cast<QWidget *>(p.btnHelp),
-                       static_cast<QWidget *>(p.btnRegister), static_cast<QWidget *>(p.btnSelectFile),
-                       static_cast<QWidget *>(p.btnLogin), static_cast<QWidget *>(p.lblCreate),
-                       static_cast<QWidget *>(b.lblDeleteAll), static_cast<QWidget *>(b.lblDeleteAll_2)})
+    for (QWidget *w : {part(panel, "comboBox"), part(panel, "btnHelp"), part(panel, "btnRegister"),
+                       part(panel, "btnSelectFile"), part(panel, "btnLogin"), part(panel, "lblCreate"),
+                       part(bar, "lblDeleteAll"), part(bar, "lblDeleteAll_2"),
+                       static_cast<QWidget *>(window->photoList()->addPhotoButton())})
         QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
-    for (QWidget *w : {static_cast<QWidget *>(p.btnUpload), static_cast<QWidget *>(b.lblSmall),
-                       static_cast<QWidget *>(b.lblBig), static_cast<QWidget *>(p.btnClose),
-                       static_cast<QWidget *>(p.btnView)})
+    for (QWidget *w : {part(panel, "btnUpload"), part(bar, "lblSmall"), part(bar, "lblBig"),
+                       part(panel, "btnClose"), part(panel, "btnView")})
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
-    QVERIFY(showsPicture(p.btnUpload, u":/Resources/cancelUpload.png"_s));
+    QVERIFY(showsPicture(part(panel, "btnUpload"), u":/Resources/cancelUpload.png"_s));
     window->setUploading(false);
-    QVERIFY(p.comboBox->isEnabled() && b.lblDeleteAll->isEnabled());
-    QVERIFY(showsPicture(p.btnUpload, u":/Resources/upload.png"_s));
+    QVERIFY(part(panel, "comboBox")->isEnabled() && part(bar, "lblDeleteAll")->isEnabled());
+    QVERIFY(window->photoList()->addPhotoButton()->isEnabled());
+    QVERIFY(showsPicture(part(panel, "btnUpload"), u":/Resources/upload.png"_s));
 }
 
 void tst_vlMainWnd::closeWithEmptyListSavesLogWithoutQuestion()
@@ -250,7 +260,7 @@ void tst_vlMainWnd::closeWithEmptyListSavesLogWithoutQuestion()
             QTest::keyClick(modal, Qt::Key_Escape);
         },
         300);
-    QTest::mouseClick(window->panel()->ui.btnClose, Qt::LeftButton);
+    QTest::mouseClick(part(window->panel(), "btnClose"), Qt::LeftButton);
     QVERIFY(!window->isVisible());
     QTest::qWait(350);
     QVERIFY(!asked);

@@ -1,9 +1,9 @@
-#include "ui/vlTitleBar.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadFailed.h"
 #include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QTest>
 

@@ -91,7 +91,8 @@ void tst_uploadHardening::registrationAnsweredAfterCancel()
                 .readFile(u"data/log.dat"_s)
                 .startsWith("1||tester@example.com||" + path.toUtf8() + "||Trip||"));
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 1);
-    QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->ui.comboBox->itemText(0), u"Trip(1P)"_s, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->itemText(0),
+                              u"Trip(1P)"_s, 10000);
     // One recount at the cancel, one for the late photo.
     QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
     QVERIFY(registeredOnce(f.site(), 1));
@@ -208,7 +209,7 @@ void tst_uploadHardening::storagePathBelongsToItsAlbum()
     const qint64 other = f.addAlbum(u"Home"_s);
     QVERIFY(other > 0);
     QVERIFY(f.openWindow());
-    QCOMPARE(f.window()->panel()->ui.comboBox->count(), 2);
+    QCOMPARE(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->count(), 2);
     f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
     QVERIFY(f.site().injectFault(u"storage"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     f.upload({u"btnNo"_s});
@@ -217,7 +218,7 @@ void tst_uploadHardening::storagePathBelongsToItsAlbum()
     QVERIFY(!f.window()->photoList()->node(0)->storagePath().isEmpty());
 
     QVERIFY(f.site().clearFaults());
-    f.window()->panel()->ui.comboBox->setCurrentIndex(1);
+    f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->setCurrentIndex(1);
     QCOMPARE(f.window()->currentAlbumIdText(), QString::number(other));
     f.upload({u"btnClose"_s});
     QVERIFY(f.waitForRunEnd());

@@ -9,6 +9,7 @@
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImageReader>
@@ -127,7 +128,7 @@ void tst_uploadRun::everythingSucceeds()
     // Each photo was sent once; the album was recounted and its entry shows the count.
     QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 5);
     QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 1);
-    QTRY_COMPARE(f.window()->panel()->ui.comboBox->itemText(0), u"Trip(5P)"_s);
+    QTRY_COMPARE(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->itemText(0), u"Trip(5P)"_s);
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 5);
 
     // The run's history is on disk already.
@@ -331,7 +332,7 @@ void tst_uploadRun::cancelWithTwoTransfersRunning()
     }
     QCOMPARE(idle, 2);
     QTRY_COMPARE_WITH_TIMEOUT(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 1, 10000);
-    QVERIFY(f.window()->panel()->ui.btnSelectFile->isEnabled());
+    QVERIFY(f.window()->panel()->findChild<QWidget *>(u"btnSelectFile"_s)->isEnabled());
 }
 
 void tst_uploadRun::albumRoomLimitsTheRun()

@@ -1,10 +1,10 @@
 #include "photos/vlFileNode.h"
-#include "ui/vlTitleBar.h"
 #include "upload/vlUploadAgainBox.h"
 #include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QPainter>
 #include <QTest>

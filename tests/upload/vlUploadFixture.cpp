@@ -157,7 +157,7 @@ void vlUploadFixture::upload(const QStringList &answers)
     m_pending = answers;
     if (!m_pending.isEmpty())
         answerNext();
-    QTest::mouseClick(m_window->panel()->ui.btnUpload, Qt::LeftButton);
+    QTest::mouseClick(m_window->panel()->findChild<QWidget *>(u"btnUpload"_s), Qt::LeftButton);
 }
 
 bool vlUploadFixture::waitForRunEnd(int timeoutMs)

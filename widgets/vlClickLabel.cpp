@@ -1,4 +1,4 @@
-#include "ui/vlClickLabel.h"
+#include "widgets/vlClickLabel.h"
 
 #include <QMouseEvent>
 

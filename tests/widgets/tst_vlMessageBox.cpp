@@ -1,11 +1,13 @@
-#include "ui/vlMessageBox.h"
-#include "ui/vlPushButton.h"
-#include "ui/vlTitleBar.h"
 #include "vlMarkupProbe.h"
 #include "vlModalDriver.h"
+#include "widgets/vlMessageBox.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QLabel>
 #include <QTest>
+
+using Answer = vlMessageBox::Answer;
 
 class tst_vlMessageBox : public QObject
 {
@@ -13,6 +15,8 @@ class tst_vlMessageBox : public QObject
 private slots:
     void answers_data();
     void answers();
+    void askAndTell_data();
+    void askAndTell();
     void formAndColours();
     void buttonImagesCanBeReplaced();
     void titleBarDragsTheBox();
@@ -24,13 +28,13 @@ void tst_vlMessageBox::answers_data()
     QTest::addColumn<int>("flags");
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("expected");
-    QTest::addColumn<int>("result");
-    QTest::newRow("notice OK") << 8 << QStringLiteral("btnOK") << 1 << 0;
-    QTest::newRow("notice Escape") << 8 << QStringLiteral("Escape") << 0 << 0;
-    QTest::newRow("question OK") << 24 << QStringLiteral("btnOK") << 1 << 0;
-    QTest::newRow("question Cancel") << 24 << QStringLiteral("btnCancel") << 0 << 2;
-    QTest::newRow("question Escape") << 24 << QStringLiteral("Escape") << 0 << 0;
-    QTest::newRow("OK all") << 40 << QStringLiteral("btnOKAll") << 1 << 1;
+    QTest::addColumn<Answer>("result");
+    QTest::newRow("notice OK") << 8 << QStringLiteral("btnOK") << 1 << Answer::OK;
+    QTest::newRow("notice Escape") << 8 << QStringLiteral("Escape") << 0 << Answer::Cancel;
+    QTest::newRow("question OK") << 24 << QStringLiteral("btnOK") << 1 << Answer::OK;
+    QTest::newRow("question Cancel") << 24 << QStringLiteral("btnCancel") << 0 << Answer::Cancel;
+    QTest::newRow("question Escape") << 24 << QStringLiteral("Escape") << 0 << Answer::Cancel;
+    QTest::newRow("OK all") << 40 << QStringLiteral("btnOKAll") << 1 << Answer::OKAll;
 }
 
 void tst_vlMessageBox::answers()
@@ -38,13 +42,51 @@ void tst_vlMessageBox::answers()
     QFETCH(int, flags);
     QFETCH(QString, answer);
     QFETCH(int, expected);
-    QFETCH(int, result);
+    QFETCH(Answer, result);
     vlMessageBox box(flags, QStringLiteral("Tips"), QStringLiteral("Do you want clear all photo?"));
     QString shown;
     vlModalDriver::answerMessageBox(answer, &shown);
     QCOMPARE(box.exec(), expected);
-    QCOMPARE(box.result(), result);
+    QCOMPARE(box.answer(), result);
+    QCOMPARE(box.result(), expected); // QDialog's own result is not hidden
     QCOMPARE(shown, QStringLiteral("Do you want clear all photo?"));
+}
+
+void tst_vlMessageBox::askAndTell_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<Answer>("expected");
+    QTest::newRow("ask OK") << true << QStringLiteral("btnOK") << Answer::OK;
+    QTest::newRow("ask Cancel") << true << QStringLiteral("btnCancel") << Answer::Cancel;
+    QTest::newRow("ask Escape") << true << QStringLiteral("Escape") << Answer::Cancel;
+    QTest::newRow("tell OK") << false << QStringLiteral("btnOK") << Answer::OK;
+    QTest::newRow("tell Escape") << false << QStringLiteral("Escape") << Answer::Cancel;
+}
+
+// The usual question and notice: titled "Tips", with OK and Cancel or OK alone.
+void tst_vlMessageBox::askAndTell()
+{
+    QFETCH(bool, question);
+    QFETCH(QString, press);
+    QFETCH(Answer, expected);
+    QWidget parent;
+    QString title;
+    QList<bool> shown; // OK, OK all, Cancel
+    vlModalDriver::whenModal([&](QWidget *modal) {
+        title = modal->findChild<vlTitleBar *>(QStringLiteral("widget"))->title();
+        for (const char *name : {"btnOK", "btnOKAll", "btnCancel"})
+            shown.append(modal->findChild<vlPushButton *>(QLatin1String(name))->isVisible());
+        if (press == QLatin1String("Escape"))
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else
+            vlModalDriver::clickButton(modal, press);
+    });
+    const Answer answer = question ? vlMessageBox::ask(&parent, QStringLiteral("Go on?"))
+                                   : vlMessageBox::tell(&parent, QStringLiteral("Done."));
+    QCOMPARE(answer, expected);
+    QCOMPARE(title, QStringLiteral("Tips"));
+    QCOMPARE(shown, QList<bool>({true, false, question}));
 }
 
 void tst_vlMessageBox::formAndColours()
@@ -56,12 +98,13 @@ void tst_vlMessageBox::formAndColours()
         QCOMPARE(box.objectName(), QStringLiteral("vlMessageBoxClass"));
         QCOMPARE(box.size(), QSize(279, 133));
         QVERIFY(box.windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(box.ui.btnOK->isVisible(), true);
-        QCOMPARE(box.ui.btnCancel->isVisible(), flags == 24);
-        QCOMPARE(box.ui.btnOKAll->isVisible(), false);
-        QCOMPARE(box.ui.btnOK->size(), QSize(85, 25));
+        auto *ok = box.findChild<vlPushButton *>(QStringLiteral("btnOK"));
+        QCOMPARE(ok->isVisible(), true);
+        QCOMPARE(box.findChild<vlPushButton *>(QStringLiteral("btnCancel"))->isVisible(), flags == 24);
+        QCOMPARE(box.findChild<vlPushButton *>(QStringLiteral("btnOKAll"))->isVisible(), false);
+        QCOMPARE(ok->size(), QSize(85, 25));
 
-        vlTitleBar *bar = box.ui.widget;
+        auto *bar = box.findChild<vlTitleBar *>(QStringLiteral("widget"));
         QCOMPARE(bar->title(), QStringLiteral("Tips"));
         QCOMPARE(bar->height(), 30);
         QCOMPARE(bar->background(), QColor(25, 164, 223));
@@ -77,11 +120,11 @@ void tst_vlMessageBox::formAndColours()
 void tst_vlMessageBox::buttonImagesCanBeReplaced()
 {
     vlMessageBox box(24, QStringLiteral("Tips"), QStringLiteral("Do you want upload photos next time?"));
-    box.setButtonImages(8, QStringLiteral(":/Resources/autoLoad.png"),
+    box.setButtonImages(vlMessageBox::OK, QStringLiteral(":/Resources/autoLoad.png"),
                         QStringLiteral(":/Resources/autoLoad_hover.png"));
-    box.setButtonImages(16, QStringLiteral(":/Resources/noLoad.png"),
+    box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                         QStringLiteral(":/Resources/noLoad_hover.png"));
-    box.setButtonImages(32, QString(), QString()); // no such button: nothing happens
+    box.setButtonImages(vlMessageBox::OKAll, QString(), QString()); // not replaceable: nothing happens
     vlModalDriver::answerMessageBox(QStringLiteral("btnOK"));
     QCOMPARE(box.exec(), 1);
 }
@@ -92,7 +135,7 @@ void tst_vlMessageBox::titleBarDragsTheBox()
     box.move(100, 100);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    vlTitleBar *bar = box.ui.widget;
+    auto *bar = box.findChild<vlTitleBar *>(QStringLiteral("widget"));
     const QPoint start = box.pos();
     QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(20, 10));
     QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), bar->mapToGlobal(QPointF(60, 40)), Qt::NoButton,

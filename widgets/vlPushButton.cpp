@@ -1,4 +1,4 @@
-#include "ui/vlPushButton.h"
+#include "widgets/vlPushButton.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ui/vlClickLabel.h"
-#include "ui/vlPushButton.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlClickLabel.h"
+#include "widgets/vlPushButton.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "ui/vlWindowDrag.h"
+#include "widgets/vlWindowDrag.h"
 
 #include <QMouseEvent>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/vlWindowDrag.h"
+#include "widgets/vlWindowDrag.h"
 
 #include <QColor>
 #include <QWidget>

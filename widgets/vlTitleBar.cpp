@@ -1,6 +1,6 @@
-#include "ui/vlTitleBar.h"
+#include "widgets/vlTitleBar.h"
 
-#include "ui/vlPushButton.h"
+#include "widgets/vlPushButton.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
