@@ -1,6 +1,7 @@
-// The EXIF and ICC segment copier. What it takes must be whole segments of the
-// input, byte for byte; carried into a fresh JPEG, the same segments must be
-// found there again.
+// The EXIF and ICC segment copier and the check for a JPEG cut short. What the
+// copier takes must be whole segments of the input, byte for byte; carried
+// into a fresh JPEG, the same segments must be found there again, and that
+// JPEG must still be whole.
 #include "photos/vlJpegMetadata.h"
 #include "vlFuzzSupport.h"
 
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vlFuzz::check(vlJpegMetadata::writeWithSegments(&out, fresh, segments), "segments can be written");
     vlFuzz::check(written.size() == fresh.size() + segments.size(),
                   "the copy holds the JPEG and the segments");
+    vlFuzz::check(vlJpegMetadata::isWhole(written), "a whole JPEG with whole segments added stays whole");
+    if (vlJpegMetadata::isWhole(input))
+        vlFuzz::check(vlJpegMetadata::isWhole(input.toByteArray() + "trailing"),
+                      "bytes after the end are ignored");
     bool hasIccAgain = false;
     vlFuzz::check(vlJpegMetadata::carriedSegments(written, &hasIccAgain) == segments && hasIccAgain == hasIcc,
                   "carried segments are found again in the copy");
