@@ -4,7 +4,6 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlSelectFiles.h"
-#include "ui/vlMainWnd.h"
 #include "ui/vlMessageBox.h"
 #include "ui/vlPushButton.h"
 
@@ -42,16 +41,11 @@ public:
     }
 };
 
-bool uploadRunning()
-{
-    return g_mainWnd && g_mainWnd->isUploading();
-}
-
 } // namespace
 
 vlFileList::vlFileList(QWidget *parent, bool withAddButton)
     : QListWidget(parent)
-    , imageThreads(std::make_unique<vlImageThreads>())
+    , m_imageThreads(std::make_unique<vlImageThreads>())
 {
     setFrameShape(QFrame::NoFrame);
     setFrameShadow(QFrame::Sunken);
@@ -60,19 +54,19 @@ vlFileList::vlFileList(QWidget *parent, bool withAddButton)
     // Items are never dragged around inside the list.
     setMovement(QListView::Static);
     setItemDelegate(new ItemWidgetDelegate(this));
-    setMode(2);
+    setMode(vlViewMode::SmallIcons);
 
     if (withAddButton) {
         setAcceptDrops(true);
         viewport()->setAcceptDrops(true);
-        addButton = new vlPushButton(173, 58, QStringLiteral(":/Resources/addPhotoBig.png"),
-                                     QStringLiteral(":/Resources/addPhotoBig_hover.png"), this);
-        addButton->setObjectName(QStringLiteral("addButton"));
-        connect(addButton, &vlPushButton::Clicked, this, &vlFileList::slot_selectFiles);
+        m_addButton = new vlPushButton(173, 58, QStringLiteral(":/Resources/addPhotoBig.png"),
+                                       QStringLiteral(":/Resources/addPhotoBig_hover.png"), this);
+        m_addButton->setObjectName(QStringLiteral("addButton"));
+        connect(m_addButton, &vlPushButton::Clicked, this, &vlFileList::slot_selectFiles);
         auto *box = new QHBoxLayout(this);
-        box->addWidget(addButton);
-        addButton->setAcceptDrops(true);
-        addButton->installEventFilter(this);
+        box->addWidget(m_addButton);
+        m_addButton->setAcceptDrops(true);
+        m_addButton->installEventFilter(this);
     }
 }
 
@@ -80,28 +74,14 @@ vlFileList::~vlFileList()
 {
     // No decode may run while the photos go: drop what is pending, end the
     // workers (a decode in progress is cut short) and join them.
-    imageThreads->loader()->clearQueue();
-    imageThreads->stopAndWait();
-    batchChange = true;
+    m_imageThreads->loader()->clearQueue();
+    m_imageThreads->stopAndWait();
+    m_batchChange = true;
     while (count() > 0) {
         const int last = count() - 1;
         vlFileNode *n = node(last);
         takeItem(last);
         delete n;
-    }
-}
-
-QSize vlFileList::itemSize(int mode)
-{
-    switch (mode) {
-    case 1:
-        return QSize(300, 25);
-    case 2:
-        return QSize(130, 150);
-    case 3:
-        return QSize(220, 260);
-    default:
-        return QSize();
     }
 }
 
@@ -142,16 +122,17 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
         photo->setFlags(flags);
         photo->setFile(file);
         photo->setMarked(false);
-        photo->setImageThreads(imageThreads.get());
+        photo->setImageThreads(m_imageThreads.get());
 
         auto *face = new vlFileNodeUI(photo);
+        face->setUploading(m_uploading);
         photo->setWidget(face);
         if (withCheckBoxes)
             connect(face, &vlFileNodeUI::sig_checkItem, this, &vlFileList::slot_itemCheckStatusChanged);
         else
             connect(face, &vlFileNodeUI::sig_editItem, this, &vlFileList::slot_editItem);
 
-        photo->setSizeHint(itemSize(viewMode));
+        photo->setSizeHint(vlItemSize(m_viewMode));
         added.append(photo);
     }
     // The item widgets are handed to the view when their items first come into
@@ -159,28 +140,28 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
     // at once makes the view show, lay out and repaint every one of them, which
     // freezes the window for a large batch.
     // Each insertion would otherwise lay out the whole list again at once.
-    batchChange = true;
+    m_batchChange = true;
     for (vlFileNode *photo : std::as_const(added))
         addItem(photo);
-    batchChange = false;
+    m_batchChange = false;
     scheduleDelayedItemsLayout();
     if (!added.isEmpty()) {
-        imageThreads->loader()->addNodes(added, _loadThread::Thumbnail);
-        setMode(viewMode);
+        m_imageThreads->loader()->addNodes(added, _loadThread::Thumbnail);
+        setMode(m_viewMode);
     }
-    if (addButton)
-        addButton->setVisible(count() == 0);
+    if (m_addButton)
+        m_addButton->setVisible(count() == 0);
     emit sig_countChanged(count());
 }
 
-void vlFileList::setMode(int mode)
+void vlFileList::setMode(vlViewMode mode)
 {
-    viewMode = mode;
-    const QSize hint = itemSize(mode);
+    m_viewMode = mode;
+    const QSize hint = vlItemSize(mode);
     if (!hint.isValid())
         return;
-    setViewMode(mode == 1 ? QListView::ListMode : QListView::IconMode);
-    setSpacing(mode == 1 ? 1 : 10);
+    setViewMode(vlIsIconMode(mode) ? QListView::IconMode : QListView::ListMode);
+    setSpacing(vlIsIconMode(mode) ? 10 : 1);
     // Changing the view mode resets the viewport's drop acceptance.
     viewport()->setAcceptDrops(acceptDrops());
     for (int row = 0; row < count(); ++row) {
@@ -188,6 +169,20 @@ void vlFileList::setMode(int mode)
         photo->setSizeHint(hint);
         photo->setViewMode(mode);
     }
+}
+
+void vlFileList::setUploading(bool uploading)
+{
+    m_uploading = uploading;
+    for (int row = 0; row < count(); ++row) {
+        if (vlFileNodeUI *face = node(row)->widget())
+            face->setUploading(uploading);
+    }
+}
+
+bool vlFileList::wasUploadedBefore(const QString &absolutePath) const
+{
+    return m_uploadedPaths && m_uploadedPaths->contains(absolutePath);
 }
 
 int vlFileList::checkedCount() const
@@ -248,18 +243,18 @@ void vlFileList::removeNode(const QPointer<vlFileNode> &photo)
     // requests of other photos are not waited for.
     if (vlFileNode *n = photo.data())
         destroyNode(n);
-    if (count() == 0 && addButton)
-        addButton->show();
+    if (count() == 0 && m_addButton)
+        m_addButton->show();
     emit sig_countChanged(count());
 }
 
 void vlFileList::removeNodes(const QList<QPointer<vlFileNode>> &nodes)
 {
     const bool wasBlocked = blockSignals(true);
-    batchChange = true;
+    m_batchChange = true;
     for (const QPointer<vlFileNode> &n : nodes)
         removeNode(n);
-    batchChange = false;
+    m_batchChange = false;
     blockSignals(wasBlocked);
     scheduleDelayedItemsLayout();
 }
@@ -286,18 +281,18 @@ void vlFileList::removeUploaded()
 
 void vlFileList::clearAll()
 {
-    imageThreads->loader()->clearQueue();
-    batchChange = true;
+    m_imageThreads->loader()->clearQueue();
+    m_batchChange = true;
     while (count() > 0) {
         const int last = count() - 1;
         vlFileNode *n = node(last);
         takeItem(last);
         delete n;
     }
-    batchChange = false;
+    m_batchChange = false;
     scheduleDelayedItemsLayout();
-    if (addButton)
-        addButton->show();
+    if (m_addButton)
+        m_addButton->show();
     emit sig_countChanged(count());
 }
 
@@ -353,7 +348,7 @@ void vlFileList::pasteFromClipboard()
 
 void vlFileList::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (uploadRunning() || !acceptDrops()) {
+    if (m_uploading || !acceptDrops()) {
         event->ignore();
         return;
     }
@@ -362,7 +357,7 @@ void vlFileList::dragEnterEvent(QDragEnterEvent *event)
 
 void vlFileList::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!uploadRunning() && acceptDrops() && event->mimeData()
+    if (!m_uploading && acceptDrops() && event->mimeData()
         && !collectImageFiles(event->mimeData()->urls()).isEmpty())
         event->acceptProposedAction();
     else
@@ -371,7 +366,7 @@ void vlFileList::dragMoveEvent(QDragMoveEvent *event)
 
 void vlFileList::dropEvent(QDropEvent *event)
 {
-    if (uploadRunning() || !acceptDrops() || !event->mimeData()) {
+    if (m_uploading || !acceptDrops() || !event->mimeData()) {
         event->ignore();
         return;
     }
@@ -386,7 +381,7 @@ void vlFileList::dropEvent(QDropEvent *event)
 
 bool vlFileList::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == addButton) {
+    if (watched == m_addButton) {
         switch (event->type()) {
         case QEvent::DragEnter:
             dragEnterEvent(static_cast<QDragEnterEvent *>(event));
@@ -406,7 +401,7 @@ bool vlFileList::eventFilter(QObject *watched, QEvent *event)
 
 void vlFileList::updateEditorGeometries()
 {
-    if (batchChange)
+    if (m_batchChange)
         return; // one layout is scheduled when the batch is done
     QListWidget::updateEditorGeometries();
     showItemWidgetsInView();
@@ -424,9 +419,9 @@ void vlFileList::scrollContentsBy(int dx, int dy)
 // scroll of the viewport cost time in proportion to all of them.
 void vlFileList::showItemWidgetsInView()
 {
-    if (inShowItemWidgets)
+    if (m_inShowItemWidgets)
         return;
-    inShowItemWidgets = true;
+    m_inShowItemWidgets = true;
     const QRect area = viewport()->rect();
     for (int row = 0; row < count(); ++row) {
         vlFileNode *photo = node(row);
@@ -446,7 +441,7 @@ void vlFileList::showItemWidgetsInView()
             face->hide();
         }
     }
-    inShowItemWidgets = false;
+    m_inShowItemWidgets = false;
 }
 
 void vlFileList::paintEvent(QPaintEvent *event)
@@ -457,7 +452,7 @@ void vlFileList::paintEvent(QPaintEvent *event)
         const int h = viewport()->height();
         painter.fillRect(viewport()->rect(), QColor(235, 240, 247));
         if (count() == 0) {
-            if (addButton) {
+            if (m_addButton) {
                 painter.drawText(QPoint(w / 2 - 200, h / 2 + 50),
                                  tr("Click \"Select Files\" button or drag photos to this widget"));
             } else {

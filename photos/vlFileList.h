@@ -1,11 +1,13 @@
 #pragma once
 
 #include "photos/vlFileNode.h"
+#include "photos/vlViewMode.h"
 
 #include <QFileInfoList>
 #include <QList>
 #include <QListWidget>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 
 #include <memory>
@@ -35,11 +37,20 @@ public:
     // No limit of its own: callers apply the 500-photo rule.
     void addFiles(const QFileInfoList &files, bool withCheckBoxes);
 
-    // 1 list, 2 small icons, 3 big icons.
-    void setMode(int mode);
-    int mode() const { return viewMode; }
-    // The item size of a view mode (invalid for an unknown mode).
-    static QSize itemSize(int mode);
+    // A value outside the enumeration is kept but changes no layout.
+    void setMode(vlViewMode mode);
+    vlViewMode mode() const { return m_viewMode; }
+
+    // Whether an upload run is going on: the list and its item widgets then
+    // take no drops, edits, removals or ticks. The window sets it at the start
+    // and end of every run.
+    void setUploading(bool uploading);
+    bool isUploading() const { return m_uploading; }
+
+    // The files uploaded in earlier runs (the upload log's paths), marked on
+    // their items. The set belongs to the caller and must outlive the list.
+    void setUploadedPaths(const QSet<QString> *paths) { m_uploadedPaths = paths; }
+    bool wasUploadedBefore(const QString &absolutePath) const;
 
     int checkedCount() const;
     // Ticks or unticks every photo; emits sig_checkStatusChanged(checked, count,
@@ -66,8 +77,8 @@ public:
     static QStringList collectImageFiles(const QList<QUrl> &urls);
 
     // The list's worker threads (editor and upload reach them through here).
-    vlImageThreads *threads() const { return imageThreads.get(); }
-    vlPushButton *addPhotoButton() const { return addButton; }
+    vlImageThreads *threads() const { return m_imageThreads.get(); }
+    vlPushButton *addPhotoButton() const { return m_addButton; }
 
 signals:
     // Check boxes changed: checked items, all items, what changed (see checkAll
@@ -97,9 +108,11 @@ private:
     void destroyNode(vlFileNode *node);
     void showItemWidgetsInView();
 
-    vlPushButton *addButton = nullptr;
-    int viewMode = 2;
-    std::unique_ptr<vlImageThreads> imageThreads;
-    bool inShowItemWidgets = false;
-    bool batchChange = false; // many rows come or go: no layout per row
+    vlPushButton *m_addButton = nullptr;
+    vlViewMode m_viewMode = vlViewMode::SmallIcons;
+    std::unique_ptr<vlImageThreads> m_imageThreads;
+    const QSet<QString> *m_uploadedPaths = nullptr;
+    bool m_uploading = false;
+    bool m_inShowItemWidgets = false;
+    bool m_batchChange = false; // many rows come or go: no layout per row
 };

@@ -1,18 +1,20 @@
 #include "photos/vlFileNode.h"
 
+#include "photos/vlBaseUpload.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlUploadCopy.h"
+#include "photos/vlUploadTarget.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
-#include "site/vlUploadTarget.h"
-#include "upload/vlBaseUpload.h"
-#include "upload/vlHttpUpload.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QListWidget>
+#include <QScopedValueRollback>
+
+#include <utility>
 
 namespace {
 
@@ -20,22 +22,6 @@ bool cancelled(const std::atomic_bool *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
 }
-
-// Counts a transport notification in progress for the duration of a slot, so
-// that a release asked for inside it is deferred.
-class NotificationScope
-{
-public:
-    explicit NotificationScope(int &depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
-    ~NotificationScope() { --m_depth; }
-
-private:
-    int &m_depth;
-};
 
 } // namespace
 
@@ -49,14 +35,11 @@ vlFileNode::~vlFileNode()
     if (m_threads)
         m_threads->forgetNode(this);
     // The transport goes first, so nothing it still reports reaches this node.
-    if (m_transport) {
-        vlBaseUpload *t = m_transport;
-        m_transport = nullptr;
+    if (m_inTransportNotification > 0) {
+        releaseTransport(); // destroyed once its notification has returned
+    } else if (vlBaseUpload *t = std::exchange(m_transport, nullptr)) {
         disconnect(t, nullptr, this, nullptr);
-        if (m_inTransportNotification > 0)
-            t->deleteLater();
-        else
-            delete t;
+        delete t;
     }
     if (m_widget) {
         if (QListWidget *view = listWidget())
@@ -68,7 +51,7 @@ vlFileNode::~vlFileNode()
 void vlFileNode::setFile(const QFileInfo &file)
 {
     const QString path = file.absoluteFilePath();
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     m_file = path;
     if (m_sourcePath.isEmpty()) {
         m_sourcePath = path;
@@ -84,36 +67,21 @@ QFileInfo vlFileNode::fileInfo() const
     return QFileInfo(absoluteFilePath());
 }
 
-QString vlFileNode::fileName() const
-{
-    return fileInfo().fileName();
-}
-
 QString vlFileNode::absoluteFilePath() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_file;
-}
-
-QString vlFileNode::absolutePath() const
-{
-    return fileInfo().absolutePath();
-}
-
-qint64 vlFileNode::fileSize() const
-{
-    return fileInfo().size();
 }
 
 QString vlFileNode::displayName() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_displayName;
 }
 
 void vlFileNode::setDisplayName(const QString &name)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     m_displayName = name;
 }
 
@@ -126,66 +94,66 @@ QString vlFileNode::photoName() const
 
 QString vlFileNode::sourcePath() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_sourcePath;
 }
 
 QImage vlFileNode::thumbnail() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_loading ? QImage() : m_thumbnail;
 }
 
 bool vlFileNode::isLoading() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_loading;
 }
 
 QImage vlFileNode::bigImage() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_bigImage;
 }
 
 void vlFileNode::releaseBigImage()
 {
     QImage old;
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     old.swap(m_bigImage); // freed after the lock is released
 }
 
 int vlFileNode::width() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_width;
 }
 
 int vlFileNode::height() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_height;
 }
 
 QString vlFileNode::make() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_make;
 }
 
 QString vlFileNode::model() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_model;
 }
 
 QString vlFileNode::dateTime() const
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     return m_dateTime;
 }
 
-void vlFileNode::setViewMode(int mode)
+void vlFileNode::setViewMode(vlViewMode mode)
 {
     m_viewMode = mode;
     if (m_widget)
@@ -255,7 +223,7 @@ void vlFileNode::setStoragePath(const QString &path, const QString &albumId)
 
 void vlFileNode::setPreparationRun(quint64 run)
 {
-    QMutexLocker locker(&lock);
+    QMutexLocker locker(&m_lock);
     m_preparationRun = run;
 }
 
@@ -288,14 +256,16 @@ void vlFileNode::releaseTransport()
 
 void vlFileNode::slot_dataTransfer(qint64 done, qint64 total)
 {
-    NotificationScope scope(m_inTransportNotification);
+    // A release asked for inside the notification is deferred meanwhile.
+    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
     if (m_widget)
         m_widget->setProgress(done, total);
 }
 
 void vlFileNode::slot_done(bool accepted)
 {
-    NotificationScope scope(m_inTransportNotification);
+    // A release asked for inside the notification is deferred meanwhile.
+    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
     setState(accepted ? Transferred : Failed);
 }
 
@@ -316,7 +286,7 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
 {
     QString path, make, model, dateTime;
     {
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         m_loading = true;
         path = m_file;
         make = m_make;
@@ -326,7 +296,7 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
     QSize size;
     QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
     {
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         if (!cancelled(cancel)) {
             m_thumbnail = image;
             m_width = size.width();
@@ -350,7 +320,7 @@ void vlFileNode::loadBigImage(const std::atomic_bool *cancel)
     if (cancelled(cancel))
         return;
     if (!image.isNull()) {
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         m_bigImage.swap(image);
     }
     // `image` now holds the previous picture and is freed here, outside the lock.
@@ -364,7 +334,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     quint64 run = 0;
     bool sizeKnown = false;
     {
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         path = m_file;
         madeCopy = m_uploadCopy;
         run = m_preparationRun;
@@ -376,7 +346,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         QSize size = readImageSize(path);
         if (size.width() <= 0 || size.height() <= 0)
             size = QSize(1920, 1080); // as the thumbnail pass does for a file without a size
-        QMutexLocker locker(&lock);
+        QMutexLocker locker(&m_lock);
         if (m_width < 0 || m_height < 0) {
             m_width = size.width();
             m_height = size.height();
@@ -393,7 +363,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
             bool published = false;
             {
-                QMutexLocker locker(&lock);
+                QMutexLocker locker(&m_lock);
                 // Only when the file is still the one the copy was made from.
                 if (m_file == path) {
                     m_file = copy.path;
@@ -420,7 +390,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
 
 void vlFileNode::abandonSiteRequests()
 {
-    for (QPointer<QNetworkReply> *slot : {&pathReply, &newPhotoReply}) {
+    for (QPointer<QNetworkReply> *slot : {&m_pathReply, &m_newPhotoReply}) {
         if (QNetworkReply *reply = *slot) {
             reply->disconnect(this);
             reply->abort();
@@ -442,11 +412,11 @@ void vlFileNode::requestPath(const vlUploadTarget &target)
     setStoragePath(QString());
     setState(RequestingPath);
     abandonSiteRequests();
-    pathReply = vlSiteProtocol::get(
+    m_pathReply = vlSiteProtocol::get(
         target.network, vlSiteProtocol::photoPathUrl(target.baseUrl, target.albumId, target.albumDateStr));
-    pathReply->setProperty("albumId", target.albumId);
-    connect(pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
-    connect(pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
+    m_pathReply->setProperty("albumId", target.albumId);
+    connect(m_pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
+    connect(m_pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
 }
 
 void vlFileNode::slot_getIDError(QNetworkReply::NetworkError)
@@ -457,9 +427,9 @@ void vlFileNode::slot_getIDError(QNetworkReply::NetworkError)
 void vlFileNode::slot_getIDcomplete()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != pathReply)
+    if (!reply || reply != m_pathReply)
         return;
-    pathReply = nullptr;
+    m_pathReply = nullptr;
     reply->deleteLater();
     if (const std::optional<QString> path = vlSiteReply::photoPath(reply)) {
         setStoragePath(*path, reply->property("albumId").toString());
@@ -475,15 +445,13 @@ void vlFileNode::startTransfer(const vlUploadTarget &target)
     if (m_state != PathReady && m_state != Failed)
         return;
     if (!m_transport) {
-        const StorageAccount &account = target.account;
         // Unsigned requests are refused by the storage service anyway; sending
         // the file would only cost the user the time.
-        if (!account.isUsable()) {
+        if (!target.account.isUsable() || !target.makeTransfer) {
             setState(Failed);
             return;
         }
-        setTransport(new vlHttpUpload(account.bucket, account.operatorName, account.password, m_storagePath,
-                                      target.network));
+        setTransport(target.makeTransfer(target.account, m_storagePath));
     }
     // The photo's own file, whatever the spelling of its extension.
     if (m_transport->upload(absoluteFilePath())) {
@@ -503,17 +471,17 @@ void vlFileNode::commit(const vlUploadTarget &target)
                                                  height(), fileSize(), m_pathAlbumId, target.userId);
     qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
     abandonSiteRequests();
-    newPhotoReply = vlSiteProtocol::get(target.network, url);
-    connect(newPhotoReply, &QNetworkReply::finished, this, &vlFileNode::slot_commitComplete);
+    m_newPhotoReply = vlSiteProtocol::get(target.network, url);
+    connect(m_newPhotoReply, &QNetworkReply::finished, this, &vlFileNode::slot_commitComplete);
     setState(Committing);
 }
 
 void vlFileNode::slot_commitComplete()
 {
     auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != newPhotoReply)
+    if (!reply || reply != m_newPhotoReply)
         return;
-    newPhotoReply = nullptr;
+    m_newPhotoReply = nullptr;
     reply->deleteLater();
     const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
     setState(id && *id >= 0 ? Uploaded : CommitFailed);

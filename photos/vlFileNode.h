@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlViewMode.h"
+
 #include <QFileInfo>
 #include <QImage>
 #include <QListWidgetItem>
@@ -58,10 +60,10 @@ public:
     // source path, which never changes afterwards. Callable from any thread.
     void setFile(const QFileInfo &file);
     QFileInfo fileInfo() const;
-    QString fileName() const;
+    QString fileName() const { return fileInfo().fileName(); }
     QString absoluteFilePath() const;
-    QString absolutePath() const; // the folder
-    qint64 fileSize() const;
+    QString absolutePath() const { return fileInfo().absolutePath(); } // the folder
+    qint64 fileSize() const { return fileInfo().size(); }
     // The name the user knows the photo by, sent to the site: the display name
     // up to its last "." (the whole name when it has none).
     QString photoName() const;
@@ -84,9 +86,9 @@ public:
     QString dateTime() const;
 
     // --- list face ----------------------------------------------------------------
-    int viewMode() const { return m_viewMode; }
+    vlViewMode viewMode() const { return m_viewMode; }
     // Stores the list's view mode and re-lays out the item widget for it.
-    void setViewMode(int mode);
+    void setViewMode(vlViewMode mode);
     vlFileNodeUI *widget() const;
     void setWidget(vlFileNodeUI *widget);
     // The tick ("marked") kept in the item's display role.
@@ -178,8 +180,8 @@ private:
     void abandonSiteRequests();
     void repaintWidget();
 
-    // Guarded by `lock`: written by the workers, read by the GUI thread.
-    mutable QMutex lock;
+    // Guarded by `m_lock`: written by the workers, read by the GUI thread.
+    mutable QMutex m_lock;
     QImage m_thumbnail;
     QImage m_bigImage;
     QString m_file; // absolute path of the shown file
@@ -195,7 +197,7 @@ private:
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;
     vlImageThreads *m_threads = nullptr;
-    int m_viewMode = 2;
+    vlViewMode m_viewMode = vlViewMode::SmallIcons;
     QString m_storagePath;
     QString m_pathAlbumId;
     quint64 m_preparedRun = 0;
@@ -203,6 +205,6 @@ private:
     int m_inTransportNotification = 0;
     UploadState m_state = New;
     bool m_logged = false;
-    QPointer<QNetworkReply> pathReply;
-    QPointer<QNetworkReply> newPhotoReply;
+    QPointer<QNetworkReply> m_pathReply;
+    QPointer<QNetworkReply> m_newPhotoReply;
 };

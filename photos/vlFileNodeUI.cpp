@@ -1,8 +1,8 @@
 #include "photos/vlFileNodeUI.h"
 
+#include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
-#include "ui/vlMainWnd.h"
 #include "ui/vlPushButton.h"
 #include "viewer/vlPhotoInfo.h"
 
@@ -17,11 +17,6 @@
 #include <cmath>
 
 namespace {
-
-bool uploadRunning()
-{
-    return g_mainWnd && g_mainWnd->isUploading();
-}
 
 vlPushButton *makeButton(QWidget *parent, int w, int h, const char *image, const QString &tip)
 {
@@ -61,19 +56,19 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     m_fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
     m_fullScreenButton->hide();
 
-    spacer = new QLabel(this);
-    spacer->setFixedSize(1, 25);
+    m_spacer = new QLabel(this);
+    m_spacer->setFixedSize(1, 25);
     setButtonsVisible(false);
 
-    buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(0);
-    buttonRow->setAlignment(Qt::AlignRight);
-    buttonRow->setSizeConstraint(QLayout::SetFixedSize);
-    buttonRow->addWidget(spacer);
-    buttonRow->addWidget(m_editButton);
-    buttonRow->addWidget(m_infoButton);
-    buttonRow->addWidget(m_removeButton);
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->setContentsMargins(0, 0, 0, 0);
+    m_buttonRow->setSpacing(0);
+    m_buttonRow->setAlignment(Qt::AlignRight);
+    m_buttonRow->setSizeConstraint(QLayout::SetFixedSize);
+    m_buttonRow->addWidget(m_spacer);
+    m_buttonRow->addWidget(m_editButton);
+    m_buttonRow->addWidget(m_infoButton);
+    m_buttonRow->addWidget(m_removeButton);
 
     m_nameEdit = new QLineEdit(this);
     m_nameEdit->setObjectName(QStringLiteral("nameEdit"));
@@ -87,9 +82,9 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
 
 vlFileNodeUI::~vlFileNodeUI()
 {
-    // buttonRow has no parent while no layout is installed.
-    if (!buttonRow->parent())
-        delete buttonRow;
+    // m_buttonRow has no parent while no layout is installed.
+    if (!m_buttonRow->parent())
+        delete m_buttonRow;
 }
 
 bool vlFileNodeUI::hasCheckBox() const
@@ -99,8 +94,7 @@ bool vlFileNodeUI::hasCheckBox() const
 
 bool vlFileNodeUI::isIconMode() const
 {
-    const int mode = m_node ? m_node->viewMode() : m_viewMode;
-    return mode == 2 || mode == 3;
+    return vlIsIconMode(m_node ? m_node->viewMode() : m_viewMode);
 }
 
 void vlFileNodeUI::setButtonsVisible(bool visible)
@@ -110,30 +104,42 @@ void vlFileNodeUI::setButtonsVisible(bool visible)
     m_infoButton->setVisible(visible);
 }
 
-void vlFileNodeUI::setViewMode(int mode)
+bool vlFileNodeUI::wasUploadedBefore() const
 {
-    if (m_viewMode == mode) {
+    const auto *list = qobject_cast<const vlFileList *>(m_node->listWidget());
+    return list && list->wasUploadedBefore(m_node->absoluteFilePath());
+}
+
+void vlFileNodeUI::setUploading(bool uploading)
+{
+    m_uploading = uploading;
+    update();
+}
+
+void vlFileNodeUI::setViewMode(vlViewMode mode)
+{
+    if (m_hasLayout && m_viewMode == mode) {
         update();
         return;
     }
     if (QLayout *old = layout()) {
         old->removeWidget(m_nameEdit);
-        old->removeItem(buttonRow);
-        buttonRow->setParent(nullptr);
+        old->removeItem(m_buttonRow);
+        m_buttonRow->setParent(nullptr);
         delete old;
     }
-    if (mode == 2 || mode == 3) {
+    if (vlIsIconMode(mode)) {
         auto *box = new QVBoxLayout(this);
         box->setContentsMargins(3, 3, 3, 3);
         box->setSpacing(0);
         box->setAlignment(Qt::AlignTop);
-        box->addLayout(buttonRow);
+        box->addLayout(m_buttonRow);
         box->addItem(new QSpacerItem(90, 50, QSizePolicy::Expanding, QSizePolicy::Expanding));
         m_nameEdit->setFixedHeight(16);
         box->addWidget(m_nameEdit);
         m_nameEdit->setMaximumWidth(500);
         // The buttons show while the mouse is over the photo.
-        setButtonsVisible(hovered && !uploadRunning() && !hasCheckBox());
+        setButtonsVisible(m_hovered && !m_uploading && !hasCheckBox());
     } else {
         auto *box = new QHBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
@@ -141,18 +147,19 @@ void vlFileNodeUI::setViewMode(int mode)
         m_nameEdit->setMaximumWidth(200);
         m_nameEdit->setFixedHeight(30);
         box->addWidget(m_nameEdit, 20);
-        box->addLayout(buttonRow, 10);
+        box->addLayout(m_buttonRow, 10);
         box->addSpacing(80);
         setButtonsVisible(true);
     }
     m_viewMode = mode;
+    m_hasLayout = true;
     update();
 }
 
 void vlFileNodeUI::setProgress(qint64 doneBytes, qint64 totalBytes)
 {
-    done = doneBytes;
-    total = totalBytes;
+    m_done = doneBytes;
+    m_total = totalBytes;
     update();
 }
 
@@ -168,7 +175,7 @@ void vlFileNodeUI::selectItem()
 
 void vlFileNodeUI::slot_edit()
 {
-    if (uploadRunning())
+    if (m_uploading)
         return;
     selectItem();
     emit sig_editItem(false);
@@ -176,7 +183,7 @@ void vlFileNodeUI::slot_edit()
 
 void vlFileNodeUI::slot_remove()
 {
-    if (uploadRunning())
+    if (m_uploading)
         return;
     selectItem();
     emit sig_editItem(true);
@@ -184,7 +191,7 @@ void vlFileNodeUI::slot_remove()
 
 void vlFileNodeUI::slot_info()
 {
-    if (uploadRunning() || !m_node)
+    if (m_uploading || !m_node)
         return;
     vlPhotoInfo info(this);
     info.setPhoto(m_node);
@@ -202,7 +209,7 @@ void vlFileNodeUI::mousePressEvent(QMouseEvent *event)
         m_node->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
         update();
         emit sig_checkItem(checked, m_node->fileSize());
-    } else if (!uploadRunning()) {
+    } else if (!m_uploading) {
         m_node->setMarked(!m_node->isMarked());
         update();
     }
@@ -216,8 +223,8 @@ void vlFileNodeUI::mouseDoubleClickEvent(QMouseEvent *event)
 
 void vlFileNodeUI::enterEvent(QEnterEvent *event)
 {
-    hovered = true;
-    if (!uploadRunning() && !hasCheckBox() && isIconMode())
+    m_hovered = true;
+    if (!m_uploading && !hasCheckBox() && isIconMode())
         setButtonsVisible(true);
     update();
     QWidget::enterEvent(event);
@@ -225,7 +232,7 @@ void vlFileNodeUI::enterEvent(QEnterEvent *event)
 
 void vlFileNodeUI::leaveEvent(QEvent *event)
 {
-    hovered = false;
+    m_hovered = false;
     if (!hasCheckBox() && isIconMode())
         setButtonsVisible(false);
     update();
@@ -259,7 +266,7 @@ void vlFileNodeUI::paintListMode(QPainter &painter)
             painter.drawPixmap(width() - failed.width() - 2, 3, failed);
     }
     if (state == vlFileNode::Transferring) {
-        const double ratio = progressRatio(done, total);
+        const double ratio = progressRatio(m_done, m_total);
         const int left = m_nameEdit->width() + 1;
         const int right = m_nameEdit->width() + int(std::trunc(ratio * width()));
         if (right >= left)
@@ -278,12 +285,10 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
 {
     if (!m_node)
         return;
-    const bool big = m_node->viewMode() == 3;
-    const int side = big ? 220 : 130;
-    const int boxWidth = side;
-    const int boxHeight = big ? 260 : 150;
+    const QSize box = vlItemSize(m_node->viewMode());
+    const int side = box.width(); // the picture's square; the name goes below it
     const bool checkBoxes = hasCheckBox();
-    const bool uploading = uploadRunning();
+    const bool uploading = m_uploading;
     const vlFileNode::UploadState state = m_node->state();
 
     const QImage thumb = m_node->thumbnail();
@@ -292,15 +297,14 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
         const QSize t = fitSize(side - 6, side - 6, thumb.width(), thumb.height());
         painter.drawImage(QRect((side - t.width()) / 2, side - t.height(), t.width(), t.height()), thumb);
 
-        if (!checkBoxes && state != vlFileNode::Uploaded && g_mainWnd
-            && g_mainWnd->uploadedPaths().contains(m_node->absoluteFilePath())) {
+        if (!checkBoxes && state != vlFileNode::Uploaded && wasUploadedBefore()) {
             painter.setPen(Qt::red);
             painter.drawText(QPoint(10, 15), tr("Photo had uploaded!"));
         }
 
         const bool checked = checkBoxes && m_node->checkState() == Qt::Checked;
         const bool marked = m_node->isMarked();
-        if ((hovered && !uploading) || checked || marked) {
+        if ((m_hovered && !uploading) || checked || marked) {
             const QPixmap tick(checked || marked ? QStringLiteral(":/Resources/selected.png")
                                                  : QStringLiteral(":/Resources/selecting.png"));
             if (!tick.isNull()) {
@@ -316,15 +320,15 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
         painter.drawText(QPoint(10, 15), tr("Photo upload failed!"));
         const QPixmap failed(QStringLiteral(":/Resources/uploadfailed.png"));
         if (!failed.isNull())
-            painter.drawPixmap(boxWidth - failed.width() - 2, 3, failed);
+            painter.drawPixmap(box.width() - failed.width() - 2, 3, failed);
     }
 
-    if (done > 0) {
-        const int top = boxHeight / 2;
-        const QRect band(0, top, boxWidth, 30);
+    if (m_done > 0) {
+        const int top = box.height() / 2;
+        const QRect band(0, top, box.width(), 30);
         painter.fillRect(band, Qt::white);
-        const double ratio = progressRatio(done, total);
-        const int right = int(std::trunc(ratio * boxWidth));
+        const double ratio = progressRatio(m_done, m_total);
+        const int right = int(std::trunc(ratio * box.width()));
         if (right >= 1)
             painter.fillRect(QRect(QPoint(1, top + 1), QPoint(right, top + 28)), QColor(181, 197, 230));
         painter.setPen(Qt::black);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlViewMode.h"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -11,7 +13,8 @@ class vlPushButton;
 // The face of one photo in a photo list: paints the thumbnail, the tick, the
 // upload marks and the transfer progress, shows the photo's name and carries
 // the edit, information and remove buttons. One layout per view mode of the
-// list: 1 list, 2 small icons (130 x 150), 3 big icons (220 x 260).
+// list (vlViewMode). While an upload runs (the list tells it) its buttons,
+// tick and edits are off.
 class vlFileNodeUI : public QWidget
 {
     Q_OBJECT
@@ -20,15 +23,16 @@ public:
     ~vlFileNodeUI() override;
 
     vlFileNode *node() const { return m_node; }
-    int viewMode() const { return m_viewMode; }
-    bool isHovered() const { return hovered; }
+    vlViewMode viewMode() const { return m_viewMode; }
+    bool isHovered() const { return m_hovered; }
 
     // Installs the layout of a view mode (only repaints when it is installed already).
-    void setViewMode(int mode);
+    void setViewMode(vlViewMode mode);
+    void setUploading(bool uploading);
     // Bytes of the running transfer sent so far and in total; repaints.
     void setProgress(qint64 done, qint64 total);
-    qint64 progressDone() const { return done; }
-    qint64 progressTotal() const { return total; }
+    qint64 progressDone() const { return m_done; }
+    qint64 progressTotal() const { return m_total; }
 
     vlPushButton *removeButton() const { return m_removeButton; }
     vlPushButton *editButton() const { return m_editButton; }
@@ -58,21 +62,24 @@ protected:
 private:
     bool hasCheckBox() const;
     bool isIconMode() const;
+    bool wasUploadedBefore() const;
     void selectItem();
     void setButtonsVisible(bool visible);
     void paintListMode(QPainter &painter);
     void paintIconMode(QPainter &painter);
 
     vlFileNode *m_node;
-    qint64 done = 0;
-    qint64 total = 1;
+    qint64 m_done = 0;
+    qint64 m_total = 1;
     vlPushButton *m_removeButton;
     vlPushButton *m_editButton;
     vlPushButton *m_infoButton;
     vlPushButton *m_fullScreenButton;
-    QLabel *spacer;
+    QLabel *m_spacer;
     QLineEdit *m_nameEdit;
-    QHBoxLayout *buttonRow;
-    int m_viewMode = 0;
-    bool hovered = false;
+    QHBoxLayout *m_buttonRow;
+    vlViewMode m_viewMode = vlViewMode::SmallIcons;
+    bool m_hasLayout = false;
+    bool m_uploading = false;
+    bool m_hovered = false;
 };

@@ -3,7 +3,6 @@
 #include "app/vlIniParser.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
-#include "ui/vlMainWnd.h"
 #include "ui/vlMessageBox.h"
 
 #include <QDir>
@@ -87,9 +86,8 @@ void vlSelectFiles::slot_updateSelectInfo(int checked, int, bool bChecked, qint6
 
 int vlSelectFiles::targetPhotoCount() const
 {
-    if (const auto *list = qobject_cast<const vlFileList *>(parentWidget()))
-        return list->count();
-    return g_mainWnd ? g_mainWnd->photoCount() : 0;
+    const auto *list = qobject_cast<const vlFileList *>(parentWidget());
+    return list ? list->count() : 0;
 }
 
 void vlSelectFiles::on_btnOk_clicked()

@@ -29,7 +29,7 @@ public slots:
     void on_btnCancel_clicked();
 
 private:
-    // Photos already in the list the chosen ones go to.
+    // Photos already in the list the chosen ones go to: the dialog's parent.
     int targetPhotoCount() const;
 
     QString currentFolder;

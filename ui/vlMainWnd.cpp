@@ -60,6 +60,7 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     layout->setAlignment(Qt::AlignTop);
     toolPanel = new vlToolPanel(this);
     fileList = new vlFileList(central, true);
+    fileList->setUploadedPaths(&uploadLog.uploadedPaths());
     statusBar = new vlStatusBar(central);
     layout->addWidget(toolPanel);
     layout->addWidget(fileList, 1);
@@ -100,8 +101,11 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
 
 vlMainWnd::~vlMainWnd()
 {
-    if (fileList)
+    if (fileList) {
         fileList->threads()->loader()->clearQueue();
+        // The log goes before the list does.
+        fileList->setUploadedPaths(nullptr);
+    }
 }
 
 // --- state -----------------------------------------------------------------------
@@ -184,6 +188,7 @@ bool vlMainWnd::saveLog()
 void vlMainWnd::updateUploadControls()
 {
     const bool on = isUploading();
+    fileList->setUploading(on);
     const QString picture
         = on ? QStringLiteral(":/Resources/cancelUpload.png") : QStringLiteral(":/Resources/upload.png");
     toolPanel->ui.btnUpload->setImages(picture, picture);
@@ -281,7 +286,7 @@ void vlMainWnd::keyPressEvent(QKeyEvent *event)
 
 // --- view modes ------------------------------------------------------------------
 
-void vlMainWnd::setViewMode(int mode)
+void vlMainWnd::setViewMode(vlViewMode mode)
 {
     if (fileList->mode() != mode)
         fileList->setMode(mode);
@@ -290,25 +295,25 @@ void vlMainWnd::setViewMode(int mode)
 
 void vlMainWnd::syncViewActions()
 {
-    const int mode = fileList->mode();
-    toolPanel->actSmallIcon->setChecked(mode == 2);
-    toolPanel->actBigIcon->setChecked(mode == 3);
-    toolPanel->actList->setChecked(mode == 1);
+    const vlViewMode mode = fileList->mode();
+    toolPanel->actSmallIcon->setChecked(mode == vlViewMode::SmallIcons);
+    toolPanel->actBigIcon->setChecked(mode == vlViewMode::BigIcons);
+    toolPanel->actList->setChecked(mode == vlViewMode::List);
 }
 
 void vlMainWnd::slot_iconMode()
 {
-    setViewMode(2);
+    setViewMode(vlViewMode::SmallIcons);
 }
 
 void vlMainWnd::slot_bigIconMode()
 {
-    setViewMode(3);
+    setViewMode(vlViewMode::BigIcons);
 }
 
 void vlMainWnd::slot_listMode(bool)
 {
-    setViewMode(1);
+    setViewMode(vlViewMode::List);
 }
 
 void vlMainWnd::slot_playMode(bool)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/vlViewMode.h"
 #include "site/StorageAccount.h"
 #include "upload/vlUploadLog.h"
 
@@ -95,7 +96,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void setViewMode(int mode);
+    void setViewMode(vlViewMode mode);
     void syncViewActions();
     void loadDeferredList();
     void saveDeferredList();

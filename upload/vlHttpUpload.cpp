@@ -15,12 +15,12 @@ vlHttpUpload::vlHttpUpload(const QString &bucket, const QString &operatorName, c
 
 void vlHttpUpload::cancel()
 {
-    cancelled = true;
+    m_cancelled = true;
 }
 
 bool vlHttpUpload::upload(const QString &filePath)
 {
-    sourcePath = filePath;
+    m_sourcePath = filePath;
     QFile file(filePath);
     if (!file.exists())
         return false;
@@ -34,5 +34,5 @@ bool vlHttpUpload::upload(const QString &filePath)
         return false;
     }
     m_client->setContentMd5(UpYun::md5Hex(data));
-    return m_client->upload(storagePath, data, true);
+    return m_client->upload(m_storagePath, data, true);
 }

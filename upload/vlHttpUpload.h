@@ -1,6 +1,6 @@
 #pragma once
 
-#include "upload/vlBaseUpload.h"
+#include "photos/vlBaseUpload.h"
 
 class QNetworkAccessManager;
 class UpYun;

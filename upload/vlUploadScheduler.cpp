@@ -9,6 +9,7 @@
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlMessageBox.h"
+#include "upload/vlHttpUpload.h"
 #include "upload/vlUploadAgainBox.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadFailed.h"
@@ -116,8 +117,17 @@ void vlUploadScheduler::start()
     m_accountMissing = false;
     m_runAlbumId = QString::number(album->id);
     m_runUser = m_window->userName();
-    m_target = vlUploadTarget {m_window->baseUrl(), m_runAlbumId,          album->dateStr,
-                               m_window->userId(),  session->uploadInfo(), m_window->networkManager()};
+    QNetworkAccessManager *network = m_window->networkManager();
+    m_target = vlUploadTarget {m_window->baseUrl(),
+                               m_runAlbumId,
+                               album->dateStr,
+                               m_window->userId(),
+                               session->uploadInfo(),
+                               network,
+                               {}};
+    m_target.makeTransfer = [network](const StorageAccount &account, const QString &storagePath) {
+        return new vlHttpUpload(account.bucket, account.operatorName, account.password, storagePath, network);
+    };
     m_albumNames.insert(m_runAlbumId, album->name);
     session->ensureUploadInfo();
     QList<vlFileNode *> run;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "site/vlUploadTarget.h"
+#include "photos/vlUploadTarget.h"
 
 #include <QHash>
 #include <QList>

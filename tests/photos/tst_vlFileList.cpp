@@ -66,7 +66,6 @@ void tst_vlFileList::init()
 
 void tst_vlFileList::cleanup()
 {
-    g_mainWnd = nullptr;
     work.reset();
 }
 
@@ -196,8 +195,8 @@ void tst_vlFileList::dragAcceptance()
 
 void tst_vlFileList::dragRefusedWhileUploading()
 {
+    // The window tells its list when a run starts and ends.
     vlMainWnd window;
-    g_mainWnd = &window;
     vlFileList *list = window.photoList();
     QVERIFY(list);
     vlTestJpeg::write(work->filePath(QStringLiteral("a.jpg")), jpeg);
@@ -287,28 +286,28 @@ void tst_vlFileList::modes()
 {
     vlFileList list;
     list.addFiles(makeFiles(QStringLiteral("x"), 2), false);
-    QCOMPARE(list.mode(), 2);
+    QCOMPARE(list.mode(), vlViewMode::SmallIcons);
     QCOMPARE(list.QListView::viewMode(), QListView::IconMode);
     QCOMPARE(list.spacing(), 10);
     QCOMPARE(list.node(1)->sizeHint(), QSize(130, 150));
-    QCOMPARE(list.node(1)->viewMode(), 2);
+    QCOMPARE(list.node(1)->viewMode(), vlViewMode::SmallIcons);
 
-    list.setMode(3);
+    list.setMode(vlViewMode::BigIcons);
     QCOMPARE(list.node(0)->sizeHint(), QSize(220, 260));
-    QCOMPARE(list.node(0)->widget()->viewMode(), 3);
-    list.setMode(1);
+    QCOMPARE(list.node(0)->widget()->viewMode(), vlViewMode::BigIcons);
+    list.setMode(vlViewMode::List);
     QCOMPARE(list.QListView::viewMode(), QListView::ListMode);
     QCOMPARE(list.spacing(), 1);
     QCOMPARE(list.node(0)->sizeHint(), QSize(300, 25));
-    QCOMPARE(list.node(0)->viewMode(), 1);
-    list.setMode(7);
-    QCOMPARE(list.mode(), 7);
-    QCOMPARE(list.node(0)->viewMode(), 1);
+    QCOMPARE(list.node(0)->viewMode(), vlViewMode::List);
+    list.setMode(vlViewMode(7));
+    QCOMPARE(list.mode(), vlViewMode(7));
+    QCOMPARE(list.node(0)->viewMode(), vlViewMode::List);
     // Photos added later get the list's current layout.
-    list.setMode(3);
+    list.setMode(vlViewMode::BigIcons);
     list.addFiles(makeFiles(QStringLiteral("y"), 1), false);
     QCOMPARE(list.node(2)->sizeHint(), QSize(220, 260));
-    QCOMPARE(list.node(2)->widget()->viewMode(), 3);
+    QCOMPARE(list.node(2)->widget()->viewMode(), vlViewMode::BigIcons);
 }
 
 void tst_vlFileList::removeSignals()
@@ -449,7 +448,7 @@ void tst_vlFileList::mainWindowHoldsTheList()
     QVERIFY(list);
     QVERIFY(list->addPhotoButton());
     QVERIFY(list->acceptDrops());
-    QCOMPARE(list->mode(), 2);
+    QCOMPARE(list->mode(), vlViewMode::SmallIcons);
     // Between the tool panel and the status bar, taking the room between them.
     const QRect panel = window.panel()->geometry();
     const QRect bottom = window.bottomBar()->geometry();
@@ -485,7 +484,7 @@ void tst_vlFileList::itemWidgetsFollowTheViewport()
     QVERIFY(list.viewport()->rect().intersects(last->widget()->geometry()));
 
     // After a change of mode the widgets in sight are placed anew.
-    list.setMode(3);
+    list.setMode(vlViewMode::BigIcons);
     list.scrollToItem(first);
     QTRY_VERIFY(first->widget()->isVisible() && first->widget()->size() == QSize(220, 260));
     QCOMPARE(first->widget()->geometry(), list.visualItemRect(first));

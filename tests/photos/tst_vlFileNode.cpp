@@ -1,10 +1,10 @@
+#include "photos/vlBaseUpload.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
 #include "support/vlTestFifo.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
-#include "upload/vlBaseUpload.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -23,7 +23,7 @@ public:
                        QStringLiteral("/p.jpg"))
     {
     }
-    void cancel() override { cancelled = true; }
+    void cancel() override { m_cancelled = true; }
     bool upload(const QString &) override { return true; }
 };
 
@@ -126,7 +126,7 @@ void tst_vlFileNode::freshNodeDefaults()
     QCOMPARE(node.height(), -1);
     QVERIFY(node.thumbnail().isNull());
     QVERIFY(!node.isLoading());
-    QCOMPARE(node.viewMode(), 2);
+    QCOMPARE(node.viewMode(), vlViewMode::SmallIcons);
     QCOMPARE(node.position(), 0);
     QVERIFY(!node.isLogged());
     QVERIFY(node.transport() == nullptr);

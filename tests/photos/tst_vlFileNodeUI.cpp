@@ -46,6 +46,7 @@ private slots:
     void checkBoxListTogglesAndReportsSize();
     void fullScreenButtonIsNeverShown();
     void tickPictures();
+    void uploadedBeforeIsMarked();
 
 private:
     vlFileNode *addPhoto(const QString &name, QSize size, bool checkBoxes = false);
@@ -91,7 +92,7 @@ bool tst_vlFileNodeUI::laidOut(vlFileNode *node)
     return QTest::qWaitFor([&] {
         const QSize now = node->widget()->size();
         return node->widget()->isVisible() && now.height() == box.height()
-            && (node->viewMode() == 1 || now.width() == box.width());
+            && (node->viewMode() == vlViewMode::List || now.width() == box.width());
     });
 }
 
@@ -104,23 +105,23 @@ QImage tst_vlFileNodeUI::grabFace(vlFileNode *node)
 
 void tst_vlFileNodeUI::iconModeGeometryAndThumbnail_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<vlViewMode>("mode");
     QTest::addColumn<QSize>("photo");
     QTest::addColumn<QSize>("box");
     QTest::addColumn<QRect>("picture");
     QTest::newRow("small icons, landscape")
-        << 2 << QSize(4000, 3000) << QSize(130, 150) << QRect(3, 37, 124, 93);
+        << vlViewMode::SmallIcons << QSize(4000, 3000) << QSize(130, 150) << QRect(3, 37, 124, 93);
     QTest::newRow("small icons, portrait")
-        << 2 << QSize(3000, 4000) << QSize(130, 150) << QRect(18, 6, 93, 124);
+        << vlViewMode::SmallIcons << QSize(3000, 4000) << QSize(130, 150) << QRect(18, 6, 93, 124);
     QTest::newRow("big icons, landscape")
-        << 3 << QSize(4000, 3000) << QSize(220, 260) << QRect(3, 60, 214, 160);
+        << vlViewMode::BigIcons << QSize(4000, 3000) << QSize(220, 260) << QRect(3, 60, 214, 160);
     QTest::newRow("small photo kept small")
-        << 2 << QSize(100, 50) << QSize(130, 150) << QRect(15, 80, 100, 50);
+        << vlViewMode::SmallIcons << QSize(100, 50) << QSize(130, 150) << QRect(15, 80, 100, 50);
 }
 
 void tst_vlFileNodeUI::iconModeGeometryAndThumbnail()
 {
-    QFETCH(int, mode);
+    QFETCH(vlViewMode, mode);
     QFETCH(QSize, photo);
     QFETCH(QSize, box);
     QFETCH(QRect, picture);
@@ -210,7 +211,7 @@ void tst_vlFileNodeUI::listModeLayoutAndPainting()
 {
     vlFileNode *first = addPhoto(QStringLiteral("a.jpg"), QSize(400, 300));
     vlFileNode *second = addPhoto(QStringLiteral("b.jpg"), QSize(400, 300));
-    list->setMode(1);
+    list->setMode(vlViewMode::List);
     QCOMPARE(first->sizeHint(), QSize(300, 25));
     vlFileNodeUI *face = second->widget();
     QVERIFY(laidOut(second));
@@ -270,9 +271,8 @@ void tst_vlFileNodeUI::clickMarksAndSelects()
 
 void tst_vlFileNodeUI::clickDuringUploadOnlySelects()
 {
-    vlMainWnd window;
-    g_mainWnd = &window;
-    window.setUploading(true);
+    // The list is told before the photo comes: the new item learns it too.
+    list->setUploading(true);
     vlFileNode *a = addPhoto(QStringLiteral("a.jpg"), QSize(400, 300));
     QVERIFY(laidOut(a));
     QSignalSpy edits(list.get(), &vlFileList::sig_editNode);
@@ -287,7 +287,6 @@ void tst_vlFileNodeUI::clickDuringUploadOnlySelects()
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(a->widget(), &enter);
     QVERIFY(a->widget()->editButton()->isHidden());
-    g_mainWnd = nullptr;
 }
 
 void tst_vlFileNodeUI::hoverShowsButtonsInIconMode()
@@ -360,7 +359,7 @@ void tst_vlFileNodeUI::fullScreenButtonIsNeverShown()
     QCOMPARE(face->fullScreenButton()->size(), QSize(25, 25));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(face, &enter);
-    list->setMode(1);
+    list->setMode(vlViewMode::List);
     QVERIFY(face->fullScreenButton()->isHidden());
 }
 
@@ -407,6 +406,30 @@ void tst_vlFileNodeUI::tickPictures()
     QTRY_VERIFY(!b->thumbnail().isNull());
     b->setCheckState(Qt::Checked);
     QCOMPARE(tickArea(grabFace(b)), tickArea(marked));
+}
+
+void tst_vlFileNodeUI::uploadedBeforeIsMarked()
+{
+    vlFileNode *before = addPhoto(QStringLiteral("before.jpg"), QSize(400, 300));
+    vlFileNode *fresh = addPhoto(QStringLiteral("fresh.jpg"), QSize(400, 300));
+    const QSet<QString> uploaded {before->absoluteFilePath()};
+    list->setUploadedPaths(&uploaded);
+    QTRY_VERIFY(!before->thumbnail().isNull() && !fresh->thumbnail().isNull());
+    // Both photos are one flat colour: only the red words on the picture differ.
+    const auto redPixels = [](const QImage &face) {
+        int red = 0;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < face.width(); ++x) {
+                const QColor c = face.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+            }
+        }
+        return red;
+    };
+    QVERIFY(redPixels(grabFace(before)) > 10);
+    QCOMPARE(redPixels(grabFace(fresh)), 0);
+    list->setUploadedPaths(nullptr);
+    QCOMPARE(redPixels(grabFace(before)), 0);
 }
 
 QTEST_MAIN(tst_vlFileNodeUI)

@@ -111,7 +111,7 @@ void tst_vlMainWnd::frame()
     QCOMPARE(list.top(), panel.bottom() + 1);
     QCOMPARE(bar.top(), list.bottom() + 1);
     QCOMPARE(bar.bottom(), window->height() - 2);
-    QCOMPARE(window->photoList()->mode(), 2);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
     QVERIFY(window->panel()->actSmallIcon->isChecked());
     QVERIFY(window->photoList()->addPhotoButton()->isVisible());
     QVERIFY(window->panel()->ui.lblLoginInfo->text().startsWith(u"Welcome to "_s));
@@ -161,23 +161,23 @@ void tst_vlMainWnd::viewModes()
     QSignalSpy none(window->photoList(), &vlFileList::sig_countChanged);
     QTest::mouseClick(window->bottomBar()->ui.lblSmall, Qt::LeftButton);
     QTest::mouseClick(window->bottomBar()->ui.lblSmall, Qt::LeftButton);
-    QCOMPARE(window->photoList()->mode(), 2);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
     QVERIFY(panel->actSmallIcon->isChecked());
 
     QTest::mouseClick(window->bottomBar()->ui.lblBig, Qt::LeftButton);
-    QCOMPARE(window->photoList()->mode(), 3);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::BigIcons);
     QVERIFY(panel->actBigIcon->isChecked() && !panel->actSmallIcon->isChecked());
 
     panel->actList->trigger();
-    QCOMPARE(window->photoList()->mode(), 1);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::List);
     QVERIFY(panel->actList->isChecked() && !panel->actBigIcon->isChecked());
     // Choosing the checked mode again keeps it checked.
     panel->actList->trigger();
     QVERIFY(panel->actList->isChecked());
-    QCOMPARE(window->photoList()->mode(), 1);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::List);
 
     panel->actSmallIcon->trigger();
-    QCOMPARE(window->photoList()->mode(), 2);
+    QCOMPARE(window->photoList()->mode(), vlViewMode::SmallIcons);
     QVERIFY(panel->actSmallIcon->isChecked() && !panel->actList->isChecked());
 }
 

@@ -4,11 +4,15 @@
 
 #include <QString>
 
+#include <functional>
+
 class QNetworkAccessManager;
+class vlBaseUpload;
 
 // Where the photos of one upload run go, handed to each photo's upload steps by
-// the scheduler: the site, the album, the member, the storage account and the
-// network access manager the requests share.
+// the scheduler: the site, the album, the member, the storage account, the
+// network access manager the requests share, and the maker of a transfer to
+// the storage service (given the account and a storage path).
 struct vlUploadTarget
 {
     QString baseUrl; // the site's client interface, ending in "/"
@@ -17,4 +21,5 @@ struct vlUploadTarget
     qint32 userId = -1;
     StorageAccount account;
     QNetworkAccessManager *network = nullptr;
+    std::function<vlBaseUpload *(const StorageAccount &account, const QString &storagePath)> makeTransfer;
 };

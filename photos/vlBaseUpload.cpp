@@ -1,11 +1,11 @@
-#include "upload/vlBaseUpload.h"
+#include "photos/vlBaseUpload.h"
 
 vlBaseUpload::vlBaseUpload(const QString &bucket, const QString &operatorName, const QString &password,
                            const QString &storagePath, QObject *parent)
     : QObject(parent)
-    , bucket(bucket)
-    , operatorName(operatorName)
-    , password(password)
-    , storagePath(storagePath)
+    , m_bucket(bucket)
+    , m_operatorName(operatorName)
+    , m_password(password)
+    , m_storagePath(storagePath)
 {
 }

@@ -5,6 +5,8 @@
 
 // A transfer of one photo file to the storage service on behalf of one photo.
 // The photo starts it, follows its progress and learns the outcome by signals.
+// The photo knows only this interface; the upload layer makes the real one
+// (vlHttpUpload) through the run's upload target.
 class vlBaseUpload : public QObject
 {
     Q_OBJECT
@@ -19,18 +21,18 @@ public:
     // file (no signal) or an unreadable one (sig_done(false) first).
     virtual bool upload(const QString &filePath) = 0;
 
-    bool isCancelled() const { return cancelled; }
-    QString sourceFile() const { return sourcePath; }
+    bool isCancelled() const { return m_cancelled; }
+    QString sourceFile() const { return m_sourcePath; }
 
 signals:
     void sig_dataTransfer(qint64 sent, qint64 total);
     void sig_done(bool accepted);
 
 protected:
-    QString bucket;
-    QString operatorName;
-    QString password;
-    QString storagePath;
-    QString sourcePath;
-    bool cancelled = false;
+    QString m_bucket;
+    QString m_operatorName;
+    QString m_password;
+    QString m_storagePath;
+    QString m_sourcePath;
+    bool m_cancelled = false;
 };
