@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the whole test suite, then runs it again
-# in an AddressSanitizer + UndefinedBehaviorSanitizer build. Non-zero on any failure.
+# in an AddressSanitizer + UndefinedBehaviorSanitizer build, then fuzzes every
+# input parser for 30 seconds. Non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap
@@ -19,9 +20,12 @@ echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ./scripts/build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
+echo "== fuzz the input parsers (30 s each)"
+./scripts/fuzz 30 || status=1
+
 if [ "$status" -ne 0 ]; then
   echo "test.sh: FAILED"
 else
-  echo "test.sh: all tests passed in both builds"
+  echo "test.sh: all tests passed in both builds, fuzzing found nothing"
 fi
 exit "$status"

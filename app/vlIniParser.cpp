@@ -156,6 +156,12 @@ bool vlIniParser::writeString(const QString &section, const QString &key, const 
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value)
         || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty())
         return false;
+    // Names are read back trimmed, and a key line starting with "[" or ";"
+    // reads as a section header or a comment: such a name could never be found
+    // again, and "[" + a value holding "]" would even add a section.
+    if (section != section.trimmed() || key != key.trimmed() || key.startsWith(QLatin1Char('['))
+        || key.startsWith(QLatin1Char(';')))
+        return false;
 
     IniLines ini = loadLines(m_path);
     const QString entry = key + QLatin1Char('=') + value;

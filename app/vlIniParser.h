@@ -20,7 +20,9 @@ public:
     QString path() const { return m_path; }
 
     // A value holding a line break is refused (false, nothing written), so a
-    // typed value can never add sections or keys to the file.
+    // typed value can never add sections or keys to the file; so are names that
+    // could not be read back (white space around them, a key starting with "["
+    // or ";").
     bool writeString(const QString &section, const QString &key, const QString &value);
     // radix 2: binary digits (at most 64), 8: octal, 16: upper-case hex, else signed decimal.
     bool writeInt(const QString &section, const QString &key, int value, int radix = 10);

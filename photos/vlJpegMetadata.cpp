@@ -97,6 +97,41 @@ QByteArray vlJpegMetadata::carriedSegments(QByteArrayView jpeg, bool *hasIcc)
     return out;
 }
 
+bool vlJpegMetadata::isWhole(QByteArrayView jpeg)
+{
+    if (!startsWithSoi(jpeg))
+        return false;
+    const qsizetype n = jpeg.size();
+    qsizetype pos = 2;
+    bool inScans = false;
+    for (;;) {
+        // The next marker: stray bytes, and in scan data the stuffed 0xFF 0x00
+        // pairs and restart markers, are passed over.
+        while (pos < n && quint8(jpeg[pos]) != 0xFF)
+            ++pos;
+        while (pos < n && quint8(jpeg[pos]) == 0xFF)
+            ++pos;
+        if (pos >= n)
+            return false;
+        const quint8 marker = quint8(jpeg[pos]);
+        ++pos;
+        if (marker == kEOI)
+            return inScans;
+        if (marker == 0x00 || marker == kTEM || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        // A segment with a length (tables, a scan header, metadata): its
+        // payload may hold any bytes and is skipped whole.
+        if (n - pos < 2)
+            return false;
+        const qsizetype length = (qsizetype(quint8(jpeg[pos])) << 8) | quint8(jpeg[pos + 1]);
+        if (length < 2 || length > n - pos)
+            return false;
+        pos += length;
+        if (marker == kSOS)
+            inScans = true;
+    }
+}
+
 bool vlJpegMetadata::writeWithSegments(QIODevice *out, QByteArrayView encoded, QByteArrayView segments)
 {
     if (!startsWithSoi(encoded))

@@ -22,6 +22,13 @@ public:
     // header is malformed. `hasIcc` tells whether a profile was taken.
     static QByteArray carriedSegments(QByteArrayView jpeg, bool *hasIcc = nullptr);
 
+    // Whether `jpeg` (starting with its start-of-image marker) runs to its
+    // end-of-image marker after its first scan. A file cut short still
+    // decodes, the missing part filled with grey; it is not to be re-encoded
+    // as if that were the photo. Stray bytes between segments are skipped as
+    // the decoder skips them.
+    static bool isWhole(QByteArrayView jpeg);
+
     // Writes `encoded` (a JPEG starting with its start-of-image marker) to
     // `out` with `segments` inserted right after that marker. False when
     // `encoded` is not a JPEG or a write fails.

@@ -74,6 +74,10 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     QByteArray bytes;
     if (!readWhole(source, &bytes, cancel))
         return ended(Outcome::Unreadable);
+    // A JPEG cut short decodes with its missing part grey: re-encoding that
+    // would pass the damage off as the photo, so it goes up as it is.
+    if (bytes.startsWith("\xFF\xD8") && !vlJpegMetadata::isWhole(bytes))
+        return ended(Outcome::Unreadable);
     QImage image = decodeImageData(bytes, cancel);
     if (image.isNull())
         return ended(Outcome::Unreadable);

@@ -20,7 +20,7 @@ public:
 
     enum class Outcome {
         Made, // `path` names the new copy
-        Unreadable, // the source could not be read or decoded: send it as it is
+        Unreadable, // the source could not be read or decoded, or is a JPEG cut short: send it as it is
         NotWritten, // no copy could be encoded or written (no file is left behind)
         Cancelled, // stopped on request (no file is left behind)
     };

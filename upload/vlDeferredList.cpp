@@ -1,5 +1,7 @@
 #include "upload/vlDeferredList.h"
 
+#include "upload/vlDataLines.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,13 +10,10 @@
 QStringList vlDeferredList::readExisting(const QString &path)
 {
     QStringList existing;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QStringList> lines = vlDataLines::read(path);
+    if (!lines)
         return existing;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
+    for (const QString &line : *lines) {
         if (!line.isEmpty() && QFileInfo(line).isFile())
             existing.append(line);
     }
@@ -30,15 +29,12 @@ bool vlDeferredList::save(const QStringList &photoPaths, const QString &path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray text;
-    for (const QString &p : photoPaths) {
-        // A path holding a line break cannot be written as one line.
-        if (p.contains(QLatin1Char('\n')) || p.contains(QLatin1Char('\r')))
-            continue;
-        text += p.toUtf8() + '\n';
-    }
+    // A path holding a line feed cannot be written as one line and is left out.
+    for (const QString &p : photoPaths)
+        text += vlDataLines::encode(p);
     if (file.write(text) != text.size())
         return false;
     return file.commit();

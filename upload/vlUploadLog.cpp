@@ -1,18 +1,14 @@
 #include "upload/vlUploadLog.h"
 
+#include "upload/vlDataLines.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
 const QLatin1String separator("||");
-
-bool hasLineBreak(const QString &s)
-{
-    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'));
-}
 
 } // namespace
 
@@ -25,13 +21,10 @@ bool vlUploadLog::load()
 {
     m_records.clear();
     m_uploadedPaths.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    const std::optional<QStringList> lines = vlDataLines::read(m_path);
+    if (!lines)
         return false;
-    while (!file.atEnd()) {
-        QString line = QString::fromUtf8(file.readLine());
-        if (line.endsWith(QLatin1Char('\n')))
-            line.chop(1);
+    for (const QString &line : *lines) {
         const QStringList pieces = line.split(separator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (pieces.size() != 5)
             continue;
@@ -54,16 +47,14 @@ bool vlUploadLog::save() const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray text;
     for (const vlUploadLogRecord &r : m_records) {
-        // A line break inside a field would split the record and could forge others.
-        if (hasLineBreak(r.user) || hasLineBreak(r.path) || hasLineBreak(r.album) || hasLineBreak(r.date))
-            continue;
-        const QString line = (r.ok ? QStringLiteral("1") : QStringLiteral("0")) + separator + r.user
-            + separator + r.path + separator + r.album + separator + r.date + QLatin1Char('\n');
-        text += line.toUtf8();
+        // A line feed inside a field would split the record and could forge
+        // others: such a record is not written (encode() gives nothing).
+        text += vlDataLines::encode((r.ok ? QStringLiteral("1") : QStringLiteral("0")) + separator + r.user
+                                    + separator + r.path + separator + r.album + separator + r.date);
     }
     if (file.write(text) != text.size())
         return false;

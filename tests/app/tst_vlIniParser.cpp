@@ -21,8 +21,8 @@ private slots:
     void writeAppendsKeyToExistingSectionAndNewSectionAtEnd();
     void cutOffs_data();
     void cutOffs();
-    void lineBreaksAreRefused_data();
-    void lineBreaksAreRefused();
+    void unreadableWritesAreRefused_data();
+    void unreadableWritesAreRefused();
     void nullSectionOrKeyDoesNothing();
     void writeInt_data();
     void writeInt();
@@ -158,7 +158,7 @@ void tst_vlIniParser::cutOffs()
     QCOMPARE(ini.readString(QStringLiteral("user.info"), QStringLiteral("username")), value);
 }
 
-void tst_vlIniParser::lineBreaksAreRefused_data()
+void tst_vlIniParser::unreadableWritesAreRefused_data()
 {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
@@ -172,9 +172,18 @@ void tst_vlIniParser::lineBreaksAreRefused_data()
     QTest::newRow("LF in section") << QStringLiteral("user\n.info") << QStringLiteral("username")
                                    << QStringLiteral("a");
     QTest::newRow("= in key") << QStringLiteral("user.info") << QStringLiteral("a=b") << QStringLiteral("c");
+    // Names that would read back as something else.
+    QTest::newRow("key opening a section")
+        << QStringLiteral("user.info") << QStringLiteral("[server") << QStringLiteral("]");
+    QTest::newRow("key read as comment")
+        << QStringLiteral("user.info") << QStringLiteral(";username") << QStringLiteral("a");
+    QTest::newRow("space around key")
+        << QStringLiteral("user.info") << QStringLiteral(" username") << QStringLiteral("a");
+    QTest::newRow("space around section")
+        << QStringLiteral("user.info ") << QStringLiteral("username") << QStringLiteral("a");
 }
 
-void tst_vlIniParser::lineBreaksAreRefused()
+void tst_vlIniParser::unreadableWritesAreRefused()
 {
     QFETCH(QString, section);
     QFETCH(QString, key);

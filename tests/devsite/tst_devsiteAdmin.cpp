@@ -4,6 +4,7 @@
 
 #include "tests/support/vlDevSite.h"
 #include "tests/support/vlTestWorkDir.h"
+#include "tools/devsite/vlHttpRequestParser.h"
 #include "vlHttpProbe.h"
 
 #include <QElapsedTimer>
@@ -39,6 +40,8 @@ private slots:
     void expectContinue();
     void malformedRequests_data();
     void malformedRequests();
+    void headSizeLimit_data();
+    void headSizeLimit();
     void manyConnections();
 
 private:
@@ -412,6 +415,49 @@ void tst_devsiteAdmin::malformedRequests()
     QVERIFY(answer.contains("Connection: close"));
     // The site goes on serving.
     QCOMPARE(m_http.get(login()).status, 200);
+}
+
+void tst_devsiteAdmin::headSizeLimit_data()
+{
+    QTest::addColumn<int>("over"); // head bytes beyond the limit
+    QTest::addColumn<int>("late"); // bytes of the head's end arriving in a second piece
+    QTest::newRow("at the limit, at once") << 0 << 0;
+    for (int late : {1, 2, 3, 4})
+        QTest::addRow("at the limit, last %d bytes later", late) << 0 << late;
+    QTest::newRow("one over, at once") << 1 << 0;
+    QTest::newRow("one over, last 2 bytes later") << 1 << 2;
+}
+
+void tst_devsiteAdmin::headSizeLimit()
+{
+    // The limit holds for the head alone, whatever the pieces the request
+    // arrives in: a piece may end inside the blank line that ends the head.
+    QFETCH(int, over);
+    QFETCH(int, late);
+    QByteArray head = "GET /uploadClient/albumTag.jsp HTTP/1.1\r\nX-Pad: ";
+    head += QByteArray(vlHttpRequestParser::maxHeadSize + over - head.size(), 'a');
+    const QByteArray wire = head + "\r\n\r\n";
+
+    vlHttpRequestParser parser(m_workDir->filePath(QStringLiteral("spill")));
+    QByteArray buffer = wire.first(wire.size() - late);
+    vlHttpRequestParser::Status status = parser.feed(buffer);
+    if (late > 0 && status == vlHttpRequestParser::Status::NeedMore) {
+        buffer += wire.last(late);
+        status = parser.feed(buffer);
+    }
+    if (over > 0) {
+        QCOMPARE(status, vlHttpRequestParser::Status::Error);
+        QCOMPARE(parser.errorStatus(), 431);
+    } else {
+        QCOMPARE(status, vlHttpRequestParser::Status::Complete);
+        QCOMPARE(parser.takeRequest().path, QByteArray("/uploadClient/albumTag.jsp"));
+    }
+    if (late == 0) {
+        // The same over a connection.
+        const QByteArray answer = vlHttpProbe::raw(m_site->port(), wire);
+        QVERIFY2(answer.startsWith(over > 0 ? "HTTP/1.1 431 " : "HTTP/1.1 200 "),
+                 answer.left(80).constData());
+    }
 }
 
 void tst_devsiteAdmin::manyConnections()

@@ -2,6 +2,7 @@
 #include "support/vlTestJpeg.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QtTest>
 
 #include <vector>
@@ -20,6 +21,8 @@ private slots:
     void truncatedAndDamagedHeadersAreSafe();
     void writeWithSegments();
     void writeRefusesNonJpeg();
+    void isWhole_data();
+    void isWhole();
 
 private:
     static QByteArray segment(quint8 marker, const QByteArray &payload)
@@ -167,6 +170,51 @@ void tst_vlJpegMetadata::writeRefusesNonJpeg()
     QVERIFY(!vlJpegMetadata::writeWithSegments(&out, QByteArrayView("\x89PNG....", 8), exif("z")));
     QVERIFY(!vlJpegMetadata::writeWithSegments(&out, QByteArrayView(), exif("z")));
     QVERIFY(written.isEmpty());
+}
+
+void tst_vlJpegMetadata::isWhole_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<bool>("whole");
+    const qsizetype scan = plain.indexOf(QByteArray("\xFF\xDA", 2));
+    QVERIFY(scan > 0 && plain.endsWith("\xFF\xD9"));
+    QTest::newRow("plain") << plain << true;
+    QTest::newRow("zeros after the end") << plain + QByteArray(100, '\0') << true;
+    QTest::newRow("stray bytes between segments")
+        << (plain.left(2) + exif("s") + "stray" + plain.mid(2)) << true;
+    // Tables and scan headers between the scans of a progressive file.
+    QByteArray progressive;
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    QVERIFY(writer.write(vlTestJpeg::photoImage(64, 48)));
+    QVERIFY(progressive.count(QByteArray("\xFF\xDA", 2)) > 1);
+    QTest::newRow("progressive") << progressive << true;
+    QTest::newRow("progressive, cut after its first scan") << progressive.left(
+        progressive.indexOf(QByteArray("\xFF\xDA", 2), progressive.indexOf("\xFF\xDA") + 2))
+                                                           << false;
+    QTest::newRow("cut in the scan") << plain.left(plain.size() - 40) << false;
+    QTest::newRow("cut before the end marker") << plain.chopped(2) << false;
+    QTest::newRow("cut in the header") << plain.left(scan - 3) << false;
+    QTest::newRow("end marker before any scan")
+        << (plain.left(2) + QByteArray("\xFF\xD9", 2) + plain.mid(2, scan - 2)) << false;
+    // An end marker inside a segment's payload (an EXIF thumbnail) is not the file's end.
+    QTest::newRow("end marker only in a segment")
+        << (plain.left(scan) + segment(0xE1, QByteArray("Exif\0\0\xFF\xD8\xFF\xD9", 10)) + plain.mid(scan))
+               .chopped(2)
+        << false;
+    QTest::newRow("not a JPEG") << QByteArray("\x89PNG\r\n\x1A\n", 8) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void tst_vlJpegMetadata::isWhole()
+{
+    QFETCH(QByteArray, jpeg);
+    QFETCH(bool, whole);
+    // An exact-size buffer lets the sanitizer see any read past the end.
+    std::vector<char> exact(jpeg.constData(), jpeg.constData() + jpeg.size());
+    QCOMPARE(vlJpegMetadata::isWhole(QByteArrayView(exact.data(), qsizetype(exact.size()))), whole);
 }
 
 QTEST_GUILESS_MAIN(tst_vlJpegMetadata)

@@ -186,6 +186,57 @@ QByteArray vlTestJpeg::exifSegment(const Exif &exif)
     return segment;
 }
 
+QByteArray vlTestJpeg::exifSegmentPointingOutside()
+{
+    QByteArray tiff("II", 2);
+    appendU16(tiff, 42);
+    appendU32(tiff, 8);
+    appendU16(tiff, 3);
+    // Make: 200 ASCII characters at an offset far past the block.
+    appendU16(tiff, 271);
+    appendU16(tiff, 2);
+    appendU32(tiff, 200);
+    appendU32(tiff, 0x7FFFFF00);
+    // Model: a count whose byte size overflows 32 bits.
+    appendU16(tiff, 272);
+    appendU16(tiff, 4); // LONG
+    appendU32(tiff, 0x40000001);
+    appendU32(tiff, 16);
+    // The EXIF sub-IFD, past the end.
+    appendU16(tiff, 0x8769);
+    appendU16(tiff, 4);
+    appendU32(tiff, 1);
+    appendU32(tiff, 0xFFFFFFF0);
+    appendU32(tiff, 8); // the next IFD is this one again
+
+    QByteArray payload("Exif\0\0", 6);
+    payload.append(tiff);
+    QByteArray segment("\xFF\xE1", 2);
+    const quint16 length = quint16(payload.size() + 2);
+    segment.append(char(length >> 8));
+    segment.append(char(length & 0xFF));
+    segment.append(payload);
+    return segment;
+}
+
+QByteArray vlTestJpeg::iccSegments(const QByteArray &profile, int pieces)
+{
+    QByteArray out;
+    const qsizetype step = (profile.size() + pieces - 1) / pieces;
+    for (int i = 0; i < pieces; ++i) {
+        QByteArray payload("ICC_PROFILE\0", 12);
+        payload.append(char(i + 1));
+        payload.append(char(pieces));
+        payload.append(profile.mid(i * step, step));
+        const quint16 length = quint16(payload.size() + 2);
+        out.append("\xFF\xE2", 2);
+        out.append(char(length >> 8));
+        out.append(char(length & 0xFF));
+        out.append(payload);
+    }
+    return out;
+}
+
 QByteArray vlTestJpeg::withSegment(const QByteArray &jpeg, const QByteArray &segment)
 {
     if (jpeg.size() < 2 || segment.isEmpty())

@@ -34,6 +34,14 @@ public:
     // IFD holding the given ASCII tags 271, 272 and 306). Empty when no tag is set.
     static QByteArray exifSegment(const Exif &exif);
 
+    // An APP1 EXIF segment whose offsets point outside itself: IFD0 holds a
+    // make text and a sub-IFD pointer far past the end, and its next-IFD link
+    // points back at itself.
+    static QByteArray exifSegmentPointingOutside();
+
+    // An ICC profile as APP2 "ICC_PROFILE" segments, split into `pieces`.
+    static QByteArray iccSegments(const QByteArray &profile, int pieces);
+
     // `jpeg` with `segment` inserted right after its start-of-image marker.
     static QByteArray withSegment(const QByteArray &jpeg, const QByteArray &segment);
 

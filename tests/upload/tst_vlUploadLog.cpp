@@ -16,9 +16,11 @@ private slots:
     void saveWritesRecordsInOrder();
     void missingFileReadsEmpty();
     void fieldsWithLineBreaksAreNotWritten();
+    void carriageReturnsInsideLinesAreKept();
     void killDuringSaveLeavesOldLogIntact();
     void deferredListSkipsMissingFilesAndStays();
     void deferredListSave();
+    void deferredListKeepsCarriageReturns();
 };
 
 void tst_vlUploadLog::linesOfFourFiveAndSixPieces()
@@ -110,6 +112,35 @@ void tst_vlUploadLog::fieldsWithLineBreaksAreNotWritten()
     QCOMPARE(again.uploadedPaths(), QSet<QString>({QStringLiteral("/p/fine.jpg")}));
 }
 
+void tst_vlUploadLog::carriageReturnsInsideLinesAreKept()
+{
+    // Only a line feed ends a line; CR LF line ends are read as line ends too.
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(QStringLiteral("data/log.dat"),
+                          "1||u||/p/odd\rname.jpg||A||2012.05.02\r\n"
+                          "0||u||/p/b.jpg||B\r||2012.05.02\n"
+                          "1||u||/p/c.jpg||C||2012.05.02\r\r\n"));
+    vlUploadLog log;
+    QVERIFY(log.load());
+    QCOMPARE(log.records().size(), 3);
+    QCOMPARE(log.records().at(0).path, QStringLiteral("/p/odd\rname.jpg"));
+    QCOMPARE(log.records().at(0).date, QStringLiteral("2012.05.02"));
+    QCOMPARE(log.records().at(1).album, QStringLiteral("B\r"));
+    QCOMPARE(log.records().at(2).date, QStringLiteral("2012.05.02\r"));
+    QCOMPARE(log.uploadedPaths(),
+             QSet<QString>({QStringLiteral("/p/odd\rname.jpg"), QStringLiteral("/p/c.jpg")}));
+
+    QVERIFY(log.save());
+    vlUploadLog again;
+    QVERIFY(again.load());
+    QCOMPARE(again.records().size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(again.records().at(i).path, log.records().at(i).path);
+        QCOMPARE(again.records().at(i).album, log.records().at(i).album);
+        QCOMPARE(again.records().at(i).date, log.records().at(i).date);
+    }
+}
+
 void tst_vlUploadLog::killDuringSaveLeavesOldLogIntact()
 {
     vlTestWorkDir dir;
@@ -161,6 +192,25 @@ void tst_vlUploadLog::deferredListSave()
         {QStringLiteral("/x/1.jpg"), QStringLiteral("/x/bad\nname.jpg"), QStringLiteral("/x/照片.jpeg")}));
     QCOMPARE(dir.readFile(QStringLiteral("data/nextload.dat")),
              QStringLiteral("/x/1.jpg\n/x/照片.jpeg\n").toUtf8());
+}
+
+void tst_vlUploadLog::deferredListKeepsCarriageReturns()
+{
+    vlTestWorkDir dir;
+    // File names may hold a carriage return, even at their end (there the
+    // line break after it must be CR LF).
+    const QStringList names = {QStringLiteral("b\rc.jpg"), QStringLiteral("f\r"), QStringLiteral("a.jpg")};
+    for (const QString &name : names)
+        QVERIFY(dir.writeFile(name, "x"));
+    const QString odd = dir.filePath(names.at(0));
+    const QString trailing = dir.filePath(names.at(1));
+    const QString plain = dir.filePath(names.at(2));
+    QVERIFY(dir.writeFile(QStringLiteral("data/nextload.dat"),
+                          (odd + "\n" + trailing + "\r\n" + plain + "\r\n").toUtf8()));
+    QCOMPARE(vlDeferredList::readExisting(), QStringList({odd, trailing, plain}));
+
+    QVERIFY(vlDeferredList::save({plain, trailing, odd}));
+    QCOMPARE(vlDeferredList::readExisting(), QStringList({plain, trailing, odd}));
 }
 
 QTEST_GUILESS_MAIN(tst_vlUploadLog)

@@ -52,7 +52,9 @@ vlHttpRequestParser::Status vlHttpRequestParser::feed(QByteArray &buffer)
             buffer.remove(0, skip);
         const qsizetype end = buffer.indexOf("\r\n\r\n");
         if (end < 0) {
-            if (buffer.size() > maxHeadSize)
+            // The last three bytes may already be the start of the blank line
+            // that ends a head of exactly maxHeadSize bytes.
+            if (buffer.size() - 3 > maxHeadSize)
                 return fail(431, "request head too large");
             return Status::NeedMore;
         }

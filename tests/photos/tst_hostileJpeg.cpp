@@ -1,0 +1,170 @@
+#include "photos/vlFileList.h"
+#include "photos/vlFileNode.h"
+#include "photos/vlFileNodeUI.h"
+#include "photos/vlImageThreads.h"
+#include "photos/vlJpegMetadata.h"
+#include "photos/vlUploadCopy.h"
+#include "support/vlTestJpeg.h"
+#include "support/vlTestWorkDir.h"
+
+#include <QDir>
+#include <QImageReader>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(vlUploadCopy::Outcome)
+
+// Damaged and hostile files named .jpg, through the real photo list: the
+// thumbnail and full-size loader, the upload preparation on the saving thread
+// and the upload copy. None may crash or make the decoders allocate for a size
+// the file only claims. A file that is no picture shows as unreadable; one
+// that is not a whole picture goes up as it is.
+class tst_hostileJpeg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void hostileFiles_data();
+    void hostileFiles();
+
+private:
+    // Sensor-like noise: a picture that stays large as a JPEG.
+    static QImage noise(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator rng(11);
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            rng.fillRange(line, width);
+            for (int x = 0; x < width; ++x)
+                line[x] |= 0xFF000000u;
+        }
+        return image;
+    }
+    static qint64 peakKb()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+    static QStringList tempFiles() { return QDir(QStringLiteral("TempImages")).entryList(QDir::Files); }
+
+    std::unique_ptr<vlTestWorkDir> work;
+    std::unique_ptr<vlFileList> list;
+};
+
+void tst_hostileJpeg::init()
+{
+    work = std::make_unique<vlTestWorkDir>();
+    QDir().mkpath(QStringLiteral("TempImages"));
+    list = std::make_unique<vlFileList>();
+    list->resize(600, 400);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+}
+
+void tst_hostileJpeg::cleanup()
+{
+    list.reset();
+    work.reset();
+}
+
+void tst_hostileJpeg::hostileFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // the picture's size; empty: unreadable
+    QTest::addColumn<vlUploadCopy::Outcome>("copy");
+    using O = vlUploadCopy::Outcome;
+
+    // About 2.8 MB: every row but the empty file is over the re-encoding size.
+    const QByteArray photo = vlTestJpeg::encode(noise(1400, 1000), 100);
+    // What is there is shown, the rest grey (as image viewers do); the copy
+    // would pass that grey off as the photo.
+    QTest::newRow("truncated JPEG") << photo.first(photo.size() * 6 / 10) << QSize(1400, 1000)
+                                    << O::Unreadable;
+    QTest::newRow("header claiming 60000 x 60000")
+        << vlTestJpeg::headerClaiming(60000, 60000) + QByteArray(1200000, '\x55') << QSize() << O::Unreadable;
+    QTest::newRow("not a JPEG") << QByteArray("<html>not a photo</html>\n").repeated(50000) << QSize()
+                                << O::Unreadable;
+    QTest::newRow("zero bytes") << QByteArray() << QSize() << O::Unreadable;
+    // The picture is whole: it is shown, and its EXIF block goes into the
+    // copy byte for byte, uninterpreted.
+    QTest::newRow("EXIF offsets outside the block")
+        << vlTestJpeg::withSegment(photo, vlTestJpeg::exifSegmentPointingOutside()) << QSize(1400, 1000)
+        << O::Made;
+}
+
+void tst_hostileJpeg::hostileFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    const bool readable = !shown.isEmpty();
+    QFETCH(vlUploadCopy::Outcome, copy);
+    const QString path = work->filePath(QStringLiteral("photos/hostile.jpg"));
+    QVERIFY(vlTestJpeg::write(path, bytes));
+    const qint64 peakBefore = peakKb();
+
+    // Thumbnail: the list's loader decodes it as soon as the photo is added.
+    list->addFiles({QFileInfo(path)}, false);
+    QCOMPARE(list->count(), 1);
+    vlFileNode *node = list->node(0);
+    QTRY_VERIFY(node->width() >= 0 && !node->isLoading());
+    if (readable) {
+        QVERIFY(!node->thumbnail().isNull());
+        QCOMPARE(QSize(node->width(), node->height()), shown);
+    } else {
+        // The unreadable state: no picture, and the stand-in size.
+        QVERIFY(node->thumbnail().isNull());
+        QCOMPARE(QSize(node->width(), node->height()), QSize(1920, 1080));
+    }
+    QVERIFY(!node->widget()->grab().isNull());
+
+    // Full size, as the viewer asks for it.
+    QSignalSpy bigDone(node, &vlFileNode::sig_loadBigImageComplete);
+    list->threads()->loader()->addNodes({node}, _loadThread::FullSize);
+    QVERIFY(bigDone.wait(60000));
+    QCOMPARE(node->bigImage().isNull(), !readable);
+    node->releaseBigImage();
+
+    // The upload copy itself, then the preparation on the saving thread.
+    const vlUploadCopy::Result made = vlUploadCopy::make(path);
+    QCOMPARE(made.outcome, copy);
+    if (made.outcome == vlUploadCopy::Outcome::Made) {
+        QCOMPARE(QImageReader(made.path).size(), shown);
+        QFile copied(made.path);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(vlJpegMetadata::carriedSegments(copied.readAll()), vlTestJpeg::exifSegmentPointingOutside());
+        copied.close();
+        QVERIFY(QFile::remove(made.path));
+    } else {
+        QVERIFY(made.path.isEmpty());
+    }
+    QVERIFY(tempFiles().isEmpty());
+
+    QSignalSpy prepared(node, &vlFileNode::sig_preUploadComplete);
+    list->threads()->saver()->setNodes({node});
+    QVERIFY(prepared.wait(60000));
+    if (copy == vlUploadCopy::Outcome::Made) {
+        QCOMPARE(tempFiles().size(), 1);
+        QVERIFY(node->absoluteFilePath() != path);
+    } else {
+        // Goes up as it is: the photo's own file, no copy left behind.
+        QCOMPARE(node->absoluteFilePath(), path);
+        QVERIFY(tempFiles().isEmpty());
+    }
+
+    // Nothing above was allowed to allocate for a size the file only claims.
+    const qint64 grownMb = (peakKb() - peakBefore) / 1024;
+    QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grownMb)));
+}
+
+QTEST_MAIN(tst_hostileJpeg)
+#include "tst_hostileJpeg.moc"
