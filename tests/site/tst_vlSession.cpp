@@ -259,7 +259,8 @@ void tst_vlSession::logoutClearsAndLoginRefills()
 
     // Logging in again through the dialog refills the chooser from its list.
     QDialog *shown = nullptr;
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         shown = qobject_cast<QDialog *>(modal);
         vlSiteTestKit::typeText(shown->findChild<QLineEdit *>(u"edit_name"_s), member());
         vlSiteTestKit::typeText(shown->findChild<QLineEdit *>(u"edit_password"_s), memberPassword());
@@ -336,7 +337,8 @@ void tst_vlSession::slowAlbumListOvertakenByNewerOne()
 void tst_vlSession::createAlbumNeedsLogin()
 {
     QString shown;
-    vlModalDriver::answerMessageBox(u"Escape"_s, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(u"Escape"_s, &shown);
     m_session->createAlbum();
     QCOMPARE(shown, u"Please login!"_s);
     QCOMPARE(m_site->requestsTo(u"albumTag.jsp"_s).size(), 0);
@@ -387,7 +389,8 @@ void tst_vlSession::manualLoginDropsPendingAutomaticLogin()
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), 1, 10000);
     QVERIFY(!m_session->isLoggedIn());
 
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), other);
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), otherPassword);
         vlModalDriver::clickButton(modal, u"btnLogin"_s);
@@ -426,7 +429,8 @@ void tst_vlSession::storageAccountAskedAgainAtLogin()
 
     // Known now: a login through the dialog does not ask again.
     m_session->loginOrLogout();
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), member());
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), memberPassword());
         vlModalDriver::clickButton(modal, u"btnLogin"_s);

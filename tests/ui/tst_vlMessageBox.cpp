@@ -41,7 +41,8 @@ void tst_vlMessageBox::answers()
     QFETCH(int, result);
     vlMessageBox box(flags, QStringLiteral("Tips"), QStringLiteral("Do you want clear all photo?"));
     QString shown;
-    vlModalDriver::answerMessageBox(answer, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(answer, &shown);
     QCOMPARE(box.exec(), expected);
     QCOMPARE(box.result(), result);
     QCOMPARE(shown, QStringLiteral("Do you want clear all photo?"));
@@ -82,7 +83,8 @@ void tst_vlMessageBox::buttonImagesCanBeReplaced()
     box.setButtonImages(16, QStringLiteral(":/Resources/noLoad.png"),
                         QStringLiteral(":/Resources/noLoad_hover.png"));
     box.setButtonImages(32, QString(), QString()); // no such button: nothing happens
-    vlModalDriver::answerMessageBox(QStringLiteral("btnOK"));
+    vlModalDriver answers;
+    answers.answerMessageBox(QStringLiteral("btnOK"));
     QCOMPARE(box.exec(), 1);
 }
 
