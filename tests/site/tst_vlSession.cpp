@@ -30,6 +30,7 @@ private slots:
     void init();
     void cleanup();
 
+    void automaticLoginWithSavedProtectedPassword_data();
     void automaticLoginWithSavedProtectedPassword();
     void noAutomaticLogin_data();
     void noAutomaticLogin();
@@ -108,28 +109,45 @@ bool tst_vlSession::waitLoggedIn(bool expected)
     return m_session->isLoggedIn() == expected;
 }
 
+void tst_vlSession::automaticLoginWithSavedProtectedPassword_data()
+{
+    // Characters a URL would garble, some Chinese, and a colon.
+    auto password = [](int length) {
+        QString text;
+        while (text.size() < length)
+            text += u"pass phrase & more: 中文 + %="_s;
+        return text.left(length);
+    };
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sent");
+    // Its stored form is longer than the 99 characters kept of a value.
+    QTest::newRow("short password") << password(30) << password(30);
+    QTest::newRow("99 characters, whole") << password(99) << password(99);
+    QTest::newRow("100 characters, the first 99") << password(100) << password(99);
+    QTest::newRow("150 characters, the first 99") << password(150) << password(99);
+}
+
+// A saved password is used as far as the 99 characters a saved value keeps.
 void tst_vlSession::automaticLoginWithSavedProtectedPassword()
 {
-    // A long password: its stored form is longer than the 99 characters kept of a value.
-    const QString password = u"a long pass phrase & more: 中文 + 30 chars"_s;
+    QFETCH(QString, password);
+    QFETCH(QString, sent);
     vlDevSite::Options options = m_site->options();
-    options.members = {member() + u':' + password};
+    options.members = {member() + u':' + sent};
     m_site->setOptions(options);
     QVERIFY(m_site->restart());
     saveCredentials(u"1"_s, member(), vlProtectedPassword::protect(password));
     QVERIFY(vlIniParser(vlIniParser::systemIniPath()).readString(u"user.info"_s, u"password"_s).size() > 99);
 
-    QSignalSpy state(m_session.get(), &vlSession::sig_loginStateChanged);
     m_session->loadSettings();
-    QVERIFY(state.wait(10000));
-    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), 1, 10000);
+    const QUrlQuery query(m_site->requestsTo(u"login.jsp"_s).at(0).toObject().value(u"query"_s).toString());
+    QCOMPARE(query.queryItemValue(u"password"_s, QUrl::FullyDecoded), sent);
+    QVERIFY(waitLoggedIn(true));
+    QCOMPARE(m_site->requestsTo(u"login.jsp"_s).size(), 1);
     QCOMPARE(m_session->userName(), member());
     QCOMPARE(m_session->userId(), 1);
     QCOMPARE(m_session->baseUrl(), u"http://"_s + m_site->host() + u"/uploadClient/"_s);
-    const QJsonArray logins = m_site->requestsTo(u"login.jsp"_s);
-    QCOMPARE(logins.size(), 1);
-    const QUrlQuery query(logins.at(0).toObject().value(u"query"_s).toString());
-    QCOMPARE(query.queryItemValue(u"password"_s, QUrl::FullyDecoded), password);
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"albumlist.jsp"_s).size(), 1, 10000);
 }
 
