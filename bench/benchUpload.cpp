@@ -173,7 +173,8 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     double wall = 0;
-    vlModalDriver::whenModal(
+    vlModalDriver answers;
+    answers.whenModal(
         [&](QWidget *modal) {
             wall = clock.nsecsElapsed() / 1e9;
             vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));

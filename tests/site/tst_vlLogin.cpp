@@ -229,11 +229,12 @@ void tst_vlLogin::checks()
     QString shown;
     bool selected = false;
     bool nameFocused = false;
+    vlModalDriver answers;
     const int result = vlSiteTestKit::runModal(dialog, [&] {
         openAndType(dialog, email, password);
         // The message box is answered from inside the click; then look at
         // the fields and leave.
-        vlModalDriver::whenModal(
+        answers.whenModal(
             [&](QWidget *box) {
                 shown = box->findChild<QLabel *>(u"label"_s)->text();
                 QCOMPARE(box->findChild<vlTitleBar *>()->title(), u"Tips"_s);
@@ -259,9 +260,10 @@ void tst_vlLogin::wrongPassword()
 {
     vlLogin dialog;
     QString shown;
+    vlModalDriver answers;
     const int result = vlSiteTestKit::runModal(dialog, [&] {
         openAndType(dialog, memberEmail, u"not-the-password"_s);
-        vlModalDriver::whenModal(
+        answers.whenModal(
             [&](QWidget *box) {
                 shown = box->findChild<QLabel *>(u"label"_s)->text();
                 vlModalDriver::clickButton(box, u"btnOK"_s);

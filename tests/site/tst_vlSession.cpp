@@ -31,6 +31,7 @@ private slots:
     void init();
     void cleanup();
 
+    void automaticLoginWithSavedProtectedPassword_data();
     void automaticLoginWithSavedProtectedPassword();
     void noAutomaticLogin_data();
     void noAutomaticLogin();
@@ -117,28 +118,45 @@ bool tst_vlSession::waitLoggedIn(bool expected)
     return m_session->isLoggedIn() == expected;
 }
 
+void tst_vlSession::automaticLoginWithSavedProtectedPassword_data()
+{
+    // Characters a URL would garble, some Chinese, and a colon.
+    auto password = [](int length) {
+        QString text;
+        while (text.size() < length)
+            text += u"pass phrase & more: 中文 + %="_s;
+        return text.left(length);
+    };
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("sent");
+    // Its stored form is longer than the 99 characters kept of a value.
+    QTest::newRow("short password") << password(30) << password(30);
+    QTest::newRow("99 characters, whole") << password(99) << password(99);
+    QTest::newRow("100 characters, the first 99") << password(100) << password(99);
+    QTest::newRow("150 characters, the first 99") << password(150) << password(99);
+}
+
+// A saved password is used as far as the 99 characters a saved value keeps.
 void tst_vlSession::automaticLoginWithSavedProtectedPassword()
 {
-    // A long password: its stored form is longer than the 99 characters kept of a value.
-    const QString password = u"a long pass phrase & more: 中文 + 30 chars"_s;
+    QFETCH(QString, password);
+    QFETCH(QString, sent);
     vlDevSite::Options options = m_site->options();
-    options.members = {member() + u':' + password};
+    options.members = {member() + u':' + sent};
     m_site->setOptions(options);
     QVERIFY(m_site->restart());
     saveCredentials(u"1"_s, member(), vlProtectedPassword::protect(password));
     QVERIFY(vlIniParser(vlIniParser::systemIniPath()).readString(u"user.info"_s, u"password"_s).size() > 99);
 
-    QSignalSpy state(m_session.get(), &vlSession::sig_loginStateChanged);
     m_session->loadSettings();
-    QVERIFY(state.wait(10000));
-    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), 1, 10000);
+    const QUrlQuery query(m_site->requestsTo(u"login.jsp"_s).at(0).toObject().value(u"query"_s).toString());
+    QCOMPARE(query.queryItemValue(u"password"_s, QUrl::FullyDecoded), sent);
+    QVERIFY(waitLoggedIn(true));
+    QCOMPARE(m_site->requestsTo(u"login.jsp"_s).size(), 1);
     QCOMPARE(m_session->userName(), member());
     QCOMPARE(m_session->userId(), 1);
     QCOMPARE(m_session->baseUrl(), u"http://"_s + m_site->host() + u"/uploadClient/"_s);
-    const QJsonArray logins = m_site->requestsTo(u"login.jsp"_s);
-    QCOMPARE(logins.size(), 1);
-    const QUrlQuery query(logins.at(0).toObject().value(u"query"_s).toString());
-    QCOMPARE(query.queryItemValue(u"password"_s, QUrl::FullyDecoded), password);
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"albumlist.jsp"_s).size(), 1, 10000);
 }
 
@@ -267,7 +285,8 @@ void tst_vlSession::logoutClearsAndLoginRefills()
 
     // Logging in again through the dialog refills the chooser from its list.
     QDialog *shown = nullptr;
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         shown = qobject_cast<QDialog *>(modal);
         vlSiteTestKit::typeText(shown->findChild<QLineEdit *>(u"edit_name"_s), member());
         vlSiteTestKit::typeText(shown->findChild<QLineEdit *>(u"edit_password"_s), memberPassword());
@@ -341,7 +360,8 @@ void tst_vlSession::slowAlbumListOvertakenByNewerOne()
 void tst_vlSession::createAlbumNeedsLogin()
 {
     QString shown;
-    vlModalDriver::answerMessageBox(u"Escape"_s, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(u"Escape"_s, &shown);
     m_session->createAlbum();
     QCOMPARE(shown, u"Please login!"_s);
     QCOMPARE(m_site->requestsTo(u"albumTag.jsp"_s).size(), 0);
@@ -359,7 +379,8 @@ void tst_vlSession::createdAlbumIsAnnouncedAndChosen()
     QSignalSpy added(m_session.get(), &vlSession::sig_albumAdded);
 
     bool filled = false;
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         QTRY_VERIFY(modal->findChild<QComboBox *>(u"cbxCag"_s)->count() > 0);
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), u"Trip"_s);
         filled = vlModalDriver::clickButton(modal, u"btnOK"_s);
@@ -419,7 +440,8 @@ void tst_vlSession::manualLoginDropsPendingAutomaticLogin()
     QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), 1, 10000);
     QVERIFY(!m_session->isLoggedIn());
 
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), other);
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), otherPassword);
         vlModalDriver::clickButton(modal, u"btnLogin"_s);
@@ -456,7 +478,8 @@ void tst_vlSession::storageAccountAskedAgainAtLogin()
 
     // Known now: a login through the dialog does not ask again.
     m_session->loginOrLogout();
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_name"_s), member());
         vlSiteTestKit::typeText(modal->findChild<QLineEdit *>(u"edit_password"_s), memberPassword());
         vlModalDriver::clickButton(modal, u"btnLogin"_s);

@@ -1,14 +1,13 @@
 #include "vlSiteTestKit.h"
 
 #include "support/vlModalDriver.h"
+#include "support/vlModalWatchdog.h"
 
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 void vlSiteTestKit::typeText(QWidget *widget, const QString &text)
 {
@@ -34,15 +33,8 @@ QByteArray vlSiteTestKit::fetch(const QUrl &url, int timeoutMs)
 
 int vlSiteTestKit::runModal(QDialog &dialog, const std::function<void()> &drive, int watchdogMs)
 {
-    QPointer<QDialog> guard(&dialog);
-    vlModalDriver::whenModal([drive](QWidget *) { drive(); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &dialog, [guard] {
-        qWarning("dialog still open when the watchdog fired");
-        if (guard)
-            guard->reject();
-    });
-    watchdog.start(watchdogMs);
+    vlModalDriver driver;
+    driver.whenModal([drive](QWidget *) { drive(); });
+    vlModalWatchdog watchdog(watchdogMs);
     return dialog.exec();
 }

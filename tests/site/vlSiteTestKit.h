@@ -21,7 +21,8 @@ public:
     static QByteArray fetch(const QUrl &url, int timeoutMs = 10000);
 
     // Runs dialog.exec(); `drive` runs once the dialog is the active modal
-    // widget. A watchdog rejects the dialog after watchdogMs so that a failed
-    // step cannot hang the test.
+    // widget. So that a failed step cannot hang the test, a watchdog closes
+    // every modal widget still open (a message box the dialog opened, then the
+    // dialog) once one of them has stayed on top for watchdogMs.
     static int runModal(QDialog &dialog, const std::function<void()> &drive, int watchdogMs = 30000);
 };

@@ -1,6 +1,5 @@
 #include "vlModalDriver.h"
 
-#include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
 
 #include <QApplication>
@@ -12,14 +11,25 @@
 
 #include <memory>
 
+vlModalDriver::vlModalDriver(QObject *parent)
+    : QObject(parent)
+{
+}
+
+vlModalDriver::~vlModalDriver()
+{
+    cancel();
+}
+
 void vlModalDriver::whenModal(Action action, int timeoutMs, QWidget *ignore)
 {
-    auto *timer = new QTimer(qApp);
+    // The timer is the driver's child: it dies with the driver, answer unused or not.
+    auto *timer = new QTimer(this);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QPointer<QWidget> ignored(ignore);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, clock, action, ignored, timeoutMs] {
+    connect(timer, &QTimer::timeout, timer, [timer, clock, action, ignored, timeoutMs] {
         QWidget *modal = QApplication::activeModalWidget();
         if (modal && modal != ignored.data() && modal->isVisible()) {
             timer->stop();
@@ -31,15 +41,6 @@ void vlModalDriver::whenModal(Action action, int timeoutMs, QWidget *ignore)
         }
     });
     timer->start();
-}
-
-bool vlModalDriver::clickButton(QWidget *dialog, const QString &buttonName)
-{
-    auto *button = dialog->findChild<vlPushButton *>(buttonName);
-    if (!button || !button->isVisible())
-        return false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
-    return true;
 }
 
 void vlModalDriver::answerMessageBox(const QString &buttonName, QString *shownText, int timeoutMs)
@@ -56,4 +57,23 @@ void vlModalDriver::answerMessageBox(const QString &buttonName, QString *shownTe
                 clickButton(modal, buttonName);
         },
         timeoutMs);
+}
+
+void vlModalDriver::cancel()
+{
+    // A stopped timer is an answer already used (maybe running right now);
+    // it deletes itself.
+    for (QTimer *timer : findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+        if (timer->isActive())
+            delete timer;
+    }
+}
+
+bool vlModalDriver::clickButton(QWidget *dialog, const QString &buttonName)
+{
+    auto *button = dialog->findChild<vlPushButton *>(buttonName);
+    if (!button || !button->isVisible())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+    return true;
 }

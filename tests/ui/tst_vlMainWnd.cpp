@@ -139,7 +139,8 @@ void tst_vlMainWnd::removeAll()
     window->photoList()->addFiles({QFileInfo(makePhoto(u"a.jpg"_s)), QFileInfo(makePhoto(u"b.jpg"_s))},
                                   false);
     QString shown;
-    vlModalDriver::answerMessageBox(answer, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(answer, &shown);
     QTest::mouseClick(part(window->bottomBar(), "lblDeleteAll"), Qt::LeftButton);
     QCOMPARE(shown, u"Do you want clear all photo?"_s);
     QCOMPARE(window->photoCount(), left);
@@ -149,7 +150,8 @@ void tst_vlMainWnd::removeAllOnEmptyListAsksNothing()
 {
     auto window = makeWindow();
     bool asked = false;
-    vlModalDriver::whenModal(
+    vlModalDriver answers;
+    answers.whenModal(
         [&](QWidget *modal) {
             asked = true;
             QTest::keyClick(modal, Qt::Key_Escape);
@@ -254,7 +256,8 @@ void tst_vlMainWnd::closeWithEmptyListSavesLogWithoutQuestion()
     QVERIFY(m_dir->writeFile(u"data/log.dat"_s, "1||u||/p/a.jpg||A||2012.05.02\n0||u||/p/b.jpg||A\n"));
     auto window = makeWindow();
     bool asked = false;
-    vlModalDriver::whenModal(
+    vlModalDriver answers;
+    answers.whenModal(
         [&](QWidget *modal) {
             asked = true;
             QTest::keyClick(modal, Qt::Key_Escape);
@@ -285,7 +288,8 @@ void tst_vlMainWnd::closeWithPhotos()
     const QString a = makePhoto(u"x/a.jpg"_s), b = makePhoto(u"y/b.JPG"_s);
     window->photoList()->addFiles({QFileInfo(a), QFileInfo(b)}, false);
     QString shown;
-    vlModalDriver::answerMessageBox(answer, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(answer, &shown);
     window->slot_Close();
     QCOMPARE(shown, u"Do you want upload photos next time?"_s);
     QVERIFY(!window->isVisible());
@@ -303,7 +307,8 @@ void tst_vlMainWnd::closeByOtherMeansSavesLog()
     window->log().append(true, u"u"_s, u"/p/run.jpg"_s, u"A"_s, QDate(2026, 12, 16));
     window->setUploading(true);
     bool asked = false;
-    vlModalDriver::whenModal(
+    vlModalDriver answers;
+    answers.whenModal(
         [&](QWidget *modal) {
             asked = true;
             QTest::keyClick(modal, Qt::Key_Escape);
@@ -335,7 +340,8 @@ void tst_vlMainWnd::deferredListComesBackAtStart()
     QVERIFY(!window->photoList()->addPhotoButton()->isVisible());
     // The list stays until a close replaces it: a crash in between loses nothing.
     QVERIFY(QFile::exists(u"data/nextload.dat"_s));
-    vlModalDriver::answerMessageBox(u"btnCancel"_s);
+    vlModalDriver answers;
+    answers.answerMessageBox(u"btnCancel"_s);
     window->slot_Close();
     QVERIFY(!QFile::exists(u"data/nextload.dat"_s));
 }

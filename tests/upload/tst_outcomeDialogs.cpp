@@ -43,7 +43,8 @@ void tst_outcomeDialogs::completeAnswers()
     QFETCH(QString, choice);
     QFETCH(int, answer);
     vlUploadComplete dialog(12, QStringLiteral("Trip"));
-    vlModalDriver::whenModal([choice](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([choice](QWidget *modal) {
         if (choice == QLatin1String("close")) {
             vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
             return;
@@ -99,7 +100,8 @@ void tst_outcomeDialogs::failedAnswers()
     QFETCH(int, answer);
     vlUploadFailed dialog;
     dialog.setCounts(3, 1);
-    vlModalDriver::answerMessageBox(button);
+    vlModalDriver answers;
+    answers.answerMessageBox(button);
     dialog.exec();
     QCOMPARE(dialog.answer(), answer);
 }

@@ -60,6 +60,7 @@ private slots:
     void stalledRequestsTimeOut_data();
     void stalledRequestsTimeOut();
     void cancelWithTwoTransfersRunning();
+    void albumRoomLimitsTheRun_data();
     void albumRoomLimitsTheRun();
     void fullAlbumStartsNothing();
     void moreThan500Photos();
@@ -335,8 +336,25 @@ void tst_uploadRun::cancelWithTwoTransfersRunning()
     QVERIFY(f.window()->panel()->findChild<QWidget *>(u"btnSelectFile"_s)->isEnabled());
 }
 
+void tst_uploadRun::albumRoomLimitsTheRun_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("dialogs");
+    QTest::newRow("10 photos fill the album exactly")
+        << 10 << QStringList({u"btnClose"_s}) << QStringList({u"vlUploadCompleteClass"_s});
+    QTest::newRow("11 photos, one too many")
+        << 11 << QStringList({u"btnOK"_s, u"btnNo"_s})
+        << QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s});
+}
+
+// An album holds at most 500 photos: into one holding 490, 10 go without a
+// question; of 11, the user is offered the first 10.
 void tst_uploadRun::albumRoomLimitsTheRun()
 {
+    QFETCH(int, selected);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, dialogs);
     vlUploadFixture f;
     QVERIFY(f.startSite());
     // The site says the album holds 490 photos.
@@ -344,20 +362,23 @@ void tst_uploadRun::albumRoomLimitsTheRun()
         = u"[/begin/]%1/\\/Trip/\\/490/\\/%2<br/>[/end/]"_s.arg(f.albumId()).arg(f.albumDateStr());
     QVERIFY(f.site().injectFault(u"albumlist.jsp"_s, u"body"_s, params({{u"body"_s, list}})) > 0);
     QVERIFY(f.openWindow());
+    QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 490);
     QFileInfoList files;
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < selected; ++i)
         files.append(QFileInfo(f.photo(u"r/%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0')), 48, 32, i + 1)));
     f.window()->photoList()->addFiles(files, false);
-    f.upload({u"btnOK"_s, u"btnNo"_s});
+    f.upload(answers);
     QVERIFY(f.waitForRunEnd());
-    QCOMPARE(f.dialogsShown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
-    QCOMPARE(f.textsShown.at(0), u"You can upload 10 photos.Do you want upload front photo?"_s);
-    QCOMPARE(f.textsShown.at(1), u"Successed upload10 photo,has5 failed"_s);
+    QCOMPARE(f.dialogsShown, dialogs);
     QCOMPARE(f.sitePhotos().size(), 10);
-    // The last five of the list stayed behind.
-    QCOMPARE(f.window()->photoCount(), 5);
-    QCOMPARE(f.window()->photoList()->node(0)->photoName(), u"10"_s);
-    QCOMPARE(f.window()->photoList()->node(4)->state(), vlFileNode::Idle);
+    QCOMPARE(f.window()->photoCount(), selected - 10);
+    if (selected > 10) {
+        QCOMPARE(f.textsShown.at(0), u"You can upload 10 photos.Do you want upload front photo?"_s);
+        QCOMPARE(f.textsShown.at(1), u"Successed upload10 photo,has1 failed"_s);
+        // The last one of the list stayed behind, untouched.
+        QCOMPARE(f.window()->photoList()->node(0)->photoName(), u"10"_s);
+        QCOMPARE(f.window()->photoList()->node(0)->state(), vlFileNode::Idle);
+    }
 }
 
 void tst_uploadRun::fullAlbumStartsNothing()

@@ -67,7 +67,8 @@ void tst_vlUploadAgainBox::answers()
     QVERIFY(node);
     vlUploadAgainBox dialog(node.get());
     QCOMPARE(dialog.answer(), 0);
-    vlModalDriver::answerMessageBox(button);
+    vlModalDriver answers;
+    answers.answerMessageBox(button);
     QCOMPARE(dialog.exec(), result);
     QCOMPARE(dialog.answer(), answer);
 }

@@ -28,10 +28,17 @@ vlUploadFixture::vlUploadFixture()
     vlSecretStore::setSecretServiceEnabled(false);
     vlSecretStore::setKeyFilePath(m_dir->filePath(u"key/secret.key"_s));
     QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
+    connect(&m_watchdog, &vlModalWatchdog::closing, this, [this](QWidget *modal) {
+        dialogsShown.append(modal->objectName() + u" (unanswered)"_s);
+        if (auto *label = modal->findChild<QLabel *>(u"label"_s))
+            textsShown.append(label->text());
+    });
 }
 
 vlUploadFixture::~vlUploadFixture()
 {
+    // Answers a failed test did not use must not outlive what they write into.
+    m_answers.cancel();
     QDesktopServices::unsetUrlHandler(u"http"_s);
     g_mainWnd = nullptr;
     m_window.reset();
@@ -128,7 +135,7 @@ QString vlUploadFixture::photo(const QString &name, int width, int height, int s
 
 void vlUploadFixture::answerNext(QWidget *answered)
 {
-    vlModalDriver::whenModal(
+    m_answers.whenModal(
         [this](QWidget *modal) {
             dialogsShown.append(modal->objectName());
             if (auto *label = modal->findChild<QLabel *>(u"label"_s))
@@ -165,8 +172,10 @@ bool vlUploadFixture::waitForRunEnd(int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < timeoutMs) {
-        if (!m_window->isUploading() && m_pending.isEmpty() && !QApplication::activeModalWidget())
-            return true;
+        const bool closedUnanswered = !m_watchdog.closed().isEmpty();
+        if (!m_window->isUploading() && (m_pending.isEmpty() || closedUnanswered)
+            && !QApplication::activeModalWidget())
+            return !closedUnanswered;
         QTest::qWait(10);
     }
     return false;

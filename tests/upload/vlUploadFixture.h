@@ -1,6 +1,8 @@
 #pragma once
 
 #include "vlDevSite.h"
+#include "vlModalDriver.h"
+#include "vlModalWatchdog.h"
 #include "vlTestWorkDir.h"
 
 #include <QJsonObject>
@@ -15,7 +17,9 @@ class vlMainWnd;
 
 // The real main window logged in to a stand-in site with one album, for upload
 // runs through the real network stack. Opening site pages is caught, not sent
-// to a browser.
+// to a browser. The answers it queues live no longer than the fixture, and a
+// dialog that no answer closes is closed after a while, so a failed test ends
+// as one failure instead of hanging or leaving answers to the next test.
 class vlUploadFixture : public QObject
 {
     Q_OBJECT
@@ -56,7 +60,9 @@ public:
     QStringList textsShown;
     QList<QUrl> openedUrls;
 
-    // Waits until no run is going and every answer has been used.
+    // Waits until no run is going and every answer has been used. False when
+    // that does not happen in time, or when a dialog had to be closed because
+    // nothing answered it (it is listed in dialogsShown as "<name> (unanswered)").
     bool waitForRunEnd(int timeoutMs = 30000);
 
 public slots:
@@ -71,4 +77,7 @@ private:
     qint64 m_albumId = -1;
     QString m_albumDateStr;
     QStringList m_pending;
+    // Owns the armed answers, which capture the fixture.
+    vlModalDriver m_answers;
+    vlModalWatchdog m_watchdog {10000};
 };

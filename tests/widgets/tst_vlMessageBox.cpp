@@ -45,7 +45,8 @@ void tst_vlMessageBox::answers()
     QFETCH(Answer, result);
     vlMessageBox box(flags, QStringLiteral("Tips"), QStringLiteral("Do you want clear all photo?"));
     QString shown;
-    vlModalDriver::answerMessageBox(answer, &shown);
+    vlModalDriver answers;
+    answers.answerMessageBox(answer, &shown);
     QCOMPARE(box.exec(), expected);
     QCOMPARE(box.answer(), result);
     QCOMPARE(box.result(), expected); // QDialog's own result is not hidden
@@ -73,7 +74,8 @@ void tst_vlMessageBox::askAndTell()
     QWidget parent;
     QString title;
     QList<bool> shown; // OK, OK all, Cancel
-    vlModalDriver::whenModal([&](QWidget *modal) {
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
         title = modal->findChild<vlTitleBar *>(QStringLiteral("widget"))->title();
         for (const char *name : {"btnOK", "btnOKAll", "btnCancel"})
             shown.append(modal->findChild<vlPushButton *>(QLatin1String(name))->isVisible());
@@ -125,7 +127,8 @@ void tst_vlMessageBox::buttonImagesCanBeReplaced()
     box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                         QStringLiteral(":/Resources/noLoad_hover.png"));
     box.setButtonImages(vlMessageBox::OKAll, QString(), QString()); // not replaceable: nothing happens
-    vlModalDriver::answerMessageBox(QStringLiteral("btnOK"));
+    vlModalDriver answers;
+    answers.answerMessageBox(QStringLiteral("btnOK"));
     QCOMPARE(box.exec(), 1);
 }
 
