@@ -1,7 +1,7 @@
 #include "photos/vlFileList.h"
 #include "ui/vlMainWnd.h"
-#include "widgets/vlMessageBox.h"
 #include "vlUploadFixture.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QFileInfo>
 #include <QTest>
