@@ -271,22 +271,30 @@ void tst_vlFileNodeUI::clickMarksAndSelects()
 
 void tst_vlFileNodeUI::clickDuringUploadOnlySelects()
 {
-    // The list is told before the photo comes: the new item learns it too.
+    // One photo is in the list when the run starts, the other comes during it:
+    // the list tells both.
+    vlFileNode *before = addPhoto(QStringLiteral("before.jpg"), QSize(400, 300));
     list->setUploading(true);
-    vlFileNode *a = addPhoto(QStringLiteral("a.jpg"), QSize(400, 300));
-    QVERIFY(laidOut(a));
+    vlFileNode *during = addPhoto(QStringLiteral("during.jpg"), QSize(400, 300));
     QSignalSpy edits(list.get(), &vlFileList::sig_editNode);
-    QTest::mouseClick(a->widget(), Qt::LeftButton, {}, QPoint(60, 60));
-    QVERIFY(a->isSelected());
-    QVERIFY(!a->isMarked());
-    a->widget()->slot_edit();
-    a->widget()->slot_remove();
-    a->widget()->slot_info(); // would block on a modal dialog if it opened
-    QCOMPARE(edits.size(), 0);
-    // Hovering shows no buttons while uploading.
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(a->widget(), &enter);
-    QVERIFY(a->widget()->editButton()->isHidden());
+    for (vlFileNode *a : {before, during}) {
+        QVERIFY(laidOut(a));
+        QTest::mouseClick(a->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+        QVERIFY(a->isSelected());
+        QVERIFY(!a->isMarked());
+        a->widget()->slot_edit();
+        a->widget()->slot_remove();
+        a->widget()->slot_info(); // would block on a modal dialog if it opened
+        QCOMPARE(edits.size(), 0);
+        // Hovering shows no buttons while uploading.
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QCoreApplication::sendEvent(a->widget(), &enter);
+        QVERIFY(a->widget()->editButton()->isHidden());
+    }
+    // After the run a click marks again.
+    list->setUploading(false);
+    QTest::mouseClick(before->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+    QVERIFY(before->isMarked());
 }
 
 void tst_vlFileNodeUI::hoverShowsButtonsInIconMode()
