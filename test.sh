@@ -8,16 +8,19 @@ cd "$(dirname "$0")"
 
 jobs="$(nproc)"
 status=0
+# Line tables are all the sanitizer reports and test failures need; full debug
+# information only makes the two test builds slower.
+debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
 
 echo "== format check"
 ./scripts/format-check || status=1
 
 echo "== build and test (plain)"
-./scripts/build build-test -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=OFF -DVELMORA_WERROR=ON
+./scripts/build build-test "${debug_flags[@]}" -DVELMORA_SANITIZE=OFF -DVELMORA_WERROR=ON
 (cd build-test && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
-./scripts/build build-asan -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
+./scripts/build build-asan "${debug_flags[@]}" -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
 echo "== fuzz the input parsers (30 s each)"
