@@ -23,6 +23,8 @@ void showStartupNotice(const QString &text)
 
 int main(int argc, char *argv[])
 {
+    vlTerminationSignals::holdUntilHandled();
+
     // A second copy leaves at once, without a window or a word.
     vlSingleInstance instance;
     if (!instance.acquire())
@@ -46,11 +48,12 @@ int main(int argc, char *argv[])
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
+    // Made right before the window, so no event loop (a start-up notice) can
+    // take a held terminate request before there is a window to close.
+    vlTerminationSignals signals_;
     auto *window = new vlMainWnd;
     g_mainWnd = window;
     window->show();
-
-    vlTerminationSignals signals_;
     QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, window, &QWidget::close);
 
     const int exitCode = QApplication::exec();

@@ -4,11 +4,21 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 int g_signalPipe[2] = {-1, -1};
+
+sigset_t terminationSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, number);
+    return set;
+}
 
 void onSignal(int number)
 {
@@ -17,6 +27,12 @@ void onSignal(int number)
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[0], &byte, 1);
 }
 } // namespace
+
+void vlTerminationSignals::holdUntilHandled()
+{
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 vlTerminationSignals::vlTerminationSignals(QObject *parent)
     : QObject(parent)
@@ -33,6 +49,9 @@ vlTerminationSignals::vlTerminationSignals(QObject *parent)
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
+    // A signal held since the start is handled now, and waits in the pipe.
+    const sigset_t set = terminationSet();
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 vlTerminationSignals::~vlTerminationSignals()

@@ -11,6 +11,13 @@ class vlTerminationSignals : public QObject
 {
     Q_OBJECT
 public:
+    // Call first thing in main(), before any thread starts: the three signals
+    // are held (blocked) until a vlTerminationSignals exists, so one that comes
+    // while the program starts waits for it instead of ending the process.
+    static void holdUntilHandled();
+
+    // Installs the handlers, then lets held signals through; they reach the
+    // event loop as sig_terminate.
     explicit vlTerminationSignals(QObject *parent = nullptr);
     ~vlTerminationSignals() override;
 

@@ -3,6 +3,7 @@
 #include "vlTestWorkDir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ private slots:
     void pendingUpdateReplacesExecutable();
     void failedDeleteKeepsPendingFile();
     void secondCopyExitsAtOnce();
+    void terminateWhileStartingClosesOrderly();
     void lockOfACrashedCopyDoesNotBlock();
 
 private:
@@ -139,6 +141,27 @@ void tst_startup::secondCopyExitsAtOnce()
     QCOMPARE(a->exitCode(), 0);
     // ... and keeps the upload history.
     QVERIFY(QFile::exists(first.filePath(QStringLiteral("data/log.dat"))));
+}
+
+// A terminate request that comes while the program is still starting (here as
+// soon as it holds its lock, before the application object exists) waits for
+// the handler and closes the window the orderly way.
+void tst_startup::terminateWhileStartingClosesOrderly()
+{
+    QTemporaryDir runtime, work;
+    QProcess *p = startProgram(work.path(), runtime.path());
+    QVERIFY(p->waitForStarted());
+    // Watched without sleeping, so the request lands within a moment of the lock.
+    const QString lock = runtime.filePath(QStringLiteral("tavrel"));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(lock) && waited.elapsed() < 20000) { }
+    QVERIFY(QFile::exists(lock));
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY(p->waitForFinished(20000));
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 0);
+    QVERIFY(QFile::exists(work.filePath(QStringLiteral("data/log.dat"))));
 }
 
 void tst_startup::lockOfACrashedCopyDoesNotBlock()
