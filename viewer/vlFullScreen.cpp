@@ -1,0 +1,37 @@
+#include "viewer/vlFullScreen.h"
+
+#include "viewer/vlFittedPicture.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+vlFullScreen::vlFullScreen(QWidget *parent)
+    : QDialog(parent)
+    , m_picture(new vlFittedPicture(this))
+{
+    m_ui.setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    // Full screen from its first showing. Shown by exec(), not here: Qt makes
+    // a dialog modal only when exec() itself shows it.
+    setWindowState(Qt::WindowFullScreen);
+}
+
+void vlFullScreen::setImagePath(const QString &path)
+{
+    m_imagePath = path;
+    m_picture->setPath(path);
+}
+
+void vlFullScreen::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    close();
+}
+
+void vlFullScreen::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_picture->paint(painter);
+}
