@@ -59,6 +59,7 @@ private slots:
     void timerAndSpeed();
     void pictureFittedAndCentred_data();
     void pictureFittedAndCentred();
+    void paintsNeverWaitForADecode();
     void slideshowShowsPhotosUpright_data();
     void slideshowShowsPhotosUpright();
     void missingFileAndRemovedPhotoPaintBlack();
@@ -263,6 +264,40 @@ void tst_vlPlayer::pictureFittedAndCentred()
         if (shown.rect().contains(p))
             QVERIFY(near(shown.pixelColor(p), Qt::black, 2));
     }
+}
+
+void tst_vlPlayer::paintsNeverWaitForADecode()
+{
+    vlPaintWnd area;
+    area.resize(320, 240);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    const QString first = work->filePath(QStringLiteral("p1.jpg"));
+    const QString second = work->filePath(QStringLiteral("p2.jpg"));
+    area.setImagePath(first);
+    QTRY_VERIFY(area.picture()->isSettled());
+    QVERIFY(near(centre(grabbed(&area)), photoColour(0)));
+
+    // A repaint draws the kept picture: the file is not read again.
+    QVERIFY(QFile::rename(first, first + QStringLiteral(".gone")));
+    area.repaint();
+    QVERIFY(near(centre(grabbed(&area)), photoColour(0)));
+    QVERIFY(area.picture()->isSettled());
+
+    // The next photo is decoded on the side: a paint right after the step
+    // (before the event loop could deliver any decode) shows the previous one.
+    area.setImagePath(second);
+    QVERIFY(near(centre(grabbed(&area)), photoColour(0)));
+    QVERIFY(!area.picture()->isSettled());
+    QTRY_VERIFY(area.picture()->isSettled());
+    QVERIFY(near(centre(grabbed(&area)), photoColour(1)));
+
+    // A new size is decoded anew, for the new size.
+    area.resize(100, 60);
+    QTRY_VERIFY(area.picture()->isSettled());
+    const QImage small = grabbed(&area);
+    QVERIFY(near(small.pixelColor(10, 0), photoColour(1))); // 80 x 60, centred: x 10 to 89
+    QVERIFY(near(small.pixelColor(9, 30), Qt::black, 2));
 }
 
 void tst_vlPlayer::slideshowShowsPhotosUpright_data()
