@@ -2,8 +2,10 @@
 
 #include "viewer/vlFittedPicture.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 
 vlFullScreen::vlFullScreen(QWidget *parent)
     : QDialog(parent)
@@ -14,7 +16,10 @@ vlFullScreen::vlFullScreen(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     // Full screen from its first showing. Shown by exec(), not here: Qt makes
-    // a dialog modal only when exec() itself shows it.
+    // a dialog modal only when exec() itself shows it. The screen's geometry
+    // too, for a desktop without a window manager to apply the state.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
     setWindowState(Qt::WindowFullScreen);
 }
 

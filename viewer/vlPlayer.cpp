@@ -3,7 +3,9 @@
 #include "photos/vlFileNode.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -63,7 +65,10 @@ vlPlayer::vlPlayer(QWidget *parent, const QList<QPointer<vlFileNode>> &nodes)
     connect(m_timer, &QTimer::timeout, this, &vlPlayer::slot_timeOut);
     m_timer->start();
     // Maximized from its first showing. Shown by exec(), not here: Qt makes a
-    // dialog modal only when exec() itself shows it.
+    // dialog modal only when exec() itself shows it. The screen's work area
+    // too, for a desktop without a window manager to apply the state.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 
