@@ -11,6 +11,10 @@
 //   slideshow-gui-max-stall-ms  longest gap between runs of a zero-interval timer
 //                               on the GUI thread while stepping through 20
 //                               photos; goal <= 30
+//   idle-gui-max-stall-ms       the same probe as long with nothing to do: the
+//                               machine's own share (other processes)
+//   slideshow-gui-max-busy-ms   the GUI thread's own CPU time within its longest
+//                               busy stretch while stepping (its work alone)
 
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
@@ -33,6 +37,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -155,48 +160,89 @@ int main(int argc, char *argv[])
     clock.start();
     qint64 last = clock.nsecsElapsed();
     qint64 maxGap = 0;
+    // The GUI thread's own CPU time within a gap: its work, as opposed to the
+    // time other processes of a busy machine take from it.
+    auto threadCpuNs = [] {
+        timespec ts {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
+    qint64 lastCpu = threadCpuNs();
+    qint64 maxBusy = 0;
     QTimer tick;
     tick.setInterval(0);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
         maxGap = std::max(maxGap, now - last);
+        maxBusy = std::max(maxBusy, cpu - lastCpu);
         last = now;
+        lastCpu = cpu;
     });
 
+    // One step: next, then wait until the picture area has painted the
+    // fitted picture. Milliseconds.
+    auto step = [&](int expected) -> double {
+        QEventLoop loop;
+        const auto done
+            = QObject::connect(area->picture(), &vlFittedPicture::sig_settled, &loop, &QEventLoop::quit);
+        QElapsedTimer stepClock;
+        stepClock.start();
+        player.on_btnNext_clicked();
+        if (!area->picture()->isSettled())
+            loop.exec();
+        QObject::disconnect(done);
+        return player.currentIndex() == expected ? double(stepClock.nsecsElapsed()) / 1e6 : -1;
+    };
+
+    // Step times against the reference, without the stall probe (its busy
+    // timer would take a core from the decoder).
     tjhandle tj = tjInitDecompress();
     if (!tj)
         return 4;
     std::vector<double> ours(kShownPhotos, 1e18), reference(kShownPhotos, 1e18);
-    qint64 stall = 0;
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kShownPhotos; ++i) {
-            // The reference first, alternating with ours, so neither always meets a warm cache.
-            const double ref = turboScaledMs(tj, photos.at(i));
-            if (ref < 0)
+            // Alternate which goes first, so neither always meets a warm cache.
+            const bool refFirst = round % 2 == 0;
+            double ref = refFirst ? turboScaledMs(tj, photos.at(i)) : 0;
+            const double ms = step(i);
+            if (!refFirst)
+                ref = turboScaledMs(tj, photos.at(i));
+            if (ref < 0 || ms < 0)
                 return 5;
             reference[i] = std::min(reference[i], ref);
-
-            QEventLoop loop;
-            const auto done
-                = QObject::connect(area->picture(), &vlFittedPicture::sig_settled, &loop, &QEventLoop::quit);
-            last = clock.nsecsElapsed();
-            maxGap = 0;
-            tick.start();
-            QElapsedTimer step;
-            step.start();
-            player.on_btnNext_clicked();
-            if (!area->picture()->isSettled())
-                loop.exec();
-            const double ms = double(step.nsecsElapsed()) / 1e6;
-            tick.stop();
-            QObject::disconnect(done);
-            if (player.currentIndex() != i)
-                return 6;
             ours[i] = std::min(ours[i], ms);
-            stall = std::max(stall, maxGap);
         }
     }
     tjDestroy(tj);
+
+    // The GUI thread's longest stall while stepping through the 20 photos.
+    last = clock.nsecsElapsed();
+    lastCpu = threadCpuNs();
+    maxGap = 0;
+    maxBusy = 0;
+    const qint64 stallStart = last;
+    tick.start();
+    for (int i = 0; i < kShownPhotos; ++i) {
+        if (step(i) < 0)
+            return 6;
+    }
+    tick.stop();
+    const qint64 stall = maxGap;
+    const qint64 busy = maxBusy;
+    const qint64 steppingNs = clock.nsecsElapsed() - stallStart;
+
+    // The same probe for as long with nothing to do: what the machine itself
+    // (other processes, the scheduler) costs the GUI thread.
+    last = clock.nsecsElapsed();
+    maxGap = 0;
+    tick.start();
+    QEventLoop idle;
+    QTimer::singleShot(int(steppingNs / 1000000), &idle, &QEventLoop::quit);
+    idle.exec();
+    tick.stop();
+    const qint64 idleStall = maxGap;
 
     double sumOurs = 0, sumRef = 0;
     for (int i = 0; i < kShownPhotos; ++i) {
@@ -207,5 +253,7 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("turbojpeg-scaled-ms", sumRef / kShownPhotos, 1);
     vlBenchCommon::print("slideshow-step-ratio", sumOurs / sumRef, 3);
     vlBenchCommon::print("slideshow-gui-max-stall-ms", double(stall) / 1e6, 1);
+    vlBenchCommon::print("idle-gui-max-stall-ms", double(idleStall) / 1e6, 1);
+    vlBenchCommon::print("slideshow-gui-max-busy-ms", double(busy) / 1e6, 1);
     return 0;
 }
