@@ -282,6 +282,13 @@
     </message>
 </context>
 <context>
+    <name>vlPlayer</name>
+    <message>
+        <source>Speed:</source>
+        <translation>速度：</translation>
+    </message>
+</context>
+<context>
     <name>vlSelectFiles</name>
     <message>
         <source>select all</source>
