@@ -1,6 +1,7 @@
 #include "app/vlServerSettings.h"
 
 #include "app/vlIniParser.h"
+#include "app/vlProtectedPassword.h"
 
 QString vlServerSettings::value(const char *key, const QString &defaultValue)
 {
@@ -64,5 +65,7 @@ QString vlServerSettings::updateUser()
 
 QString vlServerSettings::updatePassword()
 {
-    return value("updatePassword", QString());
+    // Kept like the member's saved password: the protected form, or a plain
+    // value used as it is.
+    return vlProtectedPassword::reveal(value("updatePassword", QString()));
 }
