@@ -9,6 +9,7 @@
 namespace {
 
 std::atomic<int> g_stallTimeoutMs {60000};
+constexpr int pollMs = 1;
 
 qint64 nowMs()
 {
@@ -59,6 +60,9 @@ vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const Q
     curl_easy_setopt(e, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
+    // No SIZE command before each file: the listing gave the sizes, and the
+    // caller checks what arrived against them.
+    curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &vlCurlFtp::writeCallback);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &vlCurlFtp::progressCallback);
@@ -154,7 +158,9 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
             m_error = QStringLiteral("no progress for %1 ms").arg(stallMs);
             break;
         }
-        curl_multi_poll(m, nullptr, 0, 100, nullptr);
+        // Short: while it opens a passive data connection, curl does not hand
+        // that socket to the wait, so only the time-out ends the wait then.
+        curl_multi_poll(m, nullptr, 0, pollMs, nullptr);
     }
     // Taking the handle out in the middle of a transfer closes its connection;
     // a finished one goes back to the multi handle's pool for the next command.

@@ -8,7 +8,7 @@
 
 // One FTP connection through libcurl, reused for the listing and every file.
 // Used from one worker thread at a time; cancel() may be called from any thread
-// and takes effect within a tenth of a second, also in the middle of a file.
+// and takes effect at once (curl_multi_wakeup), also in the middle of a file.
 // The credentials go to curl as options, never into a URL or a message.
 class vlCurlFtp
 {
