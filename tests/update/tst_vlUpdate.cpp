@@ -192,17 +192,20 @@ void tst_vlUpdate::failuresLeaveOldFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<bool>("shortStall");
+    QTest::addColumn<bool>("noTarget");
     const QString element = QStringLiteral("element");
     QTest::newRow("login refused") << QStringList {QStringLiteral("--fail-login")} << element << false
-                                   << false;
-    QTest::newRow("folder missing") << QStringList() << QStringLiteral("nothere") << false << false;
+                                   << false << false;
+    QTest::newRow("folder missing") << QStringList() << QStringLiteral("nothere") << false << false << false;
     QTest::newRow("file vanished") << QStringList {QStringLiteral("--vanish"), QStringLiteral("b.png")}
-                                   << element << false << false;
-    QTest::newRow("transfer dropped")
-        << QStringList {QStringLiteral("--drop"), QStringLiteral("b.png")} << element << false << false;
+                                   << element << false << false << false;
+    QTest::newRow("transfer dropped") << QStringList {QStringLiteral("--drop"), QStringLiteral("b.png")}
+                                      << element << false << false << false;
     QTest::newRow("transfer stalls") << QStringList {QStringLiteral("--stall"), QStringLiteral("b.png")}
-                                     << element << false << true;
-    QTest::newRow("target full") << QStringList() << element << true << false;
+                                     << element << false << true << false;
+    QTest::newRow("target full") << QStringList() << element << true << false << false;
+    // No file can be made: nothing would ever come.
+    QTest::newRow("target folder missing") << QStringList() << element << false << false << true;
 }
 
 void tst_vlUpdate::failuresLeaveOldFiles()
@@ -211,6 +214,7 @@ void tst_vlUpdate::failuresLeaveOldFiles()
     QFETCH(QString, kind);
     QFETCH(bool, fullDisk);
     QFETCH(bool, shortStall);
+    QFETCH(bool, noTarget);
     vlTestWorkDir wd;
     vlFtpStandIn::Options o;
     o.extraArguments = switches;
@@ -219,6 +223,7 @@ void tst_vlUpdate::failuresLeaveOldFiles()
     QVERIFY(ftp.addFile(QStringLiteral("update/element/b.png"), bytes(300000, 'b')));
     QVERIFY2(ftp.start(), qPrintable(ftp.errorString()));
     QVERIFY(ftp.writeSettings());
+    const QString folder = noTarget ? QStringLiteral("Elements/missing") : target;
     QVERIFY(wd.writeFile(target + QStringLiteral("/a.png"), "old a"));
     QVERIFY(wd.writeFile(target + QStringLiteral("/b.png"), "old b"));
     if (shortStall)
@@ -227,7 +232,7 @@ void tst_vlUpdate::failuresLeaveOldFiles()
     if (fullDisk)
         limit = std::make_unique<FileSizeLimit>(100000);
 
-    vlUpdate dlg(kind, target);
+    vlUpdate dlg(kind, folder);
     QSignalSpy finished(&dlg, &QDialog::finished);
     dlg.open();
     QTRY_COMPARE_WITH_TIMEOUT(status(dlg), failedText, waitMs);
