@@ -1,7 +1,6 @@
 #include "app/vlServerSettings.h"
 
 #include "app/vlIniParser.h"
-#include "app/vlProtectedPassword.h"
 
 QString vlServerSettings::value(const char *key, const QString &defaultValue)
 {
@@ -65,7 +64,5 @@ QString vlServerSettings::updateUser()
 
 QString vlServerSettings::updatePassword()
 {
-    // Kept like the member's saved password: the protected form, or a plain
-    // value used as it is.
-    return vlProtectedPassword::reveal(value("updatePassword", QString()));
+    return value("updatePassword", QString());
 }

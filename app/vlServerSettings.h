@@ -14,7 +14,7 @@ public:
     static QString updateHost(); // host of the FTP update server, without the port
     static int updatePort(); // port of the FTP update server, 21 when none is given
     static QString updateUser();
-    static QString updatePassword(); // the protected form revealed, a plain value as it is
+    static QString updatePassword();
 
     static QString defaultSiteHost() { return QStringLiteral("127.0.0.1:8765"); }
     static QString defaultStorageApiHost() { return QStringLiteral("v0.api.upyun.com"); }

@@ -1,6 +1,7 @@
 #include "update/vlUpdate.h"
 
 #include "app/vlErrorLog.h"
+#include "app/vlProtectedPassword.h"
 #include "app/vlServerSettings.h"
 #include "ui_vlUpdate.h"
 #include "update/vlUpdateFetcher.h"
@@ -40,7 +41,9 @@ vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *pa
     s.host = vlServerSettings::updateHost();
     s.port = vlServerSettings::updatePort();
     s.user = vlServerSettings::updateUser();
-    s.password = vlServerSettings::updatePassword();
+    // Kept like the member's saved password: the protected form, or a plain
+    // value used as it is.
+    s.password = vlProtectedPassword::reveal(vlServerSettings::updatePassword());
     s.kind = kind;
     s.targetFolder = targetFolder;
     m_fetcher = new vlUpdateFetcher(s, this);
