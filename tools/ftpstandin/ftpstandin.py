@@ -23,6 +23,7 @@ import argparse
 import io
 import logging
 import os
+import signal
 import sys
 import time
 import urllib.parse
@@ -166,6 +167,8 @@ def main():
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
     server = ThreadedFTPServer(("127.0.0.1", opts.port), make_handler(opts))
+    # Ends at once when told to, stalled transfers and all.
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
     print(server.address[1], flush=True)
     server.serve_forever(handle_exit=True)
 
