@@ -36,6 +36,44 @@ if [ -x build-run/tools/devsite/velmora-devsite ]; then
   echo "demo member:   $demo_member   password: $demo_password"
 fi
 
+# The FTP stand-in for the update server, offering new stickers under update/element/.
+ftp_port="${VELMORA_FTP_PORT:-2121}"
+ftp_user="velmora"
+ftp_password="velmora-update"
+ftp_root="$workdir/ftp-root"
+mkdir -p "$ftp_root/update/element"
+cp build-run/resources/update-element/*.png "$ftp_root/update/element/" 2>/dev/null || true
+start_ftp() {
+  /usr/bin/python3 tools/ftpstandin/ftpstandin.py --root "$ftp_root" --user "$ftp_user" \
+    --password "$ftp_password" --port "$1" > "$workdir/ftp.log" 2>&1 &
+  ftp_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$workdir/ftp.log" ] && head -n 1 "$workdir/ftp.log" | grep -q '^[0-9][0-9]*$' && return 0
+    kill -0 "$ftp_pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+# Another program may hold the usual port: then any free one will do.
+if start_ftp "$ftp_port" || start_ftp 0; then
+  pids+=("$ftp_pid")
+  ftp_port="$(head -n 1 "$workdir/ftp.log")"
+  set_server_key() {
+    if grep -qi "^$1=" "$workdir/system.ini"; then
+      sed -i "s|^$1=.*|$1=$2|I" "$workdir/system.ini"
+    else
+      sed -i "/^\[server\]/a $1=$2" "$workdir/system.ini"
+    fi
+  }
+  set_server_key updateHost "127.0.0.1:$ftp_port"
+  set_server_key updateUser "$ftp_user"
+  set_server_key updatePassword "$ftp_password"
+  echo "update server: ftp://127.0.0.1:$ftp_port/  (log: run/ftp.log)"
+else
+  echo "run.sh: the FTP stand-in did not start (updates will fail):" >&2
+  cat "$workdir/ftp.log" >&2
+fi
+
 cd "$workdir"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display found: running the program under Xvfb (xvfb-run)"

@@ -1,0 +1,177 @@
+#!/usr/bin/python3
+"""FTP stand-in for the update server, for the tests and ./run.sh.
+
+    ftpstandin.py --root DIR --user NAME --password SECRET [--port N] [faults...]
+
+Serves DIR read-only on 127.0.0.1 to one user and prints the port it listens on
+as the first line of its output (--port 0, the default, takes any free port).
+Runs until it is terminated.
+
+Faults, each switch repeatable where it names a file:
+  --fail-login         refuse every login (530)
+  --drop NAME          send half of file NAME, then break the transfer off (426)
+  --stall NAME         send half of file NAME, then send nothing more
+  --vanish NAME        list NAME but answer its download with 550, as if it went
+  --extra-entry NAME   list a made-up file entry NAME (percent-encoded bytes, so
+                       that names such as "..%2Fx" or "a%01b" can be given);
+                       downloading it gives a few bytes
+  --no-mlsd            answer MLSD as an unknown command (clients fall back to LIST)
+  --name-encoding ENC  send and read file names in code page ENC (e.g. gbk)
+                       instead of UTF-8, as a server on a Chinese system would
+"""
+import argparse
+import io
+import logging
+import os
+import signal
+import sys
+import time
+import urllib.parse
+
+from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
+from pyftpdlib.handlers import FileProducer, FTPHandler
+from pyftpdlib.servers import ThreadedFTPServer
+
+EXTRA_CONTENT = b"made-up entry\n"
+
+
+class PartialFile:
+    """Reads like the file up to half its size, then breaks (drop) or waits (stall).
+    It has no fileno(), so the server sends it through its producer, not sendfile."""
+
+    def __init__(self, path, mode):
+        self._file = open(path, "rb")
+        self._limit = max(1, os.path.getsize(path) // 2)
+        self._mode = mode
+        self.name = path
+        self.closed = False
+
+    def read(self, size=-1):
+        left = self._limit - self._file.tell()
+        if left > 0:
+            return self._file.read(left if size < 0 else min(size, left))
+        if self._mode == "drop":
+            raise OSError("transfer dropped by the stand-in")
+        # Stall: this connection has a thread of its own, so only it waits.
+        while True:
+            time.sleep(0.1)
+
+    def seek(self, *args):
+        return self._file.seek(*args)
+
+    def tell(self):
+        return self._file.tell()
+
+    def close(self):
+        self.closed = True
+        self._file.close()
+
+
+def make_handler(opts):
+    extra = [urllib.parse.unquote_to_bytes(e) for e in opts.extra_entry]
+    extra_tails = {e.rsplit(b"/", 1)[-1] for e in extra if e.rsplit(b"/", 1)[-1] not in (b"", b".", b"..")}
+    encoding = opts.name_encoding
+
+    def wire(line_bytes):
+        # Listing lines are made in UTF-8; a server on another code page sends them in its own.
+        if encoding == "utf8":
+            return line_bytes
+        return line_bytes.decode("utf8", "surrogateescape").encode(encoding, "surrogateescape")
+
+    class StandInFS(AbstractedFS):
+        def format_list(self, basedir, listing, ignore_err=True):
+            for line in super().format_list(basedir, listing, ignore_err):
+                yield wire(line)
+            for name in extra:
+                yield (b"-rw-r--r--   1 owner    group    %8d Jan 01 00:00 " % len(EXTRA_CONTENT)) + name + b"\r\n"
+
+        def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
+            for line in super().format_mlsx(basedir, listing, perms, facts, ignore_err):
+                yield wire(line)
+            for name in extra:
+                yield (b"type=file;size=%d;perm=r; " % len(EXTRA_CONTENT)) + name + b"\r\n"
+
+    class StandInHandler(FTPHandler):
+        abstracted_fs = StandInFS
+        auth_failed_timeout = 0
+        use_sendfile = True
+        if opts.no_mlsd:
+            proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+
+        def decode(self, data):
+            if encoding == "utf8":
+                return data.decode("utf8", "surrogateescape")
+            return data.decode(encoding, "surrogateescape")
+
+        def pre_process_command(self, line, cmd, arg):
+            if cmd in ("RETR", "SIZE") and self.authenticated:
+                raw = arg.encode(encoding, "surrogateescape")
+                # A client that follows a made-up name such as "../x" asks for
+                # "x" in another folder; it gets the content too, so that what
+                # it writes shows.
+                real = os.path.isfile(self.fs.ftp2fs(arg))
+                if not real and (raw in extra or raw.rsplit(b"/", 1)[-1] in extra_tails):
+                    if cmd == "SIZE":
+                        self.respond("213 %d" % len(EXTRA_CONTENT))
+                        return
+                    producer = FileProducer(io.BytesIO(EXTRA_CONTENT), self._current_type)
+                    self.push_dtp_data(producer, isproducer=True, cmd="RETR")
+                    return
+            return super().pre_process_command(line, cmd, arg)
+
+        def ftp_RETR(self, file):
+            name = os.path.basename(file)
+            if name in opts.vanish:
+                self.respond("550 No such file or directory.")
+                return None
+            mode = "drop" if name in opts.drop else "stall" if name in opts.stall else None
+            if mode is None:
+                return super().ftp_RETR(file)
+            try:
+                fd = PartialFile(file, mode)
+            except OSError as err:
+                self.respond("550 %s." % err.strerror)
+                return None
+            producer = FileProducer(fd, self._current_type)
+            self.push_dtp_data(producer, isproducer=True, file=fd, cmd="RETR")
+            return file
+
+    class StandInAuthorizer(DummyAuthorizer):
+        def validate_authentication(self, username, password, handler):
+            if opts.fail_login:
+                raise AuthenticationFailed("Login refused.")
+            super().validate_authentication(username, password, handler)
+
+    authorizer = StandInAuthorizer()
+    authorizer.add_user(opts.user, opts.password, opts.root, perm="elr")
+    StandInHandler.authorizer = authorizer
+    return StandInHandler
+
+
+def main():
+    p = argparse.ArgumentParser(description="FTP stand-in for the update server")
+    p.add_argument("--root", required=True)
+    p.add_argument("--user", required=True)
+    p.add_argument("--password", default="")
+    p.add_argument("--port", type=int, default=0)
+    p.add_argument("--fail-login", action="store_true")
+    p.add_argument("--drop", action="append", default=[])
+    p.add_argument("--stall", action="append", default=[])
+    p.add_argument("--vanish", action="append", default=[])
+    p.add_argument("--extra-entry", action="append", default=[])
+    p.add_argument("--no-mlsd", action="store_true")
+    p.add_argument("--name-encoding", default="utf8")
+    opts = p.parse_args()
+
+    logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
+    logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
+    server = ThreadedFTPServer(("127.0.0.1", opts.port), make_handler(opts))
+    # Ends at once when told to, stalled transfers and all.
+    signal.signal(signal.SIGTERM, lambda *_: os._exit(0))
+    print(server.address[1], flush=True)
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()

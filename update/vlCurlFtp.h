@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+// One FTP connection through libcurl, reused for the listing and every file.
+// Used from one worker thread at a time; cancel() may be called from any thread
+// and takes effect at once (curl_multi_wakeup), also in the middle of a file.
+// The credentials go to curl as options, never into a URL or a message.
+class vlCurlFtp
+{
+public:
+    enum Result { Ok, Failed, Cancelled, Stalled, SinkFailed };
+
+    // Receives the bytes of a transfer; false stops it (SinkFailed).
+    using Sink = std::function<bool(const char *data, qsizetype size)>;
+    // Bytes of the current transfer so far; called often, also when nothing moved.
+    using Progress = std::function<void(qint64 bytes)>;
+
+    vlCurlFtp(const QString &host, int port, const QString &user, const QString &password);
+    ~vlCurlFtp();
+    vlCurlFtp(const vlCurlFtp &) = delete;
+    vlCurlFtp &operator=(const vlCurlFtp &) = delete;
+
+    // Runs one command on `path` (percent-encoded, relative to the login
+    // folder; a folder ends in "/"). `command` replaces the folder listing
+    // command (e.g. "MLSD"); null lists with LIST, or fetches a file.
+    Result fetch(const QByteArray &path, const char *command, const Sink &sink,
+                 const Progress &progress = {});
+
+    void cancel();
+    bool isCancelled() const { return m_cancel.load(); }
+
+    // The last failure in words (curl's message and the server's reply code).
+    QString lastError() const { return m_error; }
+    long lastReplyCode() const { return m_replyCode; }
+
+    // No progress for this long fails a command; 60 s unless tests shorten it.
+    static void setStallTimeoutMs(int ms);
+    static int stallTimeoutMs();
+
+private:
+    static size_t writeCallback(char *data, size_t size, size_t count, void *self);
+    static int progressCallback(void *self, long long dltotal, long long dlnow, long long ultotal,
+                                long long ulnow);
+
+    void *m_multi = nullptr; // CURLM
+    void *m_easy = nullptr; // CURL
+    QByteArray m_base; // "ftp://host:port/"
+    QByteArray m_user;
+    QByteArray m_password;
+    std::atomic<bool> m_cancel {false};
+    QString m_error;
+    long m_replyCode = 0;
+
+    // State of the running transfer, touched by the callbacks on the worker.
+    const Sink *m_sink = nullptr;
+    const Progress *m_progress = nullptr;
+    bool m_sinkFailed = false;
+    qint64 m_lastBytes = -1;
+    qint64 m_lastMovedMs = 0;
+};

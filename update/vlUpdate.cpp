@@ -1,0 +1,131 @@
+#include "update/vlUpdate.h"
+
+#include "app/vlErrorLog.h"
+#include "app/vlProtectedPassword.h"
+#include "app/vlServerSettings.h"
+#include "ui_vlUpdate.h"
+#include "update/vlUpdateFetcher.h"
+
+#include <QPainter>
+
+namespace {
+
+// The bar counts KiB: a byte count above 2 GiB does not fit its int range.
+int kib(qint64 bytes)
+{
+    return int((bytes + 1023) / 1024);
+}
+
+} // namespace
+
+vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlUpdateClass>())
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    m_ui->setupUi(this);
+    setWindowTitle(tr("Updating"));
+    m_ui->lblStatus->setText(tr("Check download..."));
+    m_ui->title->setTitle(tr("Updating"));
+    m_ui->title->setBackground(QColor(25, 164, 223));
+    // Only the close button, and it cancels like the Cancel button.
+    m_ui->title->setButtons(vlTitleBar::Close);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlUpdate::on_btnCancel_clicked);
+    m_ui->progressBar->setRange(0, 0);
+    m_ui->progressBar->setValue(0);
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                               QStringLiteral(":/Resources/cancel_hover.png"));
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlUpdate::on_btnCancel_clicked);
+
+    vlUpdateFetcher::Settings s;
+    s.host = vlServerSettings::updateHost();
+    s.port = vlServerSettings::updatePort();
+    s.user = vlServerSettings::updateUser();
+    // Kept like the member's saved password: the protected form, or a plain
+    // value used as it is.
+    s.password = vlProtectedPassword::reveal(vlServerSettings::updatePassword());
+    s.kind = kind;
+    s.targetFolder = targetFolder;
+    m_fetcher = new vlUpdateFetcher(s, this);
+    connect(m_fetcher, &vlUpdateFetcher::sig_listed, this, &vlUpdate::slot_listed);
+    connect(m_fetcher, &vlUpdateFetcher::sig_progress, this, &vlUpdate::slot_progress);
+    connect(m_fetcher, &vlUpdateFetcher::sig_finished, this, &vlUpdate::slot_finished);
+    connect(m_fetcher, &vlUpdateFetcher::sig_log, this, &vlUpdate::slot_log);
+    m_fetcher->start();
+}
+
+vlUpdate::~vlUpdate()
+{
+    stopFetcher();
+}
+
+void vlUpdate::stopFetcher()
+{
+    if (!m_fetcher)
+        return;
+    m_fetcher->disconnect(this);
+    delete m_fetcher; // cancels, waits and removes the parts
+    m_fetcher = nullptr;
+}
+
+void vlUpdate::done(int result)
+{
+    stopFetcher();
+    QDialog::done(result);
+}
+
+void vlUpdate::on_btnCancel_clicked()
+{
+    reject();
+}
+
+void vlUpdate::slot_listed(qint64 totalBytes, int files)
+{
+    m_total = totalBytes;
+    m_ui->progressBar->setRange(0, kib(totalBytes));
+    m_ui->progressBar->setValue(0);
+    if (files == 0) {
+        m_ui->lblStatus->setText(tr("No files to download.Click cancel to continue!"));
+        return;
+    }
+    m_ui->lblStatus->setText(tr("Download files"));
+}
+
+void vlUpdate::slot_progress(qint64 doneBytes)
+{
+    m_done = doneBytes;
+    m_ui->progressBar->setValue(std::min(kib(doneBytes), m_ui->progressBar->maximum()));
+}
+
+void vlUpdate::slot_finished(int outcome)
+{
+    m_outcome = outcome;
+    switch (outcome) {
+    case vlUpdateFetcher::Completed:
+        m_ui->lblStatus->setText(tr("Download Complete"));
+        accept();
+        break;
+    case vlUpdateFetcher::NothingToDownload:
+        // The message stays until the user cancels.
+        break;
+    case vlUpdateFetcher::Failed:
+        m_ui->lblStatus->setText(tr("Download failed!"));
+        m_ui->progressBar->setRange(0, 1);
+        m_ui->progressBar->setValue(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void vlUpdate::slot_log(const QString &line)
+{
+    m_logged << line;
+    vlErrorLog::instance().writeLine(line);
+}
+
+void vlUpdate::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(QRect(1, 31, width() - 2, height() - 32), QColor(235, 240, 247));
+}

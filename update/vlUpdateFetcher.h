@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QThread>
+
+#include <memory>
+
+class vlCurlFtp;
+
+// Fetches every plain file of the server folder "update/<kind>" into a local
+// folder on a thread of its own and puts them in place when all have arrived.
+// Tells its owner through signals, which reach it queued on its own thread.
+class vlUpdateFetcher : public QThread
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString host;
+        int port = 21;
+        QString user;
+        QString password;
+        QString kind; // the server sub-folder of "update"
+        QString targetFolder; // "" means the working directory
+    };
+
+    enum Outcome { Completed, Failed, NothingToDownload, Cancelled };
+    Q_ENUM(Outcome)
+
+    explicit vlUpdateFetcher(const Settings &settings, QObject *parent = nullptr);
+    ~vlUpdateFetcher() override; // cancels and waits; no part stays behind
+
+    // Any thread; the fetch ends Cancelled within a fraction of a second.
+    void cancel();
+
+signals:
+    // The listing is read: the files to fetch and the sum of their listed sizes.
+    void sig_listed(qint64 totalBytes, int files);
+    // Bytes of all files so far.
+    void sig_progress(qint64 doneBytes);
+    // A line for the error log: skipped names, the reason of a failure. Never
+    // holds the credentials.
+    void sig_log(const QString &line);
+    // The last signal; an Outcome.
+    void sig_finished(int outcome);
+
+protected:
+    void run() override;
+
+private:
+    Outcome fetchAll();
+    bool readListing(QByteArray *listing, bool *machineForm);
+    void log(const QString &line);
+
+    Settings m_settings;
+    std::unique_ptr<vlCurlFtp> m_ftp;
+};
