@@ -8,8 +8,9 @@ QString vlFailureText::sentence(vlFailureCause cause)
     case vlFailureCause::PathRefused:
         return tr("The site did not give these photos a place in its storage.");
     case vlFailureCause::StorageSignature:
-        return tr("The storage service refused the signature or the date of the request; check the computer's "
-                  "clock.");
+        return tr(
+            "The storage service refused the signature or the date of the request; check the computer's "
+            "clock.");
     case vlFailureCause::StorageChecksum:
         return tr("The storage service refused the checksum: the photo arrived damaged.");
     case vlFailureCause::StorageRefused:

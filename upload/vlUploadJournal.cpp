@@ -45,7 +45,8 @@ vlUploadJournal::vlUploadJournal(const QString &path)
         "CREATE TABLE IF NOT EXISTS steps (seq INTEGER PRIMARY KEY AUTOINCREMENT, run INTEGER NOT NULL, "
         "source TEXT NOT NULL, step INTEGER NOT NULL, path TEXT, path_album TEXT, md5 TEXT, name TEXT, "
         "width INTEGER, height INTEGER, bytes INTEGER, photo_id INTEGER, cause TEXT, at TEXT, content TEXT)",
-        "CREATE TABLE IF NOT EXISTS uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, album_name TEXT, "
+        "CREATE TABLE IF NOT EXISTS uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, album_name "
+        "TEXT, "
         "photo_id INTEGER, at TEXT)",
         "CREATE INDEX IF NOT EXISTS uploads_hash ON uploads (hash)",
         "CREATE INDEX IF NOT EXISTS steps_run ON steps (run, source)",
@@ -108,8 +109,9 @@ bool vlUploadJournal::append(qint64 run, const QString &source, vlJournalPhoto::
     if (!m_open || run <= 0)
         return false;
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO steps (run, source, step, path, path_album, md5, name, width, height, "
-                             "bytes, photo_id, cause, at, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    q.prepare(QStringLiteral(
+        "INSERT INTO steps (run, source, step, path, path_album, md5, name, width, height, "
+        "bytes, photo_id, cause, at, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(run);
     q.addBindValue(source);
     q.addBindValue(int(step));
@@ -135,8 +137,9 @@ void vlUploadJournal::notePath(qint64 run, const QString &source, const QString 
     append(run, source, vlJournalPhoto::Step::PathIssued, v);
 }
 
-void vlUploadJournal::noteStored(qint64 run, const QString &source, const QString &md5, const QString &photoName,
-                                 int width, int height, qint64 bytes, const QString &contentHash)
+void vlUploadJournal::noteStored(qint64 run, const QString &source, const QString &md5,
+                                 const QString &photoName, int width, int height, qint64 bytes,
+                                 const QString &contentHash)
 {
     vlJournalPhoto v;
     v.contentHash = contentHash;
@@ -197,7 +200,8 @@ QList<vlJournalPhoto> vlUploadJournal::interrupted() const
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral(
-            "SELECT s.run, s.source, s.step, s.path, s.path_album, s.md5, s.name, s.width, s.height, s.bytes, "
+            "SELECT s.run, s.source, s.step, s.path, s.path_album, s.md5, s.name, s.width, s.height, "
+            "s.bytes, "
             "s.photo_id, s.cause, r.album_id, r.album_date, r.album_name, r.user, r.user_id, s.at, s.content "
             "FROM steps s JOIN runs r ON r.id = s.run WHERE r.closed = 0 ORDER BY s.seq")))
         return result;

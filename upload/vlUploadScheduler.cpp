@@ -89,6 +89,10 @@ void vlUploadScheduler::start()
         vlMessageBox::tell(m_window, tr("Please select image to upload"));
         return;
     }
+    m_askedByPath.clear();
+    m_contentQuestions.clear();
+    m_againAll = false;
+    m_leaveOutAll = false;
     askAboutUploadedBefore();
 
     QList<QPointer<vlFileNode>> photos = list->allNodes();
@@ -203,10 +207,14 @@ bool vlUploadScheduler::askAboutUploadedBefore()
         vlUploadAgainBox dialog(node, m_window);
         dialog.exec();
         const int answer = dialog.answer();
+        // Asked once per run: its content is not asked about again.
+        m_askedByPath.insert(node);
         if (answer == vlUploadAgainBox::Yes)
             continue;
-        if (answer == vlUploadAgainBox::YesAll)
+        if (answer == vlUploadAgainBox::YesAll) {
+            m_againAll = true;
             break;
+        }
         leaveOut.append(node);
         if (answer == vlUploadAgainBox::NoAll)
             noAll = true;
@@ -266,8 +274,69 @@ void vlUploadScheduler::onPrepared(vlFileNode *node)
     // photo that is sending, sent or left out back into the queue.
     if (!node || !m_running || node->preparedRun() != m_run || node->state() != vlFileNode::New)
         return;
+    if (!m_againAll && !m_askedByPath.contains(node) && m_journal->uploadedBefore(node->contentHash())) {
+        if (m_leaveOutAll) {
+            leaveOut({node});
+            return;
+        }
+        m_contentQuestions.append(node);
+        QMetaObject::invokeMethod(this, &vlUploadScheduler::askNextContentQuestion, Qt::QueuedConnection);
+        return;
+    }
     node->setState(vlFileNode::Queued);
     tick();
+}
+
+void vlUploadScheduler::askNextContentQuestion()
+{
+    if (m_asking || !m_running)
+        return;
+    QPointer<vlFileNode> node;
+    while (!node && !m_contentQuestions.isEmpty())
+        node = m_contentQuestions.takeFirst();
+    if (!node)
+        return;
+    const std::optional<vlUploadJournal::Previous> previous = m_journal->uploadedBefore(node->contentHash());
+    int answer = vlUploadAgainBox::Yes;
+    if (previous) {
+        m_asking = true;
+        vlUploadAgainBox dialog(node, m_window);
+        dialog.setUploadedBefore(previous->albumName, previous->day);
+        dialog.exec();
+        answer = dialog.answer();
+        m_asking = false;
+    }
+    // The window may have closed meanwhile, or the photo gone.
+    if (!m_running || !node || node->state() != vlFileNode::New)
+        return;
+    QList<QPointer<vlFileNode>> these {node};
+    if (answer == vlUploadAgainBox::YesAll || answer == vlUploadAgainBox::NoAll) {
+        these += std::exchange(m_contentQuestions, {});
+        (answer == vlUploadAgainBox::YesAll ? m_againAll : m_leaveOutAll) = true;
+    }
+    if (answer == vlUploadAgainBox::Yes || answer == vlUploadAgainBox::YesAll) {
+        for (const QPointer<vlFileNode> &n : std::as_const(these)) {
+            if (n && n->state() == vlFileNode::New)
+                n->setState(vlFileNode::Queued);
+        }
+        scheduleTick();
+    } else {
+        leaveOut(these);
+    }
+    if (!m_contentQuestions.isEmpty())
+        QMetaObject::invokeMethod(this, &vlUploadScheduler::askNextContentQuestion, Qt::QueuedConnection);
+}
+
+void vlUploadScheduler::leaveOut(const QList<QPointer<vlFileNode>> &nodes)
+{
+    // Not inside a photo's own notification: removing it destroys it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, nodes] {
+            m_window->photoList()->removeNodes(nodes);
+            scheduleTick();
+        },
+        Qt::QueuedConnection);
 }
 
 void vlUploadScheduler::scheduleTick()
@@ -491,13 +560,16 @@ void vlUploadScheduler::journalStep(vlFileNode *node)
         break;
     case vlFileNode::Transferred:
         m_journal->noteStored(run, source, node->transport() ? node->transport()->contentMd5() : QString(),
-                              node->photoName(), node->width(), node->height(), node->fileSize());
+                              node->photoName(), node->width(), node->height(), node->fileSize(),
+                              node->contentHash());
         break;
     case vlFileNode::Committing:
         m_journal->noteRegistering(run, source);
         break;
     case vlFileNode::Uploaded:
         m_journal->noteRegistered(run, source, node->photoId());
+        m_journal->noteUploaded(node->contentHash(), source, node->pathAlbumId(),
+                                albumName(node->pathAlbumId()), node->photoId());
         break;
     case vlFileNode::Failed:
         m_journal->noteFailed(run, source, vlFailureText::name(node->failureCause()));
@@ -615,6 +687,7 @@ bool vlUploadScheduler::isLogged(const vlJournalPhoto &photo) const
 void vlUploadScheduler::onResumeRegistered(const vlJournalPhoto &photo, qint64 photoId)
 {
     m_journal->noteRegistered(photo.run, photo.source, photoId);
+    m_journal->noteUploaded(photo.contentHash, photo.source, photo.pathAlbumId, photo.albumName, photoId);
     m_window->log().append(true, photo.user, photo.source, photo.albumName);
     if (AlbumInfo *album = m_window->session()->albumById(photo.pathAlbumId))
         ++album->count;

@@ -101,6 +101,10 @@ private:
     // Photos done of total, speed and time left in the status bar; the
     // percentage in the title of the minimized window.
     void showProgress();
+    // Photos whose content went up before (under any name) wait for the
+    // user's answer, asked one at a time while the run goes on.
+    void askNextContentQuestion();
+    void leaveOut(const QList<QPointer<vlFileNode>> &nodes);
     void tellResume(int finished, int registering, int waiting);
     // The upload log already holds this registered photo's record.
     bool isLogged(const vlJournalPhoto &photo) const;
@@ -133,4 +137,10 @@ private:
     vlTransferRate m_rate;
     QElapsedTimer m_clock;
     QTimer m_progressTimer;
+    // The run's answers about photos uploaded before.
+    QList<QPointer<vlFileNode>> m_contentQuestions;
+    QSet<const vlFileNode *> m_askedByPath;
+    bool m_againAll = false;
+    bool m_leaveOutAll = false;
+    bool m_asking = false;
 };

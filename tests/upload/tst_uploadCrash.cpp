@@ -1,11 +1,11 @@
 // The real program killed with SIGKILL in the middle of upload runs against the
 // stand-in, then started again: every photo ends registered exactly once, no
 // stored photo is sent again, and the history is whole.
+#include "photos/vlFileList.h"
+#include "ui/vlMainWnd.h"
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
-#include "photos/vlFileList.h"
-#include "ui/vlMainWnd.h"
 #include "vlUploadFixture.h"
 #include "widgets/vlMessageBox.h"
 
@@ -76,7 +76,8 @@ QProcess *tst_uploadCrash::startProgram(vlUploadFixture &f)
     p->setReadChannel(QProcess::StandardOutput);
     connect(p, &QProcess::readyReadStandardOutput, p,
             [p] { p->setProperty("out", p->property("out").toByteArray() + p->readAllStandardOutput()); });
-    connect(p, &QProcess::readyReadStandardError, p, [p] { fputs(p->readAllStandardError().constData(), stderr); });
+    connect(p, &QProcess::readyReadStandardError, p,
+            [p] { fputs(p->readAllStandardError().constData(), stderr); });
     p->start(qEnvironmentVariable("VELMORA_UPLOADPROBE"), {});
     m_programs.append(p);
     return p;
@@ -134,7 +135,8 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
 
     // 2. Killed during a transfer: ten photos are stored (and registered), the
     //    storage service then keeps the next transfers hanging.
-    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"count"_s, u"10"_s}})) > 0);
+    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"count"_s, u"10"_s}}))
+            > 0);
     QVERIFY(site.injectFault(u"storage"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     p = startProgram(f);
     QTRY_VERIFY_WITH_TIMEOUT(output(p).contains(u"The last upload was interrupted"_s), 30000);
@@ -149,7 +151,8 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     //    host here, and Qt opens at most six connections to one host: four
     //    hanging registrations and two hanging transfers fill them.)
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
-    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"count"_s, u"4"_s}})) > 0);
+    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"count"_s, u"4"_s}}))
+            > 0);
     QVERIFY(site.injectFault(u"storage"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     p = startProgram(f);
     QTRY_VERIFY_WITH_TIMEOUT(storedCount(site) == 14, 30000);
@@ -185,7 +188,8 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QCOMPARE(registrations.size(), PhotoCount);
     for (auto it = registrations.begin(); it != registrations.end(); ++it) {
         const QJsonObject r = it.value().toObject();
-        QVERIFY2(r.value(u"attempts"_s).toInt() == 1 && r.value(u"registered"_s).toInt() == 1, qPrintable(it.key()));
+        QVERIFY2(r.value(u"attempts"_s).toInt() == 1 && r.value(u"registered"_s).toInt() == 1,
+                 qPrintable(it.key()));
     }
     QCOMPARE(site.duplicateRegistrations(), 0);
     QSet<QString> names;

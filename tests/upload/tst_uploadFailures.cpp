@@ -75,9 +75,10 @@ void tst_uploadFailures::groupedByCause_data()
     QTest::addColumn<vlFailureCause>("cause");
     QTest::newRow("path refused") << u"getPhotoPath.jsp"_s << u"empty"_s << QString()
                                   << vlFailureCause::PathRefused;
-    QTest::newRow("signature or date") << u"storage"_s << u"fail"_s << u"status=401"_s
-                                       << vlFailureCause::StorageSignature;
-    QTest::newRow("checksum") << u"storage"_s << u"fail"_s << u"status=400"_s << vlFailureCause::StorageChecksum;
+    QTest::newRow("signature or date")
+        << u"storage"_s << u"fail"_s << u"status=401"_s << vlFailureCause::StorageSignature;
+    QTest::newRow("checksum") << u"storage"_s << u"fail"_s << u"status=400"_s
+                              << vlFailureCause::StorageChecksum;
     QTest::newRow("no answer") << u"storage"_s << u"stall"_s << QString() << vlFailureCause::NoAnswer;
     QTest::newRow("registration refused")
         << u"newPhoto.jsp"_s << u"value"_s << u"value=-1"_s << vlFailureCause::RegistrationRefused;

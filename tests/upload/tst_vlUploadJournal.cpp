@@ -99,7 +99,8 @@ void tst_vlUploadJournal::pathsCarriedIntoANewRun()
 {
     vlTestWorkDir dir;
     vlUploadJournal journal;
-    journal.beginRun(run, {u"/p/1.jpg"_s, u"/p/2.jpg"_s}, {u"/2026/12/16/aa.jpg"_s, QString()}, {u"1001"_s, QString()});
+    journal.beginRun(run, {u"/p/1.jpg"_s, u"/p/2.jpg"_s}, {u"/2026/12/16/aa.jpg"_s, QString()},
+                     {u"1001"_s, QString()});
     const QList<vlJournalPhoto> photos = journal.interrupted();
     QCOMPARE(photos.size(), 2);
     QCOMPARE(photos.at(0).path, u"/2026/12/16/aa.jpg"_s);

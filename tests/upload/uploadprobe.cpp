@@ -32,7 +32,8 @@ void answer(QWidget *modal)
         if (!label->text().isEmpty())
             texts.append(label->text());
     }
-    say(QStringLiteral("dialog: ") + modal->objectName() + QStringLiteral(": ") + texts.join(QLatin1Char(' ')));
+    say(QStringLiteral("dialog: ") + modal->objectName() + QStringLiteral(": ")
+        + texts.join(QLatin1Char(' ')));
     if (auto *box = qobject_cast<vlMessageBox *>(modal))
         box->on_btnOK_clicked();
     else if (auto *dialog = qobject_cast<QDialog *>(modal))
