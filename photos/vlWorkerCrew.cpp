@@ -27,8 +27,9 @@ void vlWorkerCrew::setSize(int size)
 
 bool vlWorkerCrew::isBusyWith(const vlFileNode *node) const
 {
-    return node && std::any_of(m_slots.begin(), m_slots.begin() + m_size,
-                               [node](const Slot &s) { return s.node == node; });
+    return node && std::any_of(m_slots.begin(), m_slots.begin() + m_size, [node](const Slot &s) {
+               return s.node == node;
+           });
 }
 
 vlFileNode *vlWorkerCrew::anyCurrent() const

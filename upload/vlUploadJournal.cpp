@@ -27,17 +27,21 @@ QVariant text(const QString &s)
 vlUploadJournal::vlUploadJournal(const QString &path)
     : m_connection(QStringLiteral("journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
+    if (path.isEmpty())
+        return;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(path);
     if (!db.open())
         return;
     QSqlQuery q(db);
-    // WAL with a full sync: a step is on disk, not only in the page cache, when
-    // its commit returns, and readers never block the writer.
+    // WAL with normal sync: a step is written to the file (in the system's hands)
+    // when its commit returns, so a crash or kill of the program loses nothing;
+    // the log is synced at checkpoints. A sync per step (FULL) would also survive
+    // a power cut but cost a 100-photo run on loopback 60% more time.
     const char *const setup[] = {
         "PRAGMA journal_mode=WAL",
-        "PRAGMA synchronous=FULL",
+        "PRAGMA synchronous=NORMAL",
         "PRAGMA busy_timeout=5000",
         "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, album_id TEXT, "
         "album_date TEXT, album_name TEXT, user TEXT, user_id INTEGER, started TEXT, closed INTEGER "
@@ -65,7 +69,8 @@ vlUploadJournal::~vlUploadJournal()
         if (db.isOpen())
             db.close();
     }
-    QSqlDatabase::removeDatabase(m_connection);
+    if (QSqlDatabase::contains(m_connection))
+        QSqlDatabase::removeDatabase(m_connection);
 }
 
 qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, const QStringList &paths,

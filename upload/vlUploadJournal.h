@@ -35,15 +35,17 @@ struct vlJournalPhoto
     QDate day; // local day of the last step
 };
 
-// The upload runs' steps, appended to an SQLite database (write-ahead log,
-// full sync) under data/: each step is on disk before the call returns, so the
-// next step never starts before the one before it is recorded. A run that was
+// The upload runs' steps, appended to an SQLite database (write-ahead log)
+// under data/: each step is in the file before the call returns, so the next
+// step never starts before the one before it is recorded, and a crash of the
+// program loses none. A run that was
 // not closed was interrupted; the next start reads where its photos stood.
 class vlUploadJournal
 {
 public:
     static QString defaultPath() { return QStringLiteral("data/history.sqlite"); }
 
+    // An empty path gives a journal that records nothing (for measurements).
     explicit vlUploadJournal(const QString &path = defaultPath());
     ~vlUploadJournal();
     vlUploadJournal(const vlUploadJournal &) = delete;

@@ -579,6 +579,12 @@ void vlUploadScheduler::journalStep(vlFileNode *node)
     }
 }
 
+void vlUploadScheduler::setJournal(std::unique_ptr<vlUploadJournal> journal)
+{
+    if (!m_running)
+        m_journal = std::move(journal);
+}
+
 void vlUploadScheduler::closeJournal()
 {
     // Registrations of an earlier run still on their way are finished at the next start.

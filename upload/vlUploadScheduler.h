@@ -54,6 +54,8 @@ public:
     // The window closes the orderly way: nothing of the runs is brought back.
     void closeJournal();
     vlUploadJournal *journal() const { return m_journal.get(); }
+    // Between runs: another journal (the benchmark compares runs without one).
+    void setJournal(std::unique_ptr<vlUploadJournal> journal);
 
     bool isRunning() const { return m_running; }
     // Sets the run flag and the window's upload controls.

@@ -58,7 +58,8 @@ void tst_uploadedBefore::renamedCopyIsAskedAboutEditedIsNot()
     QCOMPARE(f.dialogsShown, (QStringList {u"vlUploadAgainBoxClass"_s, u"vlUploadCompleteClass"_s}));
     const QString day = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     QCOMPARE(f.textsShown.constFirst(),
-             u"IMG_0001\nThis photo was uploaded to the album \"Trip\" on "_s + day + u". Do you want upload again?"_s);
+             u"IMG_0001\nThis photo was uploaded to the album \"Trip\" on "_s + day
+                 + u". Do you want upload again?"_s);
     QCOMPARE(f.sitePhotos().size(), onSite);
     QCOMPARE(f.window()->photoList()->count(), 0);
 }
