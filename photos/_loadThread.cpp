@@ -50,6 +50,21 @@ void _loadThread::dropThumbnailRequests(vlFileNode *node)
     waitWhileBusyWith(node);
 }
 
+void _loadThread::promote(const QList<vlFileNode *> &nodes)
+{
+    QMutexLocker locker(&lock);
+    QList<LoadRequest> front, rest;
+    for (const LoadRequest &r : std::as_const(queue)) {
+        if (r.kind == Thumbnail && nodes.contains(r.node.data()))
+            front.append(r);
+        else
+            rest.append(r);
+    }
+    if (front.isEmpty())
+        return;
+    queue = front + rest;
+}
+
 void _loadThread::clearQueue()
 {
     QMutexLocker locker(&lock);

@@ -41,6 +41,9 @@ public:
     // Removes the photo's pending Thumbnail requests (FullSize requests stay).
     // When the worker is processing this photo right now, waits until it is done.
     void dropThumbnailRequests(vlFileNode *node);
+    // Moves the pending Thumbnail requests of these photos (rows the user sees)
+    // to the front of the queue, keeping their order.
+    void promote(const QList<vlFileNode *> &nodes);
     // Drops every pending request; a request in progress runs to its end.
     void clearQueue();
     // Ends the run loop after the request in progress, which is cancelled; returns at once.

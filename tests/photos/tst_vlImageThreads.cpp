@@ -37,6 +37,7 @@ private slots:
     void destroyingHolderStopsWorkers();
     void poolGoesOnWhileOneDecodeIsHeld();
     void samePhotoNeverInTwoWorkers();
+    void rowsInSightGoFirst();
 
 private:
     // The queue's own order and contents, as one worker sees them.
@@ -290,6 +291,32 @@ void tst_vlImageThreads::samePhotoNeverInTwoWorkers()
     threads.loader()->clearQueue();
     fifo.release(small);
     QTRY_VERIFY(!held->thumbnail().isNull());
+}
+
+// Thumbnails of the rows the user sees move to the front, in their order;
+// full-size requests keep their place.
+void tst_vlImageThreads::rowsInSightGoFirst()
+{
+    vlImageThreads threads;
+    singleWorker(threads);
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    QVERIFY(fifo.ok());
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> a(makeNode(threads, QStringLiteral("a.jpg"), small));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    std::unique_ptr<vlFileNode> c(makeNode(threads, QStringLiteral("c.jpg"), small));
+    std::unique_ptr<vlFileNode> d(makeNode(threads, QStringLiteral("d.jpg"), small));
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+    threads.loader()->addNodes({a.get()}, _loadThread::FullSize);
+    threads.loader()->addNodes({b.get(), c.get(), d.get()}, _loadThread::Thumbnail);
+    threads.loader()->promote({d.get(), c.get(), a.get()});
+    QList<vlFileNode *> order;
+    for (const _loadThread::LoadRequest &r : threads.loader()->pendingRequests())
+        order.append(r.node.data());
+    QCOMPARE(order, (QList<vlFileNode *> {c.get(), d.get(), a.get(), b.get()}));
+    fifo.release(small);
+    QTRY_VERIFY(!b->thumbnail().isNull());
 }
 
 QTEST_MAIN(tst_vlImageThreads)
