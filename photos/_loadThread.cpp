@@ -10,7 +10,25 @@ _loadThread::_loadThread(QObject *parent)
 _loadThread::~_loadThread()
 {
     stop();
+    join();
+}
+
+void _loadThread::join()
+{
     wait();
+    crew.joinHelpers();
+}
+
+void _loadThread::setWorkers(int workers)
+{
+    QMutexLocker locker(&lock);
+    crew.setSize(workers);
+}
+
+int _loadThread::workers() const
+{
+    QMutexLocker locker(&lock);
+    return crew.size();
 }
 
 void _loadThread::addNodes(const QList<vlFileNode *> &nodes, LoadKind kind)
@@ -19,6 +37,8 @@ void _loadThread::addNodes(const QList<vlFileNode *> &nodes, LoadKind kind)
     for (vlFileNode *node : nodes)
         queue.append({QPointer<vlFileNode>(node), kind});
     stopFlag = false;
+    if (!nodes.isEmpty())
+        crew.startHelpers([this](int worker) { work(worker); });
     wake.wakeAll();
 }
 
@@ -28,6 +48,21 @@ void _loadThread::dropThumbnailRequests(vlFileNode *node)
     queue.removeIf([node](const LoadRequest &r) { return r.kind == Thumbnail && r.node.data() == node; });
     wake.wakeAll();
     waitWhileBusyWith(node);
+}
+
+void _loadThread::promote(const QList<vlFileNode *> &nodes)
+{
+    QMutexLocker locker(&lock);
+    QList<LoadRequest> front, rest;
+    for (const LoadRequest &r : std::as_const(queue)) {
+        if (r.kind == Thumbnail && nodes.contains(r.node.data()))
+            front.append(r);
+        else
+            rest.append(r);
+    }
+    if (front.isEmpty())
+        return;
+    queue = front + rest;
 }
 
 void _loadThread::clearQueue()
@@ -41,7 +76,7 @@ void _loadThread::stop()
 {
     QMutexLocker locker(&lock);
     stopFlag = true;
-    cancelCurrent.store(true);
+    crew.cancelAll();
     wake.wakeAll();
 }
 
@@ -49,8 +84,7 @@ void _loadThread::forgetNode(vlFileNode *node)
 {
     QMutexLocker locker(&lock);
     queue.removeIf([node](const LoadRequest &r) { return r.node.data() == node; });
-    if (current == node)
-        cancelCurrent.store(true);
+    crew.cancel(node);
     waitWhileBusyWith(node);
 }
 
@@ -63,41 +97,57 @@ QList<_loadThread::LoadRequest> _loadThread::pendingRequests() const
 vlFileNode *_loadThread::busyNode() const
 {
     QMutexLocker locker(&lock);
-    return current;
+    return crew.anyCurrent();
 }
 
 void _loadThread::waitWhileBusyWith(vlFileNode *node)
 {
     // Called with the lock held.
-    while (node && current == node)
+    while (crew.isBusyWith(node))
         requestDone.wait(&lock);
 }
 
 void _loadThread::run()
 {
+    work(0);
+}
+
+bool _loadThread::takeNext(LoadRequest *request)
+{
+    queue.removeIf([](const LoadRequest &r) { return r.node.isNull(); });
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        if (!crew.isBusyWith(queue.at(i).node.data())) {
+            *request = queue.takeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void _loadThread::work(int worker)
+{
     QMutexLocker locker(&lock);
     for (;;) {
-        while (queue.isEmpty() && !stopFlag)
+        LoadRequest request;
+        while (!stopFlag && !takeNext(&request))
             wake.wait(&lock);
         if (stopFlag)
             break;
-        const LoadRequest request = queue.takeFirst();
         // The photo is claimed under the lock: it cannot be destroyed from here
-        // on until `current` is cleared, because its destructor waits for that.
+        // on until it is released, because its destructor waits for that.
         vlFileNode *node = request.node.data();
-        if (!node)
-            continue;
-        current = node;
-        cancelCurrent.store(false);
+        crew.claim(worker, node);
         locker.unlock();
 
         if (request.kind == FullSize)
-            node->loadBigImage(&cancelCurrent);
+            node->loadBigImage(crew.cancelFlag(worker));
         else
-            node->loadThumbnail(&cancelCurrent);
+            node->loadThumbnail(crew.cancelFlag(worker));
 
         locker.relock();
-        current = nullptr;
+        crew.release(worker);
         requestDone.wakeAll();
+        // A request held back because this photo was busy may go now.
+        wake.wakeAll();
     }
 }

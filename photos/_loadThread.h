@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlWorkerCrew.h"
+
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -10,8 +12,9 @@
 
 class vlFileNode;
 
-// Decodes thumbnails and full-size pictures of one photo list's photos, one
-// request at a time and in arrival order.
+// Decodes thumbnails and full-size pictures of one photo list's photos. The
+// requests are taken in arrival order by a small crew of workers (this thread
+// and helpers, as many as cores, at most four), never two of one photo at once.
 //
 // The worker does not hold its lock while it decodes, so the GUI thread never
 // waits for a decode when it only adds or drops requests. The one thing that
@@ -38,6 +41,9 @@ public:
     // Removes the photo's pending Thumbnail requests (FullSize requests stay).
     // When the worker is processing this photo right now, waits until it is done.
     void dropThumbnailRequests(vlFileNode *node);
+    // Moves the pending Thumbnail requests of these photos (rows the user sees)
+    // to the front of the queue, keeping their order.
+    void promote(const QList<vlFileNode *> &nodes);
     // Drops every pending request; a request in progress runs to its end.
     void clearQueue();
     // Ends the run loop after the request in progress, which is cancelled; returns at once.
@@ -49,14 +55,22 @@ public:
 
     // A snapshot of the pending requests, oldest first.
     QList<LoadRequest> pendingRequests() const;
-    // The photo being processed right now, or null.
+    // A photo being processed right now, or null.
     vlFileNode *busyNode() const;
+    // Before the first request: how many workers take requests (1 to 4).
+    void setWorkers(int workers);
+    int workers() const;
+    // Waits for the run loop and the helpers to end (after stop()).
+    void join();
 
 protected:
     void run() override;
 
 private:
     void waitWhileBusyWith(vlFileNode *node);
+    void work(int worker);
+    // Under the lock: the first request whose photo no worker holds.
+    bool takeNext(LoadRequest *request);
 
     QList<LoadRequest> queue;
     mutable QMutex lock;
@@ -64,6 +78,5 @@ private:
     bool stopFlag = false;
 
     QWaitCondition requestDone;
-    vlFileNode *current = nullptr;
-    std::atomic_bool cancelCurrent {false};
+    vlWorkerCrew crew;
 };

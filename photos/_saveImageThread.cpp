@@ -10,7 +10,19 @@ _saveImageThread::_saveImageThread(QObject *parent)
 _saveImageThread::~_saveImageThread()
 {
     stop();
+    join();
+}
+
+void _saveImageThread::join()
+{
     wait();
+    crew.joinHelpers();
+}
+
+void _saveImageThread::setWorkers(int workers)
+{
+    QMutexLocker locker(&lock);
+    crew.setSize(workers);
 }
 
 void _saveImageThread::setNodes(const QList<vlFileNode *> &nodes)
@@ -20,6 +32,8 @@ void _saveImageThread::setNodes(const QList<vlFileNode *> &nodes)
     for (vlFileNode *node : nodes)
         queue.append(QPointer<vlFileNode>(node));
     stopFlag = false;
+    if (!nodes.isEmpty())
+        crew.startHelpers([this](int worker) { work(worker); });
     wake.wakeAll();
 }
 
@@ -27,15 +41,14 @@ void _saveImageThread::cancelAll()
 {
     QMutexLocker locker(&lock);
     queue.clear();
-    if (current)
-        cancelCurrent.store(true);
+    crew.cancelAll();
 }
 
 void _saveImageThread::stop()
 {
     QMutexLocker locker(&lock);
     stopFlag = true;
-    cancelCurrent.store(true);
+    crew.cancelAll();
     wake.wakeAll();
 }
 
@@ -43,11 +56,9 @@ void _saveImageThread::forgetNode(vlFileNode *node)
 {
     QMutexLocker locker(&lock);
     queue.removeIf([node](const QPointer<vlFileNode> &p) { return p.data() == node; });
-    if (current == node) {
-        cancelCurrent.store(true);
-        while (current == node)
-            requestDone.wait(&lock);
-    }
+    crew.cancel(node);
+    while (crew.isBusyWith(node))
+        requestDone.wait(&lock);
 }
 
 QList<vlFileNode *> _saveImageThread::pendingNodes() const
@@ -62,10 +73,15 @@ QList<vlFileNode *> _saveImageThread::pendingNodes() const
 vlFileNode *_saveImageThread::busyNode() const
 {
     QMutexLocker locker(&lock);
-    return current;
+    return crew.anyCurrent();
 }
 
 void _saveImageThread::run()
+{
+    work(0);
+}
+
+void _saveImageThread::work(int worker)
 {
     QMutexLocker locker(&lock);
     for (;;) {
@@ -75,16 +91,14 @@ void _saveImageThread::run()
             break;
         const QPointer<vlFileNode> guarded = queue.takeFirst();
         vlFileNode *node = guarded.data();
-        if (!node)
+        // A photo listed twice is prepared by one worker at a time.
+        if (!node || crew.isBusyWith(node))
             continue;
-        current = node;
-        cancelCurrent.store(false);
+        crew.claim(worker, node);
         locker.unlock();
-
-        node->prepareUpload(&cancelCurrent);
-
+        node->prepareUpload(crew.cancelFlag(worker));
         locker.relock();
-        current = nullptr;
+        crew.release(worker);
         requestDone.wakeAll();
     }
 }

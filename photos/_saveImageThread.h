@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlWorkerCrew.h"
+
 #include <QList>
 #include <QMutex>
 #include <QPointer>
@@ -10,8 +12,9 @@
 
 class vlFileNode;
 
-// Prepares the photos of an upload run, one at a time and in order, by calling
-// each photo's prepareUpload() on this thread. Like the loader, it holds no lock
+// Prepares the photos of an upload run, taken in order by a small crew of
+// workers (this thread and helpers, as many as cores, at most four), by
+// calling each photo's prepareUpload(). Like the loader, it holds no lock
 // while it works: replacing the list of photos returns at once, and only
 // destroying the photo being prepared waits for it.
 class _saveImageThread : public QThread
@@ -37,6 +40,10 @@ public:
     // A snapshot of the photos waiting, in order (null for photos destroyed since).
     QList<vlFileNode *> pendingNodes() const;
     vlFileNode *busyNode() const;
+    // Before the first request: how many workers prepare photos (1 to 4).
+    void setWorkers(int workers);
+    // Waits for the run loop and the helpers to end (after stop()).
+    void join();
 
 protected:
     void run() override;
@@ -48,6 +55,7 @@ private:
     bool stopFlag = false;
 
     QWaitCondition requestDone;
-    vlFileNode *current = nullptr;
-    std::atomic_bool cancelCurrent {false};
+    vlWorkerCrew crew;
+
+    void work(int worker);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlFailureCause.h"
+
 #include <QObject>
 #include <QString>
 
@@ -23,6 +25,10 @@ public:
 
     bool isCancelled() const { return m_cancelled; }
     QString sourceFile() const { return m_sourcePath; }
+    // Why the transfer failed, once it reported sig_done(false).
+    virtual vlFailureCause failureCause() const { return vlFailureCause::StorageRefused; }
+    // The MD5 (hex) of the bytes sent, which the storage service checked.
+    QString contentMd5() const { return m_contentMd5; }
 
 signals:
     void sig_dataTransfer(qint64 sent, qint64 total);
@@ -34,5 +40,6 @@ protected:
     QString m_password;
     QString m_storagePath;
     QString m_sourcePath;
+    QString m_contentMd5;
     bool m_cancelled = false;
 };

@@ -423,6 +423,7 @@ void vlFileList::showItemWidgetsInView()
         return;
     m_inShowItemWidgets = true;
     const QRect area = viewport()->rect();
+    QList<vlFileNode *> waiting;
     for (int row = 0; row < count(); ++row) {
         vlFileNode *photo = node(row);
         vlFileNodeUI *face = photo->widget();
@@ -432,6 +433,8 @@ void vlFileList::showItemWidgetsInView()
         const bool inView = rect.isValid() && rect.intersects(area);
         const bool attached = face->parentWidget() == viewport();
         if (inView) {
+            if (photo->thumbnail().isNull())
+                waiting.append(photo);
             if (!attached)
                 setItemWidget(photo, face);
             face->setGeometry(rect);
@@ -441,6 +444,9 @@ void vlFileList::showItemWidgetsInView()
             face->hide();
         }
     }
+    // The rows the user looks at get their thumbnails first.
+    if (!waiting.isEmpty() && m_imageThreads)
+        m_imageThreads->loader()->promote(waiting);
     m_inShowItemWidgets = false;
 }
 

@@ -9,6 +9,7 @@
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QListWidget>
@@ -21,6 +22,27 @@ namespace {
 bool cancelled(const std::atomic_bool *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// MD5 of a file in hex; empty when it cannot be read.
+QString hashFile(const QString &path, const std::atomic_bool *cancel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        if (cancelled(cancel))
+            return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 } // namespace
@@ -96,6 +118,12 @@ QString vlFileNode::sourcePath() const
 {
     QMutexLocker locker(&m_lock);
     return m_sourcePath;
+}
+
+QString vlFileNode::contentHash() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_contentHash;
 }
 
 QImage vlFileNode::thumbnail() const
@@ -191,8 +219,10 @@ void vlFileNode::setState(UploadState state)
     if (state == Failed && m_transport)
         releaseTransport();
     // A new run starts from scratch: answers to an earlier run's requests no longer count.
-    if (state == New)
+    if (state == New) {
         abandonSiteRequests();
+        m_failureCause = vlFailureCause::None;
+    }
     const bool changed = state != m_state;
     m_state = state;
     if (m_widget)
@@ -266,6 +296,8 @@ void vlFileNode::slot_done(bool accepted)
 {
     // A release asked for inside the notification is deferred meanwhile.
     const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
+    if (!accepted && m_transport)
+        m_failureCause = m_transport->failureCause();
     setState(accepted ? Transferred : Failed);
 }
 
@@ -352,6 +384,15 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             m_height = size.height();
         }
     }
+    // The content as the user has it (an edited photo is its edited copy), so a
+    // renamed or moved copy is recognised; a copy of ours hashes as its source did.
+    if (path != madeCopy) {
+        const QString hash = hashFile(path, cancel);
+        if (cancelled(cancel))
+            return;
+        QMutexLocker locker(&m_lock);
+        m_contentHash = hash;
+    }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
     // A file that cannot be copied goes up as it is.
@@ -419,8 +460,18 @@ void vlFileNode::requestPath(const vlUploadTarget &target)
     connect(m_pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
 }
 
-void vlFileNode::slot_getIDError(QNetworkReply::NetworkError)
+vlFailureCause vlFileNode::siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal)
 {
+    // Errors below 100 are the connection's (refused, closed, timed out,
+    // cancelled by the time-out); the others are answers.
+    return code != QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied
+        ? vlFailureCause::NoAnswer
+        : refusal;
+}
+
+void vlFileNode::slot_getIDError(QNetworkReply::NetworkError code)
+{
+    m_failureCause = siteFailure(code, vlFailureCause::PathRefused);
     setState(PathFailed);
 }
 
@@ -437,6 +488,7 @@ void vlFileNode::slot_getIDcomplete()
         return;
     }
     setStoragePath(QString());
+    m_failureCause = siteFailure(reply->error(), vlFailureCause::PathRefused);
     setState(PathFailed);
 }
 
@@ -448,6 +500,7 @@ void vlFileNode::startTransfer(const vlUploadTarget &target)
         // Unsigned requests are refused by the storage service anyway; sending
         // the file would only cost the user the time.
         if (!target.account.isUsable() || !target.makeTransfer) {
+            m_failureCause = vlFailureCause::None;
             setState(Failed);
             return;
         }
@@ -459,6 +512,8 @@ void vlFileNode::startTransfer(const vlUploadTarget &target)
             m_widget->setProgress(0, 1);
         setState(Transferring);
     } else {
+        // A missing file reports nothing; an unreadable one said so already.
+        m_failureCause = vlFailureCause::FileUnreadable;
         setState(Idle);
     }
 }
@@ -484,5 +539,9 @@ void vlFileNode::slot_commitComplete()
     m_newPhotoReply = nullptr;
     reply->deleteLater();
     const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
+    if (id && *id >= 0)
+        m_photoId = *id;
+    else
+        m_failureCause = siteFailure(reply->error(), vlFailureCause::RegistrationRefused);
     setState(id && *id >= 0 ? Uploaded : CommitFailed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "photos/vlFailureCause.h"
 #include "photos/vlViewMode.h"
 
 #include <QFileInfo>
@@ -116,6 +117,14 @@ public:
     void setStoragePath(const QString &path, const QString &albumId = QString());
     // The album the storage path was issued for (and the photo is registered in).
     QString pathAlbumId() const { return m_pathAlbumId; }
+    // MD5 (hex) of the file's content as the last preparation found it, before
+    // any re-encoding: the same picture under another name has the same one.
+    // Empty until prepared. Callable from any thread.
+    QString contentHash() const;
+    // Why the last run could not upload the photo; None while nothing failed.
+    vlFailureCause failureCause() const { return m_failureCause; }
+    // The id the site gave the registered photo; -1 before.
+    qint64 photoId() const { return m_photoId; }
     bool isLogged() const { return m_logged; }
     void setLogged(bool logged) { m_logged = logged; }
 
@@ -179,6 +188,8 @@ private:
     void releaseTransport();
     void abandonSiteRequests();
     void repaintWidget();
+    // A failed site request: no answer, or the site's refusal.
+    static vlFailureCause siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal);
 
     // Guarded by `m_lock`: written by the workers, read by the GUI thread.
     mutable QMutex m_lock;
@@ -193,6 +204,7 @@ private:
     int m_height = -1;
     QString m_make, m_model, m_dateTime;
     quint64 m_preparationRun = 0;
+    QString m_contentHash;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;
@@ -205,6 +217,8 @@ private:
     int m_inTransportNotification = 0;
     UploadState m_state = New;
     bool m_logged = false;
+    qint64 m_photoId = -1;
+    vlFailureCause m_failureCause = vlFailureCause::None;
     QPointer<QNetworkReply> m_pathReply;
     QPointer<QNetworkReply> m_newPhotoReply;
 };

@@ -22,6 +22,6 @@ void vlImageThreads::stopAndWait()
 {
     m_loader.stop();
     m_saver.stop();
-    m_loader.wait();
-    m_saver.wait();
+    m_loader.join();
+    m_saver.join();
 }

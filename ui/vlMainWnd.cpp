@@ -82,6 +82,7 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     m_uploadLog.load();
     m_session->loadSettings();
     m_session->requestUploadInfo();
+    m_scheduler->resumeInterrupted();
 }
 
 vlMainWnd::~vlMainWnd()
@@ -366,8 +367,32 @@ void vlMainWnd::slot_Close()
     }
     m_fileList->threads()->loader()->clearQueue();
     saveLog();
+    m_scheduler->closeJournal();
     m_closeSequenceDone = true;
     close();
+}
+
+void vlMainWnd::setRunProgress(int percent)
+{
+    m_runProgress = percent;
+    updateTitle();
+}
+
+void vlMainWnd::updateTitle()
+{
+    // The task bar shows the title of a minimized window: the run goes on there.
+    if (isMinimized() && m_runProgress >= 0)
+        setWindowTitle(QString::number(m_runProgress) + QStringLiteral("% ")
+                       + vlServerSettings::siteDomain());
+    else
+        setWindowTitle(vlServerSettings::siteDomain());
+}
+
+void vlMainWnd::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        updateTitle();
 }
 
 void vlMainWnd::closeEvent(QCloseEvent *event)
@@ -381,6 +406,7 @@ void vlMainWnd::closeEvent(QCloseEvent *event)
         // Nobody was asked, so nothing the user gathered is thrown away.
         saveDeferredList();
         saveLog();
+        m_scheduler->closeJournal();
         m_closeSequenceDone = true;
     }
     event->accept();

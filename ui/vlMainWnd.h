@@ -69,6 +69,11 @@ public:
     // Marks an upload run as going or not; the scheduler does this, and tests use
     // it to hold the window in the uploading state.
     void setUploading(bool uploading);
+    // The run's progress in percent, shown in the title while the window is
+    // minimized; -1 when no run goes.
+    void setRunProgress(int percent);
+    // Writes the photos not uploaded to the list kept for the next start.
+    void saveDeferredList();
 
 signals:
     void sig_loginStateChanged(bool loggedIn);
@@ -97,12 +102,12 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void setViewMode(vlViewMode mode);
     void syncViewActions();
     void loadDeferredList();
-    void saveDeferredList();
     void openSitePage(const QString &path);
 
     QRect m_normalGeometry;
@@ -116,6 +121,8 @@ private:
     vlUploadLog m_uploadLog;
     bool m_maximized = false;
     bool m_closeSequenceDone = false;
+    int m_runProgress = -1;
+    void updateTitle();
 };
 
 // The one main window, set right after it is constructed; null before and after.

@@ -2,6 +2,8 @@
 
 #include "ui_vlStatusBar.h"
 
+#include <QBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QPaintEvent>
 #include <QPainter>
@@ -13,6 +15,12 @@ vlStatusBar::vlStatusBar(QWidget *parent)
     m_ui->setupUi(this);
     m_ui->label->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
     m_ui->label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+
+    m_progress = new QLabel(this);
+    m_progress->setObjectName(QStringLiteral("lblProgress"));
+    m_progress->setTextFormat(Qt::PlainText);
+    if (auto *row = qobject_cast<QBoxLayout *>(layout()))
+        row->insertWidget(row->indexOf(m_ui->horizontalSpacer), m_progress);
 
     connect(m_ui->lblDeleteAll_2, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeSelected);
     connect(m_ui->lblDeleteAll, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeAll);
@@ -27,6 +35,16 @@ void vlStatusBar::setUploading(bool uploading)
 {
     m_ui->lblDeleteAll->setEnabled(!uploading);
     m_ui->lblDeleteAll_2->setEnabled(!uploading);
+}
+
+void vlStatusBar::setProgressText(const QString &text)
+{
+    m_progress->setText(text);
+}
+
+QString vlStatusBar::progressText() const
+{
+    return m_progress->text();
 }
 
 void vlStatusBar::paintEvent(QPaintEvent *event)

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace Ui {
 class vlStatusBarClass;
 }
@@ -21,6 +23,10 @@ public:
 
     // The remove links are disabled while an upload runs.
     void setUploading(bool uploading);
+    // The run's progress: photos done of total, speed and time left; empty
+    // between runs.
+    void setProgressText(const QString &text);
+    QString progressText() const;
 
 signals:
     void sig_removeSelected();
@@ -33,4 +39,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::vlStatusBarClass> m_ui;
+    QLabel *m_progress = nullptr;
 };

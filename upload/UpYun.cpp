@@ -108,6 +108,7 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
     request.setTransferTimeout(g_transferTimeoutMs);
 
     m_done = false;
+    m_httpStatus = 0;
     m_reply = m_network->post(request, data);
     connect(m_reply, &QNetworkReply::finished, this, &UpYun::slot_replay);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &UpYun::slot_uploadProgress);
@@ -130,6 +131,7 @@ void UpYun::slot_replay()
     reply->deleteLater();
     if (reply == m_reply)
         m_reply = nullptr;
+    m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError) {
         finish(false);
         return;

@@ -30,6 +30,9 @@ public:
 
     // The request's "Date" text for a moment: UTC, English names, e.g.
     // "Tue, 1 May 2012 08:04:09 GMT".
+    // The HTTP status of the answer; 0 before it, or when none came.
+    int httpStatus() const { return m_httpStatus; }
+
     static QString gmtDate(const QDateTime &moment);
     static QString md5Hex(const QByteArray &bytes);
     static QString md5Hex(const QString &latin1Text);
@@ -60,4 +63,5 @@ private:
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
+    int m_httpStatus = 0;
 };

@@ -25,14 +25,31 @@ bool vlHttpUpload::upload(const QString &filePath)
     if (!file.exists())
         return false;
     if (!file.open(QIODevice::ReadOnly)) {
+        m_unreadable = true;
         emit sig_done(false);
         return false;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        m_unreadable = true;
         emit sig_done(false);
         return false;
     }
-    m_client->setContentMd5(UpYun::md5Hex(data));
+    m_contentMd5 = UpYun::md5Hex(data);
+    m_client->setContentMd5(m_contentMd5);
     return m_client->upload(m_storagePath, data, true);
+}
+
+vlFailureCause vlHttpUpload::failureCause() const
+{
+    if (m_unreadable)
+        return vlFailureCause::FileUnreadable;
+    const int status = m_client->httpStatus();
+    if (status == 401 || status == 403)
+        return vlFailureCause::StorageSignature;
+    if (status == 400)
+        return vlFailureCause::StorageChecksum;
+    if (status > 0)
+        return vlFailureCause::StorageRefused;
+    return vlFailureCause::NoAnswer;
 }

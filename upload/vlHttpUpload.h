@@ -17,7 +17,9 @@ public:
     void cancel() override;
     // Sends the photo's own file, whatever its extension's spelling.
     bool upload(const QString &filePath) override;
+    vlFailureCause failureCause() const override;
 
 private:
     UpYun *m_client;
+    bool m_unreadable = false;
 };

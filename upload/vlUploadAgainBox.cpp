@@ -3,6 +3,8 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QPainter>
 
 namespace {
@@ -28,7 +30,9 @@ vlUploadAgainBox::vlUploadAgainBox(vlFileNode *node, QWidget *parent)
     }
     // The photo's name comes from its file: shown as it is, never as markup.
     ui.label->setTextFormat(Qt::PlainText);
-    ui.label->setText((node ? node->photoName() : QString()) + QLatin1Char('\n')
+    ui.label->setWordWrap(true);
+    m_photoName = node ? node->photoName() : QString();
+    ui.label->setText(m_photoName + QLatin1Char('\n')
                       + tr("This photo has been upload.Do you want upload again?"));
 
     ui.btnYes->setImages(QStringLiteral(":/Resources/yes.png"), QStringLiteral(":/Resources/yes_hover.png"));
@@ -46,6 +50,13 @@ vlUploadAgainBox::vlUploadAgainBox(vlFileNode *node, QWidget *parent)
     connect(ui.btnNo, &vlPushButton::Clicked, this, &vlUploadAgainBox::on_btnNo_clicked);
     connect(ui.btnNoAll, &vlPushButton::Clicked, this, &vlUploadAgainBox::on_btnNoAll_clicked);
     connect(ui.title, &vlTitleBar::Closed, this, &vlUploadAgainBox::on_btnNoAll_clicked);
+}
+
+void vlUploadAgainBox::setUploadedBefore(const QString &albumName, const QDate &day)
+{
+    ui.label->setText(m_photoName + QLatin1Char('\n')
+                      + tr("This photo was uploaded to the album \"%1\" on %2. Do you want upload again?")
+                            .arg(albumName, QLocale().toString(day, QLocale::ShortFormat)));
 }
 
 void vlUploadAgainBox::on_btnYes_clicked()

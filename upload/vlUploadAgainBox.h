@@ -17,6 +17,9 @@ public:
     explicit vlUploadAgainBox(vlFileNode *node, QWidget *parent = nullptr);
 
     int answer() const { return m_answer; }
+    // The photo's content went up before, under whatever name: the question
+    // names the album and the day it went to.
+    void setUploadedBefore(const QString &albumName, const QDate &day);
 
     Ui::vlUploadAgainBoxClass ui;
 
@@ -35,6 +38,7 @@ protected:
 private:
     void answerWith(int answer);
 
+    QString m_photoName;
     int m_answer = 0;
     bool m_answered = false;
 };

@@ -1,5 +1,8 @@
 #include "upload/vlUploadFailed.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+
 vlUploadFailed::vlUploadFailed(QWidget *parent)
     : QDialog(parent)
 {
@@ -24,6 +27,23 @@ void vlUploadFailed::setCounts(int succeeded, int failed)
 {
     ui.label->setText(tr("Successed upload") + QString::number(succeeded) + tr(" photo,") + tr("has")
                       + QString::number(failed) + tr(" failed"));
+}
+
+void vlUploadFailed::setCauses(const QString &lines)
+{
+    if (!m_causes) {
+        m_causes = new QLabel(this);
+        m_causes->setObjectName(QStringLiteral("lblCauses"));
+        m_causes->setTextFormat(Qt::PlainText);
+        m_causes->setWordWrap(true);
+        m_causes->setContentsMargins(12, 0, 12, 4);
+        // Below the counts, above the buttons.
+        if (auto *box = qobject_cast<QBoxLayout *>(layout()))
+            box->insertWidget(box->count() - 1, m_causes);
+    }
+    m_causes->setText(lines);
+    const int extra = m_causes->heightForWidth(width() - 2) + 8;
+    setFixedSize(width(), baseHeight + extra);
 }
 
 void vlUploadFailed::on_btnYes_clicked()

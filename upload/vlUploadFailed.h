@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 // Shown after a run with failures: the counts, and an offer to upload again.
 class vlUploadFailed : public QDialog
 {
@@ -14,6 +16,9 @@ public:
     explicit vlUploadFailed(QWidget *parent = nullptr);
 
     void setCounts(int succeeded, int failed);
+    // The failed photos grouped by cause, one line each (count and sentence),
+    // below the counts; the dialog grows to show them.
+    void setCauses(const QString &lines);
     int answer() const { return m_answer; }
 
     Ui::vlUploadFailedClass ui;
@@ -23,5 +28,7 @@ public slots:
     void on_btnNo_clicked();
 
 private:
+    static constexpr int baseHeight = 107;
     int m_answer = 0;
+    QLabel *m_causes = nullptr;
 };

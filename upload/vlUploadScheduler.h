@@ -1,7 +1,9 @@
 #pragma once
 
 #include "photos/vlUploadTarget.h"
+#include "upload/vlTransferRate.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -9,8 +11,13 @@
 #include <QSet>
 #include <QTimer>
 
+#include <memory>
+
 class vlFileNode;
 class vlMainWnd;
+class vlResumeRegistrar;
+class vlUploadJournal;
+struct vlJournalPhoto;
 
 // Drives an upload run of the main window's photo list: the checks before a run
 // (login, album, photos uploaded before, the 500-photo limits), the hand-over to
@@ -37,6 +44,18 @@ public:
     static constexpr int MaxPhotos = 500;
 
     explicit vlUploadScheduler(vlMainWnd *window);
+    ~vlUploadScheduler() override;
+
+    // Picks up a run the last program left unfinished (a crash, a kill): stored
+    // photos are registered without being sent again, the others come back into
+    // the list with the storage path they were given, and the user is told in
+    // one sentence. Called once, when the window is made.
+    void resumeInterrupted();
+    // The window closes the orderly way: nothing of the runs is brought back.
+    void closeJournal();
+    vlUploadJournal *journal() const { return m_journal.get(); }
+    // Between runs: another journal (the benchmark compares runs without one).
+    void setJournal(std::unique_ptr<vlUploadJournal> journal);
 
     bool isRunning() const { return m_running; }
     // Sets the run flag and the window's upload controls.
@@ -56,6 +75,10 @@ public:
     void tick();
 
     const QList<QPointer<vlFileNode>> &startedUploads() const { return m_startedUploads; }
+    const vlTransferRate &rate() const { return m_rate; }
+    qint64 clockMs() const { return m_clock.elapsed(); }
+    // Bytes of the run's photos not yet accepted by the storage service.
+    qint64 remainingBytes() const;
 
 private:
     bool askAboutUploadedBefore();
@@ -73,6 +96,20 @@ private:
     // Asks the site to recount every album photos went into since the last time.
     void updateAlbumCounts();
     QString albumName(const QString &albumId) const;
+    // Records the step a photo of the run has just reached.
+    void journalStep(vlFileNode *node);
+    void onResumeRegistered(const vlJournalPhoto &photo, qint64 photoId);
+    void onResumeFailed(const vlJournalPhoto &photo);
+    // Photos done of total, speed and time left in the status bar; the
+    // percentage in the title of the minimized window.
+    void showProgress();
+    // Photos whose content went up before (under any name) wait for the
+    // user's answer, asked one at a time while the run goes on.
+    void askNextContentQuestion();
+    void leaveOut(const QList<QPointer<vlFileNode>> &nodes);
+    void tellResume(int finished, int registering, int waiting);
+    // The upload log already holds this registered photo's record.
+    bool isLogged(const vlJournalPhoto &photo) const;
 
     vlMainWnd *m_window;
     QTimer m_timer;
@@ -92,4 +129,20 @@ private:
     QSet<QString> m_albumsToRecount;
     // A photo failed because the storage account was not known.
     bool m_accountMissing = false;
+    std::unique_ptr<vlUploadJournal> m_journal;
+    // The journal's run each photo belongs to.
+    QHash<const vlFileNode *, qint64> m_journalRuns;
+    qint64 m_journalRun = 0;
+    vlResumeRegistrar *m_registrar = nullptr;
+    // The run's photos and how fast the storage service accepts them.
+    QList<QPointer<vlFileNode>> m_runNodes;
+    vlTransferRate m_rate;
+    QElapsedTimer m_clock;
+    QTimer m_progressTimer;
+    // The run's answers about photos uploaded before.
+    QList<QPointer<vlFileNode>> m_contentQuestions;
+    QSet<const vlFileNode *> m_askedByPath;
+    bool m_againAll = false;
+    bool m_leaveOutAll = false;
+    bool m_asking = false;
 };

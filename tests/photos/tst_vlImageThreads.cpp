@@ -35,8 +35,17 @@ private slots:
     void requestsRunInArrivalOrder();
     void setNodesReplacesPendingList();
     void destroyingHolderStopsWorkers();
+    void poolGoesOnWhileOneDecodeIsHeld();
+    void samePhotoNeverInTwoWorkers();
+    void rowsInSightGoFirst();
 
 private:
+    // The queue's own order and contents, as one worker sees them.
+    static void singleWorker(vlImageThreads &threads)
+    {
+        threads.loader()->setWorkers(1);
+        threads.saver()->setWorkers(1);
+    }
     vlFileNode *makeNode(vlImageThreads &threads, const QString &name, const QByteArray &bytes)
     {
         const QString path = work->filePath(name);
@@ -55,6 +64,7 @@ private:
 void tst_vlImageThreads::queueOperationsDoNotWaitForDecodeInProgress()
 {
     vlImageThreads threads;
+    singleWorker(threads);
     vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
     QVERIFY(fifo.ok());
     std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
@@ -83,6 +93,7 @@ void tst_vlImageThreads::queueOperationsDoNotWaitForDecodeInProgress()
 void tst_vlImageThreads::dropThumbnailRequestsKeepsFullSize()
 {
     vlImageThreads threads;
+    singleWorker(threads);
     vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
     std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
     std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
@@ -108,6 +119,7 @@ void tst_vlImageThreads::dropThumbnailRequestsKeepsFullSize()
 void tst_vlImageThreads::requestsOfDestroyedPhotosAreSkipped()
 {
     vlImageThreads threads;
+    singleWorker(threads);
     vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
     std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
     std::unique_ptr<vlFileNode> first(makeNode(threads, QStringLiteral("first.jpg"), small));
@@ -164,6 +176,7 @@ void tst_vlImageThreads::emptyAddChangesNothing()
 void tst_vlImageThreads::requestsRunInArrivalOrder()
 {
     vlImageThreads threads;
+    singleWorker(threads);
     std::vector<std::unique_ptr<vlFileNode>> nodes;
     QList<vlFileNode *> raw;
     QList<vlFileNode *> order;
@@ -181,6 +194,7 @@ void tst_vlImageThreads::requestsRunInArrivalOrder()
 void tst_vlImageThreads::setNodesReplacesPendingList()
 {
     vlImageThreads threads;
+    singleWorker(threads);
     // A photo above 1 MiB keeps the saving thread busy re-encoding it.
     auto big = vlTestJpeg::jpeg(4000, 3000, 95, 5);
     QVERIFY(big.size() > 1024 * 1024);
@@ -229,6 +243,80 @@ void tst_vlImageThreads::destroyingHolderStopsWorkers()
     for (vlFileNode *n : raw)
         decoded += n->bigImage().isNull() ? 0 : 1;
     QVERIFY2(decoded < 30, qPrintable(QString::number(decoded)));
+}
+
+// With two workers a decode held up does not hold up the others, and removing
+// the photo held in a helper still cancels it and waits for it.
+void tst_vlImageThreads::poolGoesOnWhileOneDecodeIsHeld()
+{
+    vlImageThreads threads;
+    threads.loader()->setWorkers(2);
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    QVERIFY(fifo.ok());
+    auto *held = makeNode(threads, QStringLiteral("held.jpg"), QByteArray());
+    std::unique_ptr<vlFileNode> a(makeNode(threads, QStringLiteral("a.jpg"), small));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    threads.loader()->addNodes({held}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held);
+    threads.loader()->addNodes({a.get(), b.get()}, _loadThread::Thumbnail);
+    QTRY_VERIFY(!a->thumbnail().isNull() && !b->thumbnail().isNull());
+    QCOMPARE(threads.loader()->busyNode(), held);
+
+    std::atomic_bool deleting {false};
+    fifo.releaseWhen(deleting, vlTestJpeg::jpeg(2000, 1500));
+    deleting = true;
+    delete held;
+    QVERIFY(threads.loader()->busyNode() == nullptr);
+}
+
+// A photo is never worked on by two workers at once: its second request waits.
+void tst_vlImageThreads::samePhotoNeverInTwoWorkers()
+{
+    vlImageThreads threads;
+    threads.loader()->setWorkers(3);
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    QVERIFY(fifo.ok());
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> other(makeNode(threads, QStringLiteral("other.jpg"), small));
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+    threads.loader()->addNodes({held.get()}, _loadThread::FullSize);
+    threads.loader()->addNodes({other.get()}, _loadThread::Thumbnail);
+    QTRY_VERIFY(!other->thumbnail().isNull());
+    const QList<_loadThread::LoadRequest> pending = threads.loader()->pendingRequests();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.constFirst().node.data(), held.get());
+    QCOMPARE(pending.constFirst().kind, _loadThread::FullSize);
+    // The pipe gives its picture once: the waiting request goes before it is fed.
+    threads.loader()->clearQueue();
+    fifo.release(small);
+    QTRY_VERIFY(!held->thumbnail().isNull());
+}
+
+// Thumbnails of the rows the user sees move to the front, in their order;
+// full-size requests keep their place.
+void tst_vlImageThreads::rowsInSightGoFirst()
+{
+    vlImageThreads threads;
+    singleWorker(threads);
+    vlTestFifo fifo(work->filePath(QStringLiteral("held.jpg")));
+    QVERIFY(fifo.ok());
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> a(makeNode(threads, QStringLiteral("a.jpg"), small));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    std::unique_ptr<vlFileNode> c(makeNode(threads, QStringLiteral("c.jpg"), small));
+    std::unique_ptr<vlFileNode> d(makeNode(threads, QStringLiteral("d.jpg"), small));
+    threads.loader()->addNodes({held.get()}, _loadThread::Thumbnail);
+    QTRY_COMPARE(threads.loader()->busyNode(), held.get());
+    threads.loader()->addNodes({a.get()}, _loadThread::FullSize);
+    threads.loader()->addNodes({b.get(), c.get(), d.get()}, _loadThread::Thumbnail);
+    threads.loader()->promote({d.get(), c.get(), a.get()});
+    QList<vlFileNode *> order;
+    for (const _loadThread::LoadRequest &r : threads.loader()->pendingRequests())
+        order.append(r.node.data());
+    QCOMPARE(order, (QList<vlFileNode *> {c.get(), d.get(), a.get(), b.get()}));
+    fifo.release(small);
+    QTRY_VERIFY(!b->thumbnail().isNull());
 }
 
 QTEST_MAIN(tst_vlImageThreads)

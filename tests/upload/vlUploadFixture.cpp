@@ -140,6 +140,8 @@ void vlUploadFixture::answerNext(QWidget *answered)
             dialogsShown.append(modal->objectName());
             if (auto *label = modal->findChild<QLabel *>(u"label"_s))
                 textsShown.append(label->text());
+            if (auto *causes = modal->findChild<QLabel *>(u"lblCauses"_s))
+                textsShown.append(causes->text());
             const QStringList steps = m_pending.takeFirst().split(u'+');
             // The next answer is for another dialog, never for this one again
             // (the steps below may run the event loop while it is still open).

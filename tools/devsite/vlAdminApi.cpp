@@ -91,6 +91,14 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
             return failure(400, error);
         return jsonReply(QJsonObject {{QStringLiteral("ok"), true}, {QStringLiteral("id"), id}});
     }
+    if (what == "throttle") {
+        bool ok = false;
+        const qint64 rate = q.value(QStringLiteral("rate")).toLongLong(&ok);
+        if (!ok || rate < 0)
+            return failure(400, QStringLiteral("'rate' wants bytes per second, 0 or more"));
+        m_faults.setThrottle(rate);
+        return success();
+    }
     if (what == "faults")
         return jsonReply(m_faults.toJson());
     if (what == "clear-faults") {

@@ -144,3 +144,20 @@ QJsonArray vlFaultInjector::toJson() const
         a.append(rule.toJson());
     return a;
 }
+
+void vlFaultInjector::setThrottle(qint64 bytesPerSecond)
+{
+    m_throttle = std::max<qint64>(bytesPerSecond, 0);
+    m_clock.start();
+    m_linkFreeAtMs = 0;
+}
+
+int vlFaultInjector::throttleDelayMs(qint64 bytes)
+{
+    if (m_throttle <= 0)
+        return 0;
+    const qint64 now = m_clock.elapsed();
+    const qint64 done = std::max(now, m_linkFreeAtMs) + bytes * 1000 / m_throttle;
+    m_linkFreeAtMs = done;
+    return int(std::min<qint64>(done - now, std::numeric_limits<int>::max()));
+}

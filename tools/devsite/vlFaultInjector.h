@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -46,10 +47,21 @@ public:
     // Adds a rule from the admin query; false with a message when it is not valid.
     bool add(const vlQueryString &query, const QStringList &targets, QString *error, int *id);
     std::optional<vlFaultRule> take(const QString &target);
+
+    // A slow link to the storage service: every storage answer is held until
+    // its body would have passed a link of this many bytes per second, shared
+    // by all transfers in turn. 0 turns it off.
+    void setThrottle(qint64 bytesPerSecond);
+    qint64 throttle() const { return m_throttle; }
+    // How long to hold the answer to a storage request of `bytes` arriving now.
+    int throttleDelayMs(qint64 bytes);
     void clear();
     QJsonArray toJson() const;
 
 private:
     QList<vlFaultRule> m_rules;
     int m_nextId = 1;
+    qint64 m_throttle = 0;
+    QElapsedTimer m_clock;
+    qint64 m_linkFreeAtMs = 0;
 };

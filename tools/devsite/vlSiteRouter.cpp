@@ -173,6 +173,8 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
         response = faultResponse(*fault, target);
     if (fault)
         response.delayMs = fault->delayMs;
+    if (target == QLatin1String("storage") && response.delivery == vlHttpResponse::Delivery::Send)
+        response.delayMs += m_faults->throttleDelayMs(request.body->size());
 
     vlRequestLog::Record record;
     record.target = target;

@@ -1,0 +1,76 @@
+// The real program, driven from outside for the crash test: once the window is
+// logged in with an album chosen, the storage account known and photos in the
+// list, it presses Upload, once. Every modal dialog is answered (message boxes
+// OK, the others closed) and its text printed as "dialog: <name>: <text>";
+// "run started" and "run ended" mark the run. The test kills it with SIGKILL
+// or ends it with SIGTERM.
+#include "app/vlProgram.h"
+#include "photos/vlFileList.h"
+#include "site/vlSession.h"
+#include "ui/vlMainWnd.h"
+#include "widgets/vlMessageBox.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    fflush(stdout);
+}
+
+void answer(QWidget *modal)
+{
+    QStringList texts;
+    for (const QLabel *label : modal->findChildren<QLabel *>()) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    }
+    say(QStringLiteral("dialog: ") + modal->objectName() + QStringLiteral(": ")
+        + texts.join(QLatin1Char(' ')));
+    if (auto *box = qobject_cast<vlMessageBox *>(modal))
+        box->on_btnOK_clicked();
+    else if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->reject();
+    else
+        modal->close();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    return vlProgram::run(argc, argv, [](vlMainWnd *window) {
+        auto *timer = new QTimer(window);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, window, [window, pressed = false]() mutable {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                answer(modal);
+                return;
+            }
+            vlSession *session = window->session();
+            if (!pressed) {
+                if (!session->isLoggedIn() || !session->hasCurrentAlbum() || session->uploadInfo().isEmpty()
+                    || window->photoList()->count() == 0)
+                    return;
+                pressed = true;
+                say(QStringLiteral("run started"));
+                // Not from inside this notification: the run may open dialogs.
+                QTimer::singleShot(0, window, &vlMainWnd::slot_uploadFiles);
+                return;
+            }
+            static bool ended = false;
+            if (!ended && !window->isUploading()) {
+                ended = true;
+                say(QStringLiteral("run ended"));
+            }
+        });
+        timer->start();
+    });
+}
