@@ -154,7 +154,8 @@ int main(int argc, char *argv[])
         QTemporaryDir work;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--editor"), work.path(), photo});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--editor"), work.path(), photo});
         if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0)
             return 4;
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');

@@ -8,7 +8,7 @@ namespace {
 // Every keystroke re-applies colour and size to the whole text, which changes
 // the text again; the guard keeps that from recursing.
 bool g_inTextChange = false;
-}
+} // namespace
 
 vlAddText::vlAddText(QWidget *parent)
     : QDialog(parent)
@@ -22,7 +22,8 @@ vlAddText::vlAddText(QWidget *parent)
     connect(ui.btnOk, &vlPushButton::Clicked, this, &vlAddText::on_btnOk_clicked);
     connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlAddText::on_btnCancel_clicked);
     ui.btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"), QStringLiteral(":/Resources/cancel_hover.png"));
+    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                            QStringLiteral(":/Resources/cancel_hover.png"));
     ui.btnOk->setCursor(Qt::PointingHandCursor);
     ui.btnCancel->setCursor(Qt::PointingHandCursor);
 
@@ -55,7 +56,8 @@ vlAddText::vlAddText(QWidget *parent)
     ui.btnUnderline->setCheckable(true);
     ui.btnItaly->setCheckable(true);
 
-    for (const char *size : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
+    for (const char *size :
+         {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
         ui.cbxSize->addItem(QString::fromLatin1(size));
 
     connect(ui.cbxFont, &QFontComboBox::currentFontChanged, this, &vlAddText::slot_currentFontChanged);
@@ -119,8 +121,8 @@ void vlAddText::on_btnItaly_clicked()
 
 void vlAddText::on_btnColor_clicked()
 {
-    const QColor picked =
-        QColorDialog::getColor(QColor(255, 255, 255), this, QString(), QColorDialog::DontUseNativeDialog);
+    const QColor picked
+        = QColorDialog::getColor(QColor(255, 255, 255), this, QString(), QColorDialog::DontUseNativeDialog);
     // A cancelled pick keeps the colour there was, on the button and in the text.
     if (!picked.isValid())
         return;
@@ -145,7 +147,8 @@ void vlAddText::slot_textChanged()
 
 void vlAddText::slot_InsertDate()
 {
-    ui.textEdit->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
+    ui.textEdit->appendPlainText(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
 }
 
 void vlAddText::on_btnOk_clicked()

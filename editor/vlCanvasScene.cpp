@@ -59,7 +59,8 @@ QList<vlCanvasScene::Anchor> vlCanvasScene::anchorOverlays() const
         if (!base || item == m_photo)
             continue;
         anchors.append({item, base, m_photo->mapFromScene(item->scenePos()),
-                        base->itemScaleX() / m_photo->itemScaleX(), base->itemScaleY() / m_photo->itemScaleY()});
+                        base->itemScaleX() / m_photo->itemScaleX(),
+                        base->itemScaleY() / m_photo->itemScaleY()});
     }
     return anchors;
 }

@@ -27,8 +27,13 @@ struct ZoomEntry
     double factor;
 };
 const ZoomEntry kZoomEntries[] = {
-    {"10%", 0.10000000149011612}, {"25%", 0.25}, {"50%", 0.5}, {"75%", 0.75},
-    {"100%", 1.0},                {"150%", 1.5}, {"200%", 2.0},
+    {"10%", 0.10000000149011612},
+    {"25%", 0.25},
+    {"50%", 0.5},
+    {"75%", 0.75},
+    {"100%", 1.0},
+    {"150%", 1.5},
+    {"200%", 2.0},
 };
 
 void setButton(vlPushButton *button, const char *normal, const char *hover)
@@ -80,11 +85,16 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &vlCavas::slot_selectChanged);
     // The by-name binding takes the keyboard's clicked(); the picture buttons report mouse clicks.
     const std::pair<vlPushButton *, void (vlCavas::*)()> buttons[] = {
-        {ui.btnBig, &vlCavas::on_btnBig_clicked},         {ui.btnSmall, &vlCavas::on_btnSmall_clicked},
-        {ui.btnAdapt, &vlCavas::on_btnAdapt_clicked},     {ui.btnLeft, &vlCavas::on_btnLeft_clicked},
-        {ui.btnRight, &vlCavas::on_btnRight_clicked},     {ui.btnOk, &vlCavas::on_btnOk_clicked},
-        {ui.btnCancel, &vlCavas::on_btnCancel_clicked},   {ui.btnRazor, &vlCavas::on_btnRazor_clicked},
-        {ui.btnAddText, &vlCavas::on_btnAddText_clicked}, {ui.btnAddElement, &vlCavas::on_btnAddElement_clicked},
+        {ui.btnBig, &vlCavas::on_btnBig_clicked},
+        {ui.btnSmall, &vlCavas::on_btnSmall_clicked},
+        {ui.btnAdapt, &vlCavas::on_btnAdapt_clicked},
+        {ui.btnLeft, &vlCavas::on_btnLeft_clicked},
+        {ui.btnRight, &vlCavas::on_btnRight_clicked},
+        {ui.btnOk, &vlCavas::on_btnOk_clicked},
+        {ui.btnCancel, &vlCavas::on_btnCancel_clicked},
+        {ui.btnRazor, &vlCavas::on_btnRazor_clicked},
+        {ui.btnAddText, &vlCavas::on_btnAddText_clicked},
+        {ui.btnAddElement, &vlCavas::on_btnAddElement_clicked},
         {ui.btnDelete, &vlCavas::on_btnDelete_clicked},
     };
     for (const auto &[button, slot] : buttons)
@@ -347,8 +357,9 @@ void vlCavas::save()
                               vlEditedCopy::qualityFor(QFileInfo(current).size()));
     if (copy.isEmpty()) {
         // The photo stays as it was and the work stays open.
-        vlMessageBox::tell(this, tr("The edited photo could not be saved. Check the free disk space "
-                                    "and that the folder TempImages can be written."));
+        vlMessageBox::tell(this,
+                           tr("The edited photo could not be saved. Check the free disk space "
+                              "and that the folder TempImages can be written."));
         return;
     }
     m_savedPath = copy;
@@ -424,9 +435,9 @@ void vlCavas::on_btnAddElement_clicked()
     if (!hasPhoto())
         return;
     // Until the sticker library comes, a PNG or JPEG file of the user's choice.
-    const QString path =
-        QFileDialog::getOpenFileName(this, tr("Add a sticker"), QStringLiteral("Elements"),
-                                     tr("Stickers (*.png *.jpg *.jpeg)"), nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Add a sticker"), QStringLiteral("Elements"),
+                                                      tr("Stickers (*.png *.jpg *.jpeg)"), nullptr,
+                                                      QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty())
         slot_addElement(path);
 }
@@ -437,9 +448,7 @@ void vlCavas::on_btnDelete_clicked()
         m_scene->deleteSelected();
 }
 
-void vlCavas::on_btnRedEyes_clicked()
-{
-}
+void vlCavas::on_btnRedEyes_clicked() { }
 
 void vlCavas::slot_valueChanged(int value)
 {

@@ -40,7 +40,8 @@ vlRazorDialog::vlRazorDialog(int W, int H, QWidget *parent)
     ui.title->setTitle(tr("Select size"));
     ui.lblTips->setTextFormat(Qt::PlainText);
     ui.btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"), QStringLiteral(":/Resources/cancel_hover.png"));
+    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                            QStringLiteral(":/Resources/cancel_hover.png"));
     ui.btnOk->setCursor(Qt::PointingHandCursor);
     ui.btnCancel->setCursor(Qt::PointingHandCursor);
     for (const PrintSize &size : kSizes)

@@ -1,6 +1,6 @@
+#include "editor/vlAddText.h"
 #include "editor/vlCanvasScene.h"
 #include "editor/vlCavas.h"
-#include "editor/vlAddText.h"
 #include "editor/vlRazorDialog.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"

@@ -53,8 +53,8 @@ void placeOver(vlCanvasScene *scene, QGraphicsItem *item, const QPointF &at)
 {
     const QRectF shown = scene->photoItem()->sceneBoundingRect();
     const QSize s = scene->photoItem()->orientedSize();
-    const QPointF wanted = shown.topLeft()
-        + QPointF(at.x() * shown.width() / s.width(), at.y() * shown.height() / s.height());
+    const QPointF wanted
+        = shown.topLeft() + QPointF(at.x() * shown.width() / s.width(), at.y() * shown.height() / s.height());
     item->setPos(item->pos() + wanted - item->scenePos());
 }
 
@@ -141,8 +141,9 @@ void tst_vlCavas::formAndTitle()
     QStringList entries;
     for (int i = 0; i < ed->ui.comboBox->count(); ++i)
         entries << ed->ui.comboBox->itemText(i);
-    QCOMPARE(entries, QStringList({u"Fit"_s, u"10%"_s, u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s,
-                                   u"200%"_s}));
+    QCOMPARE(
+        entries,
+        QStringList({u"Fit"_s, u"10%"_s, u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s, u"200%"_s}));
     // The operations the form left without controls have buttons, with their pictures.
     for (const char *name : {"btnRazor", "btnAddText", "btnAddElement", "btnDelete", "btnBig", "btnSmall",
                              "btnAdapt", "btnLeft", "btnRight", "btnOk", "btnCancel"}) {
@@ -389,7 +390,8 @@ void tst_vlCavas::save_data()
     QTest::addColumn<bool>("fullQuality");
     QTest::addColumn<QString>("stem");
     QTest::newRow("900 KB: quality 100") << u"IMG_0001.JPG"_s << qint64(900 * 1024) << true << u"IMG_0001"_s;
-    QTest::newRow("3 MB: quality 80") << u"IMG_0002.JPG"_s << qint64(3 * 1024 * 1024) << false << u"IMG_0002"_s;
+    QTest::newRow("3 MB: quality 80")
+        << u"IMG_0002.JPG"_s << qint64(3 * 1024 * 1024) << false << u"IMG_0002"_s;
     QTest::newRow("archive.tar.gz") << u"archive.tar.gz"_s << qint64(0) << true << u"archive.tar"_s;
 }
 
@@ -429,8 +431,8 @@ void tst_vlCavas::save()
 void tst_vlCavas::sameNamesGetTwoCopies()
 {
     QStringList copies;
-    for (const auto &[folder, colour] : {std::pair(u"day1"_s, QColor(200, 30, 30)),
-                                         std::pair(u"day2"_s, QColor(30, 30, 200))}) {
+    for (const auto &[folder, colour] :
+         {std::pair(u"day1"_s, QColor(200, 30, 30)), std::pair(u"day2"_s, QColor(30, 30, 200))}) {
         auto ed = open(folder + u"/IMG_0001.JPG"_s, 64, 48, colour);
         QVERIFY(ed);
         QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnOk"_s));

@@ -100,7 +100,8 @@ void tst_vlCrop::proportionOnTurnedPhoto()
     vlImageItem *photo = scene.photoItem();
     const QSize shownPhoto = photo->orientedSize();
     vlRazorDialog dialog(shownPhoto.width(), shownPhoto.height());
-    connect(&dialog, &vlRazorDialog::sig_aspectChanged, &scene, [&](float f, bool) { scene.setCropAspect(f); });
+    connect(&dialog, &vlRazorDialog::sig_aspectChanged, &scene,
+            [&](float f, bool) { scene.setCropAspect(f); });
     photo->setCropMode(true);
     dialog.setSelection(1, horizontal); // "6S"
     // The frame as the screen shows it has the chosen orientation.
