@@ -387,11 +387,12 @@ void vlCavas::addOverlay(QGraphicsItem *item)
 {
     item->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
     item->setCursor(Qt::SizeAllCursor);
+    // Scaled with the photo before it is selected, so the size box reads 100 %.
+    const double s = m_scene->photoScaleX();
+    asBaseItem(item)->setItemScale(s, s);
     m_scene->addItem(item);
     m_scene->clearSelection();
     item->setSelected(true);
-    const double s = m_scene->photoScaleX();
-    asBaseItem(item)->setItemScale(s, s);
 }
 
 void vlCavas::slot_addText(const QString &text, const QFont &f, const QColor &color)

@@ -321,12 +321,14 @@ void tst_vlCavas::captionKeepsItsLines()
 
 void tst_vlCavas::overlayControls()
 {
-    auto ed = open(u"o.jpg"_s);
+    // Larger than the view, so the photo is shown below 100 %.
+    auto ed = open(u"o.jpg"_s, 1600, 1200);
     QVERIFY(ed);
     QVERIFY(!ed->ui.sbxScale->isVisible());
     ed->slot_addElement(stickerFile());
     QGraphicsItem *sticker = onlyOverlay(ed->scene());
     auto *base = asBaseItem(sticker);
+    QVERIFY(ed->scene()->photoScaleX() < 0.9);
     QVERIFY(ed->ui.sbxScale->isVisible() && ed->ui.sbxAngle->isVisible());
     QCOMPARE(ed->ui.sbxScale->value(), 100);
     QCOMPARE(ed->ui.sbxAngle->value(), 0);
