@@ -7,6 +7,7 @@
 //   editor-save-ratio        from OK to the copy written, with one caption over
 //                            the photo, against TurboJPEG decode + encode at the
 //                            same quality; goal <= 1.5
+//   editor-open-decoder-ms   the loader's full-size decode alone, for reading the above
 //   editor-peak-rss-mb       peak resident memory of a process that opens the
 //                            editor on the photo and saves it
 //   editor-peak-rss-ratio    that peak over the decoded picture (4 bytes a pixel); goal <= 4
@@ -20,6 +21,7 @@
 #include "editor/vlCavas.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
+#include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
 #include "vlBenchCommon.h"
 
@@ -80,7 +82,9 @@ double turboMs(const QString &path, int quality)
 }
 
 // The child: opens the editor on the photo, adds a caption and saves.
-int runEditor(const QString &dir, const QString &photo)
+// With `watchStalls` a zero-interval timer measures the GUI thread's gaps; it keeps
+// the GUI thread busy, so the timed rounds run without it.
+int runEditor(const QString &dir, const QString &photo, bool watchStalls)
 {
     QDir::setCurrent(dir);
     vlFileList list;
@@ -105,9 +109,15 @@ int runEditor(const QString &dir, const QString &photo)
     editor->resize(1000, 600);
     editor->show();
     sinceTick.start();
-    ticker.start();
-    while (!editor->hasPhoto() && !editor->photoUnusable())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    if (watchStalls)
+        ticker.start();
+    // Waiting in an event loop, not polling: a polling GUI thread would take
+    // the processor from the loader.
+    QEventLoop wait;
+    QObject::connect(node, &vlFileNode::sig_loadBigImageComplete, &wait,
+                     [&] { QTimer::singleShot(0, &wait, &QEventLoop::quit); });
+    if (!editor->hasPhoto() && !editor->photoUnusable())
+        wait.exec();
     editor->ui.view->viewport()->repaint();
     const double openMs = clock.nsecsElapsed() / 1e6;
     ticker.stop();
@@ -136,8 +146,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() == 4 && args.at(1) == QLatin1String("--editor"))
-        return runEditor(args.at(2), args.at(3));
+    if (args.size() == 5 && args.at(1) == QLatin1String("--editor"))
+        return runEditor(args.at(2), args.at(3), args.at(4) == QLatin1String("stalls"));
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -146,16 +156,26 @@ int main(int argc, char *argv[])
     if (!vlTestJpeg::write(photo, vlTestJpeg::jpeg(kWidth, kHeight, 90, 24)))
         return 1;
 
-    double open = 1e18, save = 1e18, stall = 0, refOpen = 1e18, refSave = 1e18;
+    double open = 1e18, save = 1e18, stall = 0, refOpen = 1e18, refSave = 1e18, decoder = 1e18;
     long peakKb = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    // The last round watches the GUI thread instead of timing.
+    for (int round = 0; round <= kRounds; ++round) {
+        const bool watch = round == kRounds;
         refOpen = std::min(refOpen, turboMs(photo, 0));
         refSave = std::min(refSave, turboMs(photo, 80));
+        // The loader's own share of opening: the full-size decode alone.
+        QElapsedTimer clock;
+        clock.start();
+        const QImage decoded = decodeImageFullSize(photo);
+        decoder = std::min(decoder, clock.nsecsElapsed() / 1e6);
+        if (decoded.isNull())
+            return 5;
         QTemporaryDir work;
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--editor"), work.path(), photo});
+                    {QStringLiteral("--editor"), work.path(), photo,
+                     watch ? QStringLiteral("stalls") : QStringLiteral("timed")});
         if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0)
             return 4;
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
@@ -163,11 +183,11 @@ int main(int argc, char *argv[])
             const QList<QByteArray> kv = line.split(' ');
             if (kv.size() != 2)
                 continue;
-            if (kv.at(0) == "open-ms")
+            if (kv.at(0) == "open-ms" && !watch)
                 open = std::min(open, kv.at(1).toDouble());
-            else if (kv.at(0) == "save-ms")
+            else if (kv.at(0) == "save-ms" && !watch)
                 save = std::min(save, kv.at(1).toDouble());
-            else if (kv.at(0) == "stall-ms")
+            else if (kv.at(0) == "stall-ms" && watch)
                 stall = std::max(stall, kv.at(1).toDouble());
             else if (kv.at(0) == "peak-kb")
                 peakKb = std::max(peakKb, kv.at(1).toLong());
@@ -177,6 +197,7 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("editor-open-ms", open);
     vlBenchCommon::print("editor-open-turbo-ms", refOpen);
     vlBenchCommon::print("editor-open-ratio", open / refOpen);
+    vlBenchCommon::print("editor-open-decoder-ms", decoder);
     vlBenchCommon::print("editor-save-ms", save);
     vlBenchCommon::print("editor-save-turbo-ms", refSave);
     vlBenchCommon::print("editor-save-ratio", save / refSave);

@@ -166,9 +166,11 @@ void vlCavas::slot_loadBigImageComplete(vlFileNode *node)
         showNotice();
         return;
     }
-    // Opaque pixels paint without a conversion on every repaint; the photo has
-    // no alpha, and being its only holder the change is made in place.
-    image.convertTo(QImage::Format_RGB32);
+    // An opaque format paints without a conversion on every repaint. The saved
+    // JPEG ignores alpha too, so the pixels are only declared opaque, without
+    // a pass over them (the editor holds the only reference).
+    if (!image.reinterpretAsFormat(QImage::Format_RGB32))
+        image.convertTo(QImage::Format_RGB32);
     m_installed = m_scene->setPhoto(image);
     image = QImage();
     m_unusable = !m_installed;
