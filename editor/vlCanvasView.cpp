@@ -41,6 +41,8 @@ void vlCanvasView::slot_razorTerminal(bool bOK, bool)
 {
     if (m_scene)
         m_scene->finishCrop(bOK);
+    if (m_editor)
+        m_editor->setStatusText(QString());
 }
 
 void vlCanvasView::slot_aspectChanged(float f, bool enough)

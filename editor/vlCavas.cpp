@@ -155,9 +155,14 @@ bool vlCavas::hasPhoto() const
 
 void vlCavas::slot_loadBigImageComplete(vlFileNode *node)
 {
-    // The photo is installed once: a later arrival would wipe the work done.
-    if (node != m_node || m_installed || m_letGo)
+    if (node != m_node || m_letGo)
         return;
+    // The photo is installed once: a later arrival would wipe the work done.
+    // Its picture is not kept either.
+    if (m_installed) {
+        node->releaseBigImage();
+        return;
+    }
     QImage image = node->bigImage();
     node->releaseBigImage(); // the editor's copy is the only one now
     if (image.isNull()) {
@@ -342,6 +347,7 @@ void vlCavas::on_btnOk_clicked()
 {
     if (m_scene->isCropping()) {
         m_scene->finishCrop(true);
+        setStatusText(QString());
         return;
     }
     if (!hasPhoto() || !m_node)
@@ -378,6 +384,7 @@ void vlCavas::on_btnCancel_clicked()
 {
     if (m_scene->isCropping()) {
         m_scene->finishCrop(false);
+        setStatusText(QString());
         return;
     }
     reject();

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
@@ -89,6 +90,8 @@ private slots:
     void overlayDraggedToTheCorner();
     void captionKeepsItsLines();
     void overlayControls();
+    void stickerFromTheChooser();
+    void tooSmallForThePrintSize();
     void okAndCancelWhileCropping_data();
     void okAndCancelWhileCropping();
     void save_data();
@@ -351,6 +354,50 @@ void tst_vlCavas::overlayControls()
     QVERIFY(ed->scene()->hasPhoto());
 }
 
+void tst_vlCavas::stickerFromTheChooser()
+{
+    auto ed = open(u"e.jpg"_s);
+    QVERIFY(ed);
+    const QString sticker = stickerFile(30);
+    vlModalDriver driver;
+    driver.whenModal([sticker](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser) {
+            modal->close();
+            return;
+        }
+        chooser->selectFile(sticker);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnAddElement"_s));
+    auto *item = dynamic_cast<vlImageItem *>(onlyOverlay(ed->scene()));
+    QVERIFY(item);
+    QCOMPARE(item->imageRef().size(), QSize(30, 30));
+    // Centred on the photo's centre.
+    QCOMPARE(ed->scene()->composedPosition(item), QPointF(185, 135));
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnDelete"_s));
+    QCOMPARE(ed->scene()->items().size(), 1);
+}
+
+void tst_vlCavas::tooSmallForThePrintSize()
+{
+    // 700 x 500 is below "5S" (800 x 600): the crop dialog says so, and so does the editor.
+    auto ed = open(u"s.jpg"_s, 700, 500);
+    QVERIFY(ed);
+    QString tip, status;
+    vlModalDriver driver;
+    driver.whenModal([&](QWidget *razor) {
+        tip = razor->findChild<QLabel *>(u"lblTips"_s)->text();
+        status = ed->ui.lblNotice->text();
+        vlModalDriver::clickButton(razor, u"btnCancel"_s);
+    });
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRazor"_s));
+    QVERIFY(!tip.isEmpty());
+    QCOMPARE(status, u"Can not razor!"_s);
+    QCOMPARE(ed->statusText(), QString());
+    QVERIFY(!ed->scene()->isCropping());
+}
+
 void tst_vlCavas::okAndCancelWhileCropping_data()
 {
     QTest::addColumn<QString>("button");
@@ -509,6 +556,7 @@ void tst_vlCavas::lateArrivalKeepsTheWork()
     m_list->threads()->loader()->addNodes({node}, _loadThread::FullSize);
     QTRY_COMPARE(arrivals.size(), 1);
     QCOMPARE(ed->scene()->items().size(), 2);
+    QVERIFY(node->bigImage().isNull());
     QCOMPARE(ed->scene()->photoAngle(), 90);
     ed->reject();
     QVERIFY(node->bigImage().isNull());
