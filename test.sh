@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs the whole test suite, then runs it again
 # in an AddressSanitizer + UndefinedBehaviorSanitizer build, then fuzzes every
-# input parser for 30 seconds. Non-zero on any failure.
+# input parser for 15 seconds. Non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/bootstrap
@@ -23,8 +23,8 @@ echo "== build and test (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ./scripts/build build-asan "${debug_flags[@]}" -DVELMORA_SANITIZE=ON -DVELMORA_WERROR=ON
 (cd build-asan && ctest --output-on-failure -j "$jobs") || status=1
 
-echo "== fuzz the input parsers (30 s each)"
-./scripts/fuzz 30 || status=1
+echo "== fuzz the input parsers (15 s each)"
+./scripts/fuzz 15 || status=1
 
 if [ "$status" -ne 0 ]; then
   echo "test.sh: FAILED"

@@ -3,6 +3,7 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
+#include "viewer/vlFullScreen.h"
 #include "viewer/vlPhotoInfo.h"
 #include "widgets/vlPushButton.h"
 
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -51,10 +53,11 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     connect(m_editButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_edit);
     connect(m_infoButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_info);
 
-    // The full-screen view has no place on the item; the button is kept hidden.
+    // The full-screen button sits in the button row in front of the edit and
+    // information buttons (the row is right-aligned, so theirs stay in place).
     m_fullScreenButton = makeButton(this, 25, 25, ":/Resources/fullscreen.png", tr("Full screen"));
     m_fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
-    m_fullScreenButton->hide();
+    connect(m_fullScreenButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_fullScreen);
 
     m_spacer = new QLabel(this);
     m_spacer->setFixedSize(1, 25);
@@ -66,6 +69,7 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     m_buttonRow->setAlignment(Qt::AlignRight);
     m_buttonRow->setSizeConstraint(QLayout::SetFixedSize);
     m_buttonRow->addWidget(m_spacer);
+    m_buttonRow->addWidget(m_fullScreenButton);
     m_buttonRow->addWidget(m_editButton);
     m_buttonRow->addWidget(m_infoButton);
     m_buttonRow->addWidget(m_removeButton);
@@ -102,6 +106,10 @@ void vlFileNodeUI::setButtonsVisible(bool visible)
     m_removeButton->setVisible(visible);
     m_editButton->setVisible(visible);
     m_infoButton->setVisible(visible);
+    // The full-screen button fits the icon modes' button row only (in list mode
+    // it would cover the transfer bar); the selection dialog's list shows
+    // photos to pick, not to look at.
+    m_fullScreenButton->setVisible(visible && isIconMode() && !hasCheckBox());
 }
 
 bool vlFileNodeUI::wasUploadedBefore() const
@@ -198,6 +206,22 @@ void vlFileNodeUI::slot_info()
     info.exec();
 }
 
+void vlFileNodeUI::slot_fullScreen()
+{
+    if (m_uploading || !m_node)
+        return;
+    QPointer<vlFileNodeUI> self(this);
+    QPointer<vlFileNode> node(m_node);
+    auto *view = new vlFullScreen(this);
+    view->setImagePath(m_node->absoluteFilePath());
+    view->exec();
+    if (!self)
+        return; // the photo went while the view was open, and its view with it
+    delete view;
+    if (node)
+        node->releaseBigImage();
+}
+
 void vlFileNodeUI::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
@@ -219,6 +243,10 @@ void vlFileNodeUI::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
     selectItem();
+    // A double click looks at the photo; picking in the selection dialog's list
+    // stays a plain click.
+    if (!hasCheckBox())
+        slot_fullScreen();
 }
 
 void vlFileNodeUI::enterEvent(QEnterEvent *event)

@@ -37,7 +37,8 @@ public:
     vlPushButton *removeButton() const { return m_removeButton; }
     vlPushButton *editButton() const { return m_editButton; }
     vlPushButton *infoButton() const { return m_infoButton; }
-    // Made for a full-screen view of the photo, but never placed or shown.
+    // Opens the full-screen view; shown with the other buttons on hover in the
+    // icon modes, never in a list with check boxes.
     vlPushButton *fullScreenButton() const { return m_fullScreenButton; }
     QLineEdit *nameEdit() const { return m_nameEdit; }
 
@@ -51,6 +52,9 @@ public slots:
     void slot_edit();
     void slot_remove();
     void slot_info();
+    // The photo on the whole screen until a click; nothing during an upload.
+    // Releases the photo's full-size picture afterwards.
+    void slot_fullScreen();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -1,5 +1,7 @@
 #include "photos/vlImageDecoder.h"
 
+#include "photos/vlOrientation.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
@@ -206,9 +208,11 @@ bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic
 // Decodes picture bytes held in memory. `format` and `full` come from a header
 // probe of the same bytes when one was made (empty otherwise). box invalid:
 // full size. wantTexts: look for the EXIF segment too. convert: deliver
-// Format_ARGB32; otherwise the reader's own format is kept.
+// Format_ARGB32; otherwise the reader's own format is kept. upright: turn the
+// picture by its EXIF orientation tag (the box then fits the upright picture);
+// otherwise the stored pixels are delivered as they are.
 Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize full, QSize box, bool wantTexts,
-                    bool convert, const std::atomic_bool *cancel)
+                    bool convert, bool upright, const std::atomic_bool *cancel)
 {
     Decoded out;
     out.size = QSize(0, 0);
@@ -220,8 +224,13 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
     memory.setData(bytes);
     memory.open(QIODevice::ReadOnly);
     CameraTexts texts;
-    if (wantTexts) {
-        texts = readCameraTexts(findExifSegment(&memory));
+    int orientation = vlOrientation::Upright;
+    if (wantTexts || upright) {
+        const QByteArray exif = findExifSegment(&memory);
+        if (wantTexts)
+            texts = readCameraTexts(exif);
+        if (upright)
+            orientation = vlOrientation::fromExif(exif);
         if (!memory.seek(0))
             return out;
     }
@@ -244,17 +253,23 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
         return out;
 
     if (box.isValid()) {
-        const QSize target = fitSize(box.width(), box.height(), size.width(), size.height());
+        // The box holds the picture as it is shown; the decoder scales the
+        // stored pixels, whose sides are swapped for a quarter turn.
+        const QSize shown = vlOrientation::uprightSize(size, orientation);
+        const QSize target = fitSize(box.width(), box.height(), shown.width(), shown.height());
         if (target.isEmpty())
             return out;
-        if (target != size)
-            reader.setScaledSize(target);
+        const QSize stored = vlOrientation::uprightSize(target, orientation);
+        if (stored != size)
+            reader.setScaledSize(stored);
     }
     QImage image;
     if (!reader.read(&image) || image.isNull() || cancelled(cancel))
         return out;
     if (convert && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
+    if (orientation != vlOrientation::Upright)
+        image = vlOrientation::upright(std::move(image), orientation);
     if (image.isNull())
         return out;
 
@@ -295,7 +310,7 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
             return out;
     }
     file.close();
-    return decodeBytes(bytes, format, full, box, wantTexts, true, cancel);
+    return decodeBytes(bytes, format, full, box, wantTexts, true, true, cancel);
 }
 
 } // namespace
@@ -350,5 +365,7 @@ QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel)
 
 QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel)
 {
-    return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, cancel).image;
+    // Pixels for an encoder keep their stored order: the orientation tag goes
+    // along with the EXIF block.
+    return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, false, cancel).image;
 }

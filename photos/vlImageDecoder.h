@@ -20,8 +20,9 @@ constexpr qint64 vlMaxDecodePixels = 120'000'000;
 // Degenerate sizes (a side of 0 or less) give 0 x 0.
 QSize fitSize(int W, int H, int w, int h);
 
-// Decodes the file at `path` fitted into W x H (see fitSize) as Format_ARGB32.
-// `size` receives the file's own pixel size (0 x 0 when it is not a readable
+// Decodes the file at `path` fitted into W x H (see fitSize) as Format_ARGB32,
+// standing upright by its EXIF orientation tag (the box fits the upright
+// picture). `size` receives the file's own (stored) pixel size (0 x 0 when it is not a readable
 // picture). `make`, `model` and `dateTime` receive the EXIF texts of tags 271,
 // 272 and 306 when the file has them; a missing tag leaves its output as it was.
 // Any output may be null. When `cancel` becomes true while the file is being
@@ -34,12 +35,14 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QSt
 // is not a readable picture or larger than vlMaxDecodePixels (as decodeImage).
 QSize readImageSize(const QString &path);
 
-// Decodes the whole file at its own pixel size as Format_ARGB32; null when it is
-// not a readable picture or larger than vlMaxDecodePixels.
+// Decodes the whole file at its own pixel size as Format_ARGB32, upright by its
+// EXIF orientation tag (width and height swap for a quarter turn); null when it
+// is not a readable picture or larger than vlMaxDecodePixels.
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel = nullptr);
 
 // Decodes picture bytes already in memory at their own pixel size, in the
-// reader's own format (Format_RGB32 for colour JPEGs): no conversion pass, for
-// pixels that go straight back to an encoder. Null when the bytes are not a
+// reader's own format (Format_RGB32 for colour JPEGs) and stored order (the
+// orientation tag is not applied): no conversion pass, for pixels that go
+// straight back to an encoder. Null when the bytes are not a
 // readable picture, exceed vlMaxDecodePixels, or the decode is cancelled.
 QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel = nullptr);

@@ -12,6 +12,7 @@
 #include "ui/vlToolPanel.h"
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadScheduler.h"
+#include "viewer/vlPlayer.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
 
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -301,7 +303,12 @@ void vlMainWnd::slot_playMode(bool)
 
 void vlMainWnd::slot_playPhoto()
 {
-    // The slideshow of the list's photos comes with a later version.
+    const QList<QPointer<vlFileNode>> nodes = m_fileList->allNodes();
+    if (nodes.isEmpty())
+        return;
+    QPointer<vlPlayer> player = new vlPlayer(this, nodes);
+    player->exec();
+    delete player; // null when it went with the window meanwhile
 }
 
 // --- site pages -----------------------------------------------------------------

@@ -409,6 +409,13 @@
     </message>
 </context>
 <context>
+    <name>vlPlayer</name>
+    <message>
+        <source>Speed:</source>
+        <translation>速度：</translation>
+    </message>
+</context>
+<context>
     <name>vlRazorDialog</name>
     <message>
         <source>5S</source>

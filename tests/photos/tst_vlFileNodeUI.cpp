@@ -1,9 +1,11 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "ui/vlMainWnd.h"
+#include "viewer/vlFullScreen.h"
 #include "widgets/vlPushButton.h"
 
 #include <QLineEdit>
@@ -44,7 +46,6 @@ private slots:
     void hoverShowsButtonsInIconMode();
     void buttonsAskTheList();
     void checkBoxListTogglesAndReportsSize();
-    void fullScreenButtonIsNeverShown();
     void tickPictures();
     void uploadedBeforeIsMarked();
 
@@ -264,9 +265,16 @@ void tst_vlFileNodeUI::clickMarksAndSelects()
     QVERIFY(!a->isSelected());
     QTest::mouseClick(a->widget(), Qt::LeftButton, {}, QPoint(60, 60));
     QVERIFY(!a->isMarked());
-    // A double click selects only.
+    // A double click selects and opens the photo full screen.
+    bool opened = false;
+    vlModalDriver driver;
+    driver.whenModal([&](QWidget *modal) {
+        opened = qobject_cast<vlFullScreen *>(modal) != nullptr;
+        modal->close();
+    });
     QTest::mouseDClick(b->widget(), Qt::LeftButton, {}, QPoint(60, 60));
     QVERIFY(b->isSelected());
+    QVERIFY(opened);
 }
 
 void tst_vlFileNodeUI::clickDuringUploadOnlySelects()
@@ -358,17 +366,6 @@ void tst_vlFileNodeUI::checkBoxListTogglesAndReportsSize()
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(face, &enter);
     QVERIFY(face->editButton()->isHidden());
-}
-
-void tst_vlFileNodeUI::fullScreenButtonIsNeverShown()
-{
-    vlFileNode *a = addPhoto(QStringLiteral("a.jpg"), QSize(400, 300));
-    vlFileNodeUI *face = a->widget();
-    QCOMPARE(face->fullScreenButton()->size(), QSize(25, 25));
-    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
-    QCoreApplication::sendEvent(face, &enter);
-    list->setMode(vlViewMode::List);
-    QVERIFY(face->fullScreenButton()->isHidden());
 }
 
 void tst_vlFileNodeUI::tickPictures()

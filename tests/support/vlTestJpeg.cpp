@@ -35,17 +35,23 @@ int clamp255(int v)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-void appendU16(QByteArray &b, quint16 v)
+void appendU16(QByteArray &b, quint16 v, bool bigEndian = false)
 {
     char raw[2];
-    qToLittleEndian(v, raw);
+    if (bigEndian)
+        qToBigEndian(v, raw);
+    else
+        qToLittleEndian(v, raw);
     b.append(raw, 2);
 }
 
-void appendU32(QByteArray &b, quint32 v)
+void appendU32(QByteArray &b, quint32 v, bool bigEndian = false)
 {
     char raw[4];
-    qToLittleEndian(v, raw);
+    if (bigEndian)
+        qToBigEndian(v, raw);
+    else
+        qToLittleEndian(v, raw);
     b.append(raw, 4);
 }
 
@@ -127,51 +133,58 @@ QByteArray vlTestJpeg::jpeg(int width, int height, int quality, int seed)
     return encode(photoImage(width, height, seed), quality);
 }
 
-QByteArray vlTestJpeg::exifSegment(const Exif &exif)
+QByteArray vlTestJpeg::exifSegment(const Exif &exif, int orientation, bool bigEndian)
 {
     struct Tag
     {
         quint16 id;
-        QByteArray value; // with its terminating NUL
+        quint16 type;
+        quint32 count;
+        QByteArray value; // ASCII with its terminating NUL, or the SHORT's two bytes
     };
-    QList<Tag> tags;
+    QList<Tag> tags; // in ascending tag order, as TIFF wants
     auto add = [&tags](quint16 id, const QString &text) {
         if (!text.isNull()) {
             QByteArray v = text.toLocal8Bit();
             v.append('\0');
-            tags.append({id, v});
+            tags.append({id, 2, quint32(v.size()), v});
         }
     };
     add(271, exif.make);
     add(272, exif.model);
+    if (orientation != 0) {
+        QByteArray v;
+        appendU16(v, quint16(orientation), bigEndian);
+        tags.append({274, 3, 1, v});
+    }
     add(306, exif.dateTime);
     if (tags.isEmpty())
         return {};
 
     // TIFF: header (8 bytes), IFD0 (2 + 12 n + 4 bytes), then the long values.
-    QByteArray tiff("II", 2);
-    appendU16(tiff, 42);
-    appendU32(tiff, 8);
+    QByteArray tiff(bigEndian ? "MM" : "II", 2);
+    appendU16(tiff, 42, bigEndian);
+    appendU32(tiff, 8, bigEndian);
     const quint32 ifdSize = 2 + 12 * quint32(tags.size()) + 4;
     quint32 dataOffset = 8 + ifdSize;
     QByteArray data;
-    appendU16(tiff, quint16(tags.size()));
+    appendU16(tiff, quint16(tags.size()), bigEndian);
     for (const Tag &t : tags) {
-        appendU16(tiff, t.id);
-        appendU16(tiff, 2); // ASCII
-        appendU32(tiff, quint32(t.value.size()));
+        appendU16(tiff, t.id, bigEndian);
+        appendU16(tiff, t.type, bigEndian);
+        appendU32(tiff, t.count, bigEndian);
         if (t.value.size() <= 4) {
             QByteArray inl = t.value;
             inl.resize(4, '\0');
             tiff.append(inl);
         } else {
-            appendU32(tiff, dataOffset + quint32(data.size()));
+            appendU32(tiff, dataOffset + quint32(data.size()), bigEndian);
             data.append(t.value);
             if (data.size() % 2)
                 data.append('\0');
         }
     }
-    appendU32(tiff, 0); // no next IFD
+    appendU32(tiff, 0, bigEndian); // no next IFD
     tiff.append(data);
 
     QByteArray payload("Exif\0\0", 6);
@@ -184,6 +197,94 @@ QByteArray vlTestJpeg::exifSegment(const Exif &exif)
     segment.append(char(length & 0xFF));
     segment.append(payload);
     return segment;
+}
+
+QList<QColor> vlTestJpeg::quarterColours()
+{
+    return {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220), QColor(230, 220, 40)};
+}
+
+QImage vlTestJpeg::quarters(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    const QList<QColor> colours = quarterColours();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, colours.at((y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)).rgb());
+    }
+    return image;
+}
+
+bool vlTestJpeg::showsQuartersUpright(const QImage &image, const QRect &rect, int tolerance)
+{
+    const QList<QColor> colours = quarterColours();
+    for (int q = 0; q < 4; ++q) {
+        const QPoint at(rect.x() + rect.width() * (q % 2 ? 3 : 1) / 4,
+                        rect.y() + rect.height() * (q / 2 ? 3 : 1) / 4);
+        if (!image.rect().contains(at))
+            return false;
+        const QColor got = image.pixelColor(at);
+        const QColor want = colours.at(q);
+        if (qAbs(got.red() - want.red()) > tolerance || qAbs(got.green() - want.green()) > tolerance
+            || qAbs(got.blue() - want.blue()) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+QImage vlTestJpeg::storedForOrientation(const QImage &upright, int orientation)
+{
+    const int w = upright.width(), h = upright.height();
+    const bool quarter = orientation >= 5 && orientation <= 8;
+    QImage stored(quarter ? h : w, quarter ? w : h, QImage::Format_RGB32);
+    // For stored column c and row r, the upright pixel it holds. The tag says
+    // where the stored row 0 and column 0 lie in the upright picture.
+    for (int r = 0; r < stored.height(); ++r) {
+        for (int c = 0; c < stored.width(); ++c) {
+            int x = c, y = r;
+            switch (orientation) {
+            case 2:
+                x = w - 1 - c;
+                y = r;
+                break; // row 0 top, column 0 right
+            case 3:
+                x = w - 1 - c;
+                y = h - 1 - r;
+                break; // row 0 bottom, column 0 right
+            case 4:
+                x = c;
+                y = h - 1 - r;
+                break; // row 0 bottom, column 0 left
+            case 5:
+                x = r;
+                y = c;
+                break; // row 0 left, column 0 top
+            case 6:
+                x = w - 1 - r;
+                y = c;
+                break; // row 0 right, column 0 top
+            case 7:
+                x = w - 1 - r;
+                y = h - 1 - c;
+                break; // row 0 right, column 0 bottom
+            case 8:
+                x = r;
+                y = h - 1 - c;
+                break; // row 0 left, column 0 bottom
+            default:
+                break;
+            }
+            stored.setPixel(c, r, upright.pixel(x, y));
+        }
+    }
+    return stored;
+}
+
+QByteArray vlTestJpeg::jpegWithOrientation(const QImage &upright, int orientation, bool bigEndian,
+                                           int quality)
+{
+    return withSegment(encode(storedForOrientation(upright, orientation), quality),
+                       exifSegment(Exif(), orientation, bigEndian));
 }
 
 QByteArray vlTestJpeg::exifSegmentPointingOutside()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
+#include <QList>
+#include <QRect>
 #include <QString>
 
 // Makes real JPEG files for tests and benchmarks: photo-like content encoded by
@@ -30,9 +33,29 @@ public:
     // A JPEG of width x height with photo-like content.
     static QByteArray jpeg(int width, int height, int quality = 90, int seed = 1);
 
-    // The APP1 segment (marker, length, "Exif\0\0", little-endian TIFF with one
-    // IFD holding the given ASCII tags 271, 272 and 306). Empty when no tag is set.
-    static QByteArray exifSegment(const Exif &exif);
+    // The APP1 segment (marker, length, "Exif\0\0", TIFF with one IFD holding
+    // the given ASCII tags 271, 272 and 306 and the SHORT tag 274), little-endian
+    // or big-endian ("MM"). An orientation of 0 leaves tag 274 out. Empty when
+    // no tag is set.
+    static QByteArray exifSegment(const Exif &exif, int orientation = 0, bool bigEndian = false);
+
+    // A picture of four flat quarters, so that its turn and mirror can be read
+    // off any rendering: top left red, top right green, bottom left blue, bottom
+    // right yellow (quarterColours(), in that order).
+    static QImage quarters(int width, int height);
+    static QList<QColor> quarterColours();
+    // Whether `image` shows the four quarters upright inside `rect` (the colour
+    // at the middle of each quarter within `tolerance` per channel).
+    static bool showsQuartersUpright(const QImage &image, const QRect &rect, int tolerance = 40);
+
+    // The stored pixels a camera writes for a picture that shows as `upright`
+    // when turned by EXIF orientation 1 to 8 (the tag's own definition of where
+    // the stored rows and columns lie, pixel by pixel).
+    static QImage storedForOrientation(const QImage &upright, int orientation);
+
+    // A JPEG whose stored pixels show as `upright` under the orientation tag.
+    static QByteArray jpegWithOrientation(const QImage &upright, int orientation, bool bigEndian = false,
+                                          int quality = 95);
 
     // An APP1 EXIF segment whose offsets point outside itself: IFD0 holds a
     // make text and a sub-IFD pointer far past the end, and its next-IFD link

@@ -2,6 +2,7 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
+#include "viewer/vlPlayer.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -58,6 +60,7 @@ private slots:
     void removeAllOnEmptyListAsksNothing();
     void viewModes();
     void viewButtonPopsUpTheMenu();
+    void playModeRunsTheSlideshow();
     void paste_data();
     void paste();
     void uploadControls();
@@ -202,6 +205,49 @@ void tst_vlMainWnd::viewButtonPopsUpTheMenu()
     QTest::mouseClick(view, Qt::LeftButton);
     QTRY_VERIFY(menu->isVisible());
     menu->hide();
+}
+
+void tst_vlMainWnd::playModeRunsTheSlideshow()
+{
+    auto window = makeWindow();
+    auto *play = part<QAction>(window->panel(), "actPlay");
+    // An empty list plays nothing.
+    bool opened = false;
+    {
+        vlModalDriver answers;
+        answers.whenModal([&](QWidget *modal) {
+            opened = true;
+            modal->close();
+        });
+        play->trigger();
+        QVERIFY(!opened);
+    }
+
+    window->photoList()->addFiles({QFileInfo(makePhoto(u"a.jpg"_s)), QFileInfo(makePhoto(u"b.jpg"_s, 2)),
+                                   QFileInfo(makePhoto(u"c.jpg"_s, 3))},
+                                  false);
+    QString first, last;
+    QPointer<QWidget> shown;
+    vlModalDriver answers;
+    answers.whenModal([&](QWidget *modal) {
+        shown = modal;
+        auto *player = qobject_cast<vlPlayer *>(modal);
+        if (!player) {
+            modal->close();
+            return;
+        }
+        auto *name = part<QLabel>(player, "lblName");
+        player->on_btnNext_clicked();
+        first = name->text();
+        player->on_btnPre_clicked();
+        last = name->text();
+        vlModalDriver::clickButton(player, u"btnExit"_s);
+    });
+    play->trigger();
+    // Every photo in list order; the dialog is gone afterwards.
+    QCOMPARE(first, u"a.jpg"_s);
+    QCOMPARE(last, u"c.jpg"_s);
+    QVERIFY(shown.isNull());
 }
 
 void tst_vlMainWnd::paste_data()
