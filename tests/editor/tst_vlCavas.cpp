@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -94,6 +95,8 @@ private slots:
     void tooSmallForThePrintSize();
     void okAndCancelWhileCropping_data();
     void okAndCancelWhileCropping();
+    void uprightByExif_data();
+    void uprightByExif();
     void save_data();
     void save();
     void sameNamesGetTwoCopies();
@@ -430,6 +433,37 @@ void tst_vlCavas::okAndCancelWhileCropping()
         QCOMPARE(QImage(node->absoluteFilePath()).size(), QSize(380, 265));
     else
         QCOMPARE(node->absoluteFilePath(), before);
+}
+
+void tst_vlCavas::uprightByExif_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (int o = 1; o <= 8; ++o)
+        QTest::addRow("orientation %d", o) << o;
+}
+
+void tst_vlCavas::uprightByExif()
+{
+    QFETCH(int, orientation);
+    const QImage upright = vlTestJpeg::quarters(80, 60);
+    vlFileNode *node = addPhoto(
+        m_list.get(),
+        writePhoto(u"o%1.jpg"_s.arg(orientation), vlTestJpeg::jpegWithOrientation(upright, orientation)));
+    QVERIFY(node);
+    vlCavas ed(node, nullptr);
+    QVERIFY(openAndWait(&ed));
+    // The editor works on what the list shows: the upright picture.
+    const QImage shown = ed.scene()->photoItem()->imageRef();
+    QCOMPARE(shown.size(), QSize(80, 60));
+    QVERIFY(vlTestJpeg::showsQuartersUpright(shown, shown.rect()));
+    QVERIFY(vlModalDriver::clickButton(&ed, u"btnOk"_s));
+    // The copy's pixels are upright and its tag says so.
+    QImageReader reader(node->absoluteFilePath());
+    reader.setAutoTransform(false);
+    const QImage saved = reader.read();
+    QCOMPARE(saved.size(), QSize(80, 60));
+    QVERIFY(vlTestJpeg::showsQuartersUpright(saved, saved.rect()));
+    QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
 }
 
 void tst_vlCavas::save_data()
