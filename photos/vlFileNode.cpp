@@ -157,6 +157,13 @@ int vlFileNode::width() const
     return m_width;
 }
 
+void vlFileNode::setPixelSize(const QSize &size)
+{
+    QMutexLocker locker(&m_lock);
+    m_width = size.width();
+    m_height = size.height();
+}
+
 int vlFileNode::height() const
 {
     QMutexLocker locker(&m_lock);

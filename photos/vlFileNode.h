@@ -82,6 +82,10 @@ public:
     void releaseBigImage();
     int width() const; // -1 until decoded; 1920 x 1080 when the decoder found no size
     int height() const;
+    // The pixel size of a file the photo was switched to whose size is known
+    // (an edited copy), so that an upload started before its thumbnail is
+    // decoded again registers the right size.
+    void setPixelSize(const QSize &size);
     QString make() const;
     QString model() const;
     QString dateTime() const;

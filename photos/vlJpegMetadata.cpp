@@ -141,3 +141,160 @@ bool vlJpegMetadata::writeWithSegments(QIODevice *out, QByteArrayView encoded, Q
     };
     return put(encoded.first(2)) && put(segments) && put(encoded.sliced(2));
 }
+
+namespace {
+
+// The TIFF structure inside an EXIF block, read and patched in place with
+// every offset checked against the block.
+class TiffPatcher
+{
+public:
+    explicit TiffPatcher(QByteArray *tiff)
+        : m_t(tiff)
+    {
+    }
+
+    bool parseHeader(quint32 *ifd0)
+    {
+        if (m_t->size() < 8)
+            return false;
+        if (m_t->startsWith("II"))
+            m_little = true;
+        else if (m_t->startsWith("MM"))
+            m_little = false;
+        else
+            return false;
+        quint32 magic = 0;
+        return u16(2, &magic) && magic == 42 && u32(4, ifd0);
+    }
+
+    // Calls `visit(entryOffset, tag, type, count)` for each entry of the IFD at `offset`.
+    template<typename Visit> bool forEachEntry(quint32 offset, Visit visit)
+    {
+        quint32 count = 0;
+        if (!u16(offset, &count))
+            return false;
+        if (qint64(offset) + 2 + qint64(count) * 12 > m_t->size())
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 entry = offset + 2 + i * 12;
+            quint32 tag = 0, type = 0, n = 0;
+            u16(entry, &tag);
+            u16(entry + 2, &type);
+            u32(entry + 4, &n);
+            visit(entry, tag, type, n);
+        }
+        return true;
+    }
+
+    bool value32(quint32 entry, quint32 *v) { return u32(entry + 8, v); }
+
+    // A single SHORT or LONG value; a SHORT too small for it becomes a LONG.
+    void setNumber(quint32 entry, quint32 type, quint32 count, quint32 value)
+    {
+        if (count != 1 || (type != 3 && type != 4))
+            return;
+        if (type == 3 && value <= 0xFFFF) {
+            put16(entry + 8, value);
+            put16(entry + 10, 0);
+        } else {
+            put16(entry + 2, 4);
+            put32(entry + 8, value);
+        }
+    }
+
+private:
+    bool u16(qint64 at, quint32 *v) const
+    {
+        if (at < 0 || at + 2 > m_t->size())
+            return false;
+        const auto b = [this, at](int i) { return quint32(quint8(m_t->at(at + i))); };
+        *v = m_little ? (b(0) | b(1) << 8) : (b(0) << 8 | b(1));
+        return true;
+    }
+    bool u32(qint64 at, quint32 *v) const
+    {
+        if (at < 0 || at + 4 > m_t->size())
+            return false;
+        const auto b = [this, at](int i) { return quint32(quint8(m_t->at(at + i))); };
+        *v = m_little ? (b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24)
+                      : (b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3));
+        return true;
+    }
+    void put16(quint32 at, quint32 v)
+    {
+        (*m_t)[at] = char(m_little ? v & 0xFF : v >> 8 & 0xFF);
+        (*m_t)[at + 1] = char(m_little ? v >> 8 & 0xFF : v & 0xFF);
+    }
+    void put32(quint32 at, quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            (*m_t)[at + i] = char(v >> (m_little ? 8 * i : 8 * (3 - i)) & 0xFF);
+    }
+
+    QByteArray *m_t;
+    bool m_little = true;
+};
+
+constexpr quint32 kTagWidth = 0x0100;
+constexpr quint32 kTagLength = 0x0101;
+constexpr quint32 kTagOrientation = 0x0112;
+constexpr quint32 kTagExifIfd = 0x8769;
+constexpr quint32 kTagPixelX = 0xA002;
+constexpr quint32 kTagPixelY = 0xA003;
+
+// Patches the TIFF of one EXIF block; false when its header or IFD0 does not parse.
+bool patchUpright(QByteArray *tiff, int width, int height)
+{
+    TiffPatcher p(tiff);
+    quint32 ifd0 = 0;
+    if (!p.parseHeader(&ifd0))
+        return false;
+    quint32 exifIfd = 0;
+    const bool ok = p.forEachEntry(ifd0, [&](quint32 entry, quint32 tag, quint32 type, quint32 count) {
+        if (tag == kTagOrientation)
+            p.setNumber(entry, type, count, 1);
+        else if (tag == kTagWidth)
+            p.setNumber(entry, type, count, quint32(width));
+        else if (tag == kTagLength)
+            p.setNumber(entry, type, count, quint32(height));
+        else if (tag == kTagExifIfd && count == 1)
+            p.value32(entry, &exifIfd);
+    });
+    if (!ok)
+        return false;
+    // A sub-IFD that points outside the block holds nothing to patch.
+    if (exifIfd != 0) {
+        p.forEachEntry(exifIfd, [&](quint32 entry, quint32 tag, quint32 type, quint32 count) {
+            if (tag == kTagPixelX)
+                p.setNumber(entry, type, count, quint32(width));
+            else if (tag == kTagPixelY)
+                p.setNumber(entry, type, count, quint32(height));
+        });
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray vlJpegMetadata::uprightSegments(QByteArrayView segments, int width, int height)
+{
+    static const QByteArrayView exifHeader("Exif\0\0", 6);
+    // carriedSegments puts the EXIF block first when there is one.
+    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+        return segments.toByteArray();
+    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
+    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
+        || !segments.sliced(4).startsWith(exifHeader))
+        return segments.toByteArray();
+    const qsizetype tiffStart = 4 + exifHeader.size();
+    const qsizetype end = 2 + length;
+    QByteArray tiff = segments.sliced(tiffStart, end - tiffStart).toByteArray();
+    QByteArray out;
+    if (patchUpright(&tiff, width, height)) {
+        out.append(segments.first(tiffStart));
+        out.append(tiff);
+    }
+    out.append(segments.sliced(end));
+    return out;
+}

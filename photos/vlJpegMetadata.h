@@ -29,6 +29,15 @@ public:
     // the decoder skips them.
     static bool isWhole(QByteArrayView jpeg);
 
+    // `segments` (as carriedSegments gives them) for a copy whose pixels are
+    // already turned upright and are `width` x `height`: in the EXIF block the
+    // orientation tag becomes 1 and the pixel dimensions (IFD0 image width and
+    // length, EXIF pixel X and Y dimension) become the copy's, patched in place.
+    // Tags the block does not have stay absent. An EXIF block whose header does
+    // not parse is left out rather than carried with a wrong orientation; the
+    // other segments pass unchanged.
+    static QByteArray uprightSegments(QByteArrayView segments, int width, int height);
+
     // Writes `encoded` (a JPEG starting with its start-of-image marker) to
     // `out` with `segments` inserted right after that marker. False when
     // `encoded` is not a JPEG or a write fails.

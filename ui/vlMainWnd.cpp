@@ -2,6 +2,7 @@
 
 #include "app/vlServerSettings.h"
 #include "app/vlTempImages.h"
+#include "editor/vlCavas.h"
 #include "photos/_loadThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
@@ -247,9 +248,13 @@ void vlMainWnd::slot_editNode(vlFileNode *node, bool remove)
 {
     if (isUploading() || !node)
         return;
-    if (remove)
+    if (remove) {
         m_fileList->removeNode(node);
-    // Editing opens the photo editor, which is not part of this version yet.
+        return;
+    }
+    vlCavas *editor = new vlCavas(node, this, userName());
+    editor->exec();
+    delete editor;
 }
 
 void vlMainWnd::keyPressEvent(QKeyEvent *event)

@@ -9,6 +9,133 @@
     </message>
 </context>
 <context>
+    <name>vlAddText</name>
+    <message>
+        <source>add Text and Date</source>
+        <translation>添加文字和日期</translation>
+    </message>
+</context>
+<context>
+    <name>vlAddTextClass</name>
+    <message>
+        <source>vlAddText</source>
+        <translation>vlAddText</translation>
+    </message>
+    <message>
+        <source>Family:</source>
+        <translation>字体：</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+    <message>
+        <source>Color:</source>
+        <translation>颜色：</translation>
+    </message>
+    <message>
+        <source>Insert Date</source>
+        <translation>插入日期</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>U</source>
+        <translation>U</translation>
+    </message>
+    <message>
+        <source>I</source>
+        <translation>I</translation>
+    </message>
+    <message>
+        <source>Add Text</source>
+        <translation>添加文字</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+</context>
+<context>
+    <name>vlCanvasView</name>
+    <message>
+        <source>Can not razor!</source>
+        <translation>无法裁剪！</translation>
+    </message>
+</context>
+<context>
+    <name>vlCavas</name>
+    <message>
+        <source>Hi,</source>
+        <translation>您好，</translation>
+    </message>
+    <message>
+        <source>Welcome to use %1 photograph editer</source>
+        <translation>欢迎使用 %1 照片编辑器</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>适合</translation>
+    </message>
+    <message>
+        <source>Crop to a print size</source>
+        <translation>按冲印尺寸裁剪</translation>
+    </message>
+    <message>
+        <source>Add text or date</source>
+        <translation>添加文字或日期</translation>
+    </message>
+    <message>
+        <source>Add a sticker</source>
+        <translation>添加贴图</translation>
+    </message>
+    <message>
+        <source>Delete the selected text or sticker</source>
+        <translation>删除选中的文字或贴图</translation>
+    </message>
+    <message>
+        <source>This photo can not be opened for editing.</source>
+        <translation>这张照片无法打开编辑。</translation>
+    </message>
+    <message>
+        <source>The edited photo could not be saved. Check the free disk space and that the folder TempImages can be written.</source>
+        <translation>编辑后的照片无法保存。请检查磁盘剩余空间，以及 TempImages 文件夹是否可写。</translation>
+    </message>
+    <message>
+        <source>The sticker could not be read.</source>
+        <translation>无法读取这张贴图。</translation>
+    </message>
+    <message>
+        <source>Stickers (*.png *.jpg *.jpeg)</source>
+        <translation>贴图 (*.png *.jpg *.jpeg)</translation>
+    </message>
+</context>
+<context>
+    <name>vlCavasClass</name>
+    <message>
+        <source>vlCavas</source>
+        <translation>vlCavas</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+    <message>
+        <source>Angle:</source>
+        <translation>角度：</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>vlFileList</name>
     <message>
         <source>Tips</source>
@@ -286,6 +413,100 @@
     <message>
         <source>Speed:</source>
         <translation>速度：</translation>
+    </message>
+</context>
+<context>
+    <name>vlRazorDialog</name>
+    <message>
+        <source>5S</source>
+        <translation>5寸</translation>
+    </message>
+    <message>
+        <source>6S</source>
+        <translation>6寸</translation>
+    </message>
+    <message>
+        <source>Full 6S</source>
+        <translation>6寸满版</translation>
+    </message>
+    <message>
+        <source>7S</source>
+        <translation>7寸</translation>
+    </message>
+    <message>
+        <source>8S</source>
+        <translation>8寸</translation>
+    </message>
+    <message>
+        <source>10S</source>
+        <translation>10寸</translation>
+    </message>
+    <message>
+        <source>12S</source>
+        <translation>12寸</translation>
+    </message>
+    <message>
+        <source>16S</source>
+        <translation>16寸</translation>
+    </message>
+    <message>
+        <source>18S</source>
+        <translation>18寸</translation>
+    </message>
+    <message>
+        <source>20S</source>
+        <translation>20寸</translation>
+    </message>
+    <message>
+        <source>24S</source>
+        <translation>24寸</translation>
+    </message>
+    <message>
+        <source>30S</source>
+        <translation>30寸</translation>
+    </message>
+    <message>
+        <source>40S</source>
+        <translation>40寸</translation>
+    </message>
+    <message>
+        <source>Select size</source>
+        <translation>选择尺寸</translation>
+    </message>
+    <message>
+        <source>Image is too small for this size</source>
+        <translation>照片太小，不适合此尺寸</translation>
+    </message>
+</context>
+<context>
+    <name>vlRazorDialogClass</name>
+    <message>
+        <source>vlRazorDialog</source>
+        <translation>vlRazorDialog</translation>
+    </message>
+    <message>
+        <source>Click OK to razor photo</source>
+        <translation>点击确定裁剪照片</translation>
+    </message>
+    <message>
+        <source>Size:</source>
+        <translation>大小：</translation>
+    </message>
+    <message>
+        <source>Hor</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>Ver</source>
+        <translation>纵向</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>

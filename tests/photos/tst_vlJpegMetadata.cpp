@@ -7,6 +7,103 @@
 
 #include <vector>
 
+namespace {
+
+// A TIFF block in either byte order: IFD0 with an orientation, a date text and
+// a pointer to the EXIF IFD, which holds the pixel dimensions. `dimType` is 3
+// (SHORT) or 4 (LONG).
+struct TiffWriter
+{
+    bool little;
+    QByteArray b;
+    void u16(quint32 v)
+    {
+        little ? (b += char(v & 0xFF), b += char(v >> 8 & 0xFF))
+               : (b += char(v >> 8 & 0xFF), b += char(v & 0xFF));
+    }
+    void u32(quint32 v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b += char(v >> (little ? 8 * i : 8 * (3 - i)) & 0xFF);
+    }
+    void entry(quint32 tag, quint32 type, quint32 count, quint32 value)
+    {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) {
+            u16(value);
+            u16(0);
+        } else {
+            u32(value);
+        }
+    }
+};
+
+QByteArray exifApp1(bool little, int orientation, quint32 dimType, quint32 w, quint32 h)
+{
+    TiffWriter t {little, {}};
+    t.b += little ? "II" : "MM";
+    t.u16(42);
+    t.u32(8);
+    // IFD0 at 8: three entries, then the next-IFD link, then the date, then the EXIF IFD.
+    const quint32 dateAt = 8 + 2 + 3 * 12 + 4;
+    const quint32 exifAt = dateAt + 20;
+    t.u16(3);
+    t.entry(0x0112, 3, 1, quint32(orientation));
+    t.entry(0x0132, 2, 20, dateAt);
+    t.entry(0x8769, 4, 1, exifAt);
+    t.u32(0);
+    t.b += QByteArray("2012:07:10 10:20:30", 20);
+    t.u16(2);
+    t.entry(0xA002, dimType, 1, w);
+    t.entry(0xA003, dimType, 1, h);
+    t.u32(0);
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + t.b;
+    QByteArray seg("\xFF\xE1", 2);
+    seg += char((payload.size() + 2) >> 8);
+    seg += char((payload.size() + 2) & 0xFF);
+    return seg + payload;
+}
+
+// Reads one single-valued SHORT or LONG tag of IFD0 or, with `inExif`, of the EXIF IFD.
+qint64 tagValue(const QByteArray &app1, quint32 tag, bool inExif = false, quint32 *type = nullptr)
+{
+    const QByteArray t = app1.mid(10);
+    const bool little = t.startsWith("II");
+    auto u = [&](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i) {
+            const quint32 byte = quint8(t.at(at + i));
+            v |= little ? byte << (8 * i) : byte << (8 * (n - 1 - i));
+        }
+        return v;
+    };
+    quint32 ifd = u(4, 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        const int count = int(u(int(ifd), 2));
+        quint32 next = 0;
+        for (int i = 0; i < count; ++i) {
+            const int e = int(ifd) + 2 + i * 12;
+            const quint32 entryTag = u(e, 2), entryType = u(e + 2, 2);
+            const quint32 value = entryType == 3 ? u(e + 8, 2) : u(e + 8, 4);
+            if (entryTag == 0x8769)
+                next = value;
+            if (entryTag == tag && (pass == 1) == inExif) {
+                if (type)
+                    *type = entryType;
+                return value;
+            }
+        }
+        if (!next)
+            break;
+        ifd = next;
+    }
+    return -1;
+}
+
+} // namespace
+
 // Finding the EXIF and ICC segments of a JPEG header and splicing them into
 // another JPEG, on well-formed and on broken headers.
 class tst_vlJpegMetadata : public QObject
@@ -23,6 +120,9 @@ private slots:
     void writeRefusesNonJpeg();
     void isWhole_data();
     void isWhole();
+    void uprightSegments_data();
+    void uprightSegments();
+    void uprightSegmentsLeaveOthersAlone();
 
 private:
     static QByteArray segment(quint8 marker, const QByteArray &payload)
@@ -219,3 +319,57 @@ void tst_vlJpegMetadata::isWhole()
 
 QTEST_GUILESS_MAIN(tst_vlJpegMetadata)
 #include "tst_vlJpegMetadata.moc"
+
+void tst_vlJpegMetadata::uprightSegments_data()
+{
+    QTest::addColumn<bool>("little");
+    QTest::addColumn<quint32>("dimType");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<quint32>("typeAfter");
+    QTest::newRow("Intel, SHORT") << true << quint32(3) << 300 << 200 << quint32(3);
+    QTest::newRow("Motorola, SHORT") << false << quint32(3) << 300 << 200 << quint32(3);
+    QTest::newRow("Motorola, LONG") << false << quint32(4) << 4000 << 6000 << quint32(4);
+    QTest::newRow("SHORT too small for the width") << true << quint32(3) << 70000 << 20 << quint32(4);
+}
+
+void tst_vlJpegMetadata::uprightSegments()
+{
+    QFETCH(bool, little);
+    QFETCH(quint32, dimType);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(quint32, typeAfter);
+    const QByteArray icc = vlTestJpeg::iccSegments(QByteArray(300, 'p'), 2);
+    const QByteArray source = vlTestJpeg::withSegment(plain, exifApp1(little, 6, dimType, 640, 480) + icc);
+    const QByteArray carried = vlJpegMetadata::carriedSegments(source);
+    const QByteArray upright = vlJpegMetadata::uprightSegments(carried, width, height);
+    QCOMPARE(upright.size(), carried.size()); // patched in place
+    QVERIFY(upright.endsWith(icc));
+    const QByteArray app1 = upright.left(upright.size() - icc.size());
+    QCOMPARE(tagValue(app1, 0x0112), 1);
+    quint32 type = 0;
+    QCOMPARE(tagValue(app1, 0xA002, true, &type), width);
+    QCOMPARE(type, typeAfter);
+    QCOMPARE(tagValue(app1, 0xA003, true), height);
+    QVERIFY(app1.contains("2012:07:10 10:20:30"));
+}
+
+void tst_vlJpegMetadata::uprightSegmentsLeaveOthersAlone()
+{
+    const QByteArray icc = vlTestJpeg::iccSegments(QByteArray(100, 'q'), 1);
+    // No EXIF block: nothing changes.
+    QCOMPARE(vlJpegMetadata::uprightSegments(icc, 10, 10), icc);
+    QCOMPARE(vlJpegMetadata::uprightSegments(QByteArray(), 10, 10), QByteArray());
+    // An EXIF block without those tags is carried as it is.
+    const QByteArray camera
+        = vlTestJpeg::exifSegment({QStringLiteral("Cam"), QStringLiteral("X1"), QString()});
+    QCOMPARE(vlJpegMetadata::uprightSegments(camera + icc, 10, 10), camera + icc);
+    // Pointers outside the block are not followed.
+    const QByteArray outside = vlTestJpeg::exifSegmentPointingOutside();
+    QCOMPARE(vlJpegMetadata::uprightSegments(outside, 10, 10), outside);
+    // A block whose TIFF header does not parse is left out; the profile stays.
+    QByteArray broken = exifApp1(true, 6, 3, 1, 1);
+    broken[10] = 'X';
+    QCOMPARE(vlJpegMetadata::uprightSegments(broken + icc, 10, 10), icc);
+}
