@@ -6,12 +6,12 @@
 #include "editor/vlEditedCopy.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlTextItem.h"
+#include "elements/vlAddElement.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "widgets/vlMessageBox.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 
@@ -444,12 +444,12 @@ void vlCavas::on_btnAddElement_clicked()
 {
     if (!hasPhoto())
         return;
-    // Until the sticker library comes, a PNG or JPEG file of the user's choice.
-    const QString path = QFileDialog::getOpenFileName(this, tr("Add a sticker"), QStringLiteral("Elements"),
-                                                      tr("Stickers (*.png *.jpg *.jpeg)"), nullptr,
-                                                      QFileDialog::DontUseNativeDialog);
-    if (!path.isEmpty())
-        slot_addElement(path);
+    // One library for the editor's life: it keeps its type and place between uses.
+    if (!m_addElement) {
+        m_addElement = new vlAddElement(ui.view);
+        connect(m_addElement, &vlAddElement::sig_addElement, this, &vlCavas::slot_addElement);
+    }
+    m_addElement->showOver(ui.view);
 }
 
 void vlCavas::on_btnDelete_clicked()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class vlAddElement;
 class vlCanvasScene;
 class vlFileNode;
 
@@ -91,6 +92,7 @@ private:
 
     QPointer<vlFileNode> m_node;
     vlCanvasScene *m_scene = nullptr;
+    vlAddElement *m_addElement = nullptr;
     bool m_installed = false;
     bool m_unusable = false;
     bool m_letGo = false;

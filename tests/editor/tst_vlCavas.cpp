@@ -4,6 +4,7 @@
 #include "editor/vlCavas.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlTextItem.h"
+#include "elements/vlAddElement.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageThreads.h"
@@ -15,10 +16,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -91,7 +92,7 @@ private slots:
     void overlayDraggedToTheCorner();
     void captionKeepsItsLines();
     void overlayControls();
-    void stickerFromTheChooser();
+    void stickerFromTheLibrary();
     void tooSmallForThePrintSize();
     void okAndCancelWhileCropping_data();
     void okAndCancelWhileCropping();
@@ -357,27 +358,39 @@ void tst_vlCavas::overlayControls()
     QVERIFY(ed->scene()->hasPhoto());
 }
 
-void tst_vlCavas::stickerFromTheChooser()
+void tst_vlCavas::stickerFromTheLibrary()
 {
+    QVERIFY(QDir().mkpath(u"Elements/Hearts"_s));
+    const QString sticker = QDir::current().absoluteFilePath(u"Elements/Hearts/heart.png"_s);
+    QVERIFY(QFile::rename(stickerFile(30), sticker));
     auto ed = open(u"e.jpg"_s);
     QVERIFY(ed);
-    const QString sticker = stickerFile(30);
-    vlModalDriver driver;
-    driver.whenModal([sticker](QWidget *modal) {
-        auto *chooser = qobject_cast<QFileDialog *>(modal);
-        if (!chooser) {
-            modal->close();
-            return;
-        }
-        chooser->selectFile(sticker);
-        QMetaObject::invokeMethod(chooser, "accept");
-    });
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnAddElement"_s));
+    auto *library = ed->findChild<vlAddElement *>();
+    QVERIFY(library);
+    QTRY_VERIFY(library->isVisible());
+    // Shown without modality, centred over the view and 50 pixels below its top.
+    QVERIFY(!library->isModal());
+    const QPoint viewTop = ed->ui.view->mapToGlobal(QPoint(ed->ui.view->width() / 2, 0));
+    QCOMPARE(library->x(), viewTop.x() - library->width() / 2);
+    QCOMPARE(library->y(), viewTop.y() + 50);
+
+    auto *list = library->findChild<QListWidget *>();
+    QVERIFY(list);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->data(Qt::UserRole).toString(), sticker);
+    emit list->itemDoubleClicked(list->item(0));
+    QVERIFY(!library->isVisible());
+
     auto *item = dynamic_cast<vlImageItem *>(onlyOverlay(ed->scene()));
     QVERIFY(item);
     QCOMPARE(item->imageRef().size(), QSize(30, 30));
     // Centred on the photo's centre.
     QCOMPARE(ed->scene()->composedPosition(item), QPointF(185, 135));
+    // The same library comes back, not a second one.
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnAddElement"_s));
+    QCOMPARE(ed->findChildren<vlAddElement *>().size(), 1);
+    QTRY_VERIFY(library->isVisible());
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnDelete"_s));
     QCOMPARE(ed->scene()->items().size(), 1);
 }
