@@ -79,7 +79,13 @@ QFileInfoList makePhotos(const QString &dir)
         t.join();
     QFileInfoList files;
     for (int i = 0; i < kPhotos; ++i) {
-        const QByteArray &bytes = (i % 2 == 0 ? big : small)[size_t((i / 2) % kDistinct)];
+        QByteArray bytes = (i % 2 == 0 ? big : small)[size_t((i / 2) % kDistinct)];
+        // A comment segment of its own makes every file distinct: the same
+        // content twice would rightly be asked about as uploaded before.
+        const QByteArray tag = QByteArray::number(i);
+        QByteArray comment("\xFF\xFE", 2);
+        comment.append(char(0)).append(char(tag.size() + 2)).append(tag);
+        bytes.insert(2, comment);
         const QString path = dir + QStringLiteral("/IMG_%1.JPG").arg(2000 + i);
         vlTestJpeg::write(path, bytes);
         files.append(QFileInfo(path));
