@@ -3,11 +3,17 @@
 // against the same run without it, in the same process:
 //
 //   journal-overhead-ratio   wall time with the journal / without; goal <= 1.05
-//   journal-run-s            the run with the journal, in seconds
+//   journal-run-s            the run with the journal, in seconds (median)
+//   journal-ms-per-photo     the journal's own time for one photo's steps, as
+//                            the upload makes them, on the GUI thread
 //
 // Photos below 1 MiB (sent as they are), so the run is as short as it gets and
-// the journal's share as large as it gets. Each kind runs twice, alternating;
-// the faster of each counts.
+// the journal's share as large as it gets. Single runs on two cores shared with
+// the stand-in differ by a fifth from one another, far more than the journal
+// costs, so: a first run without the journal warms the caches and is not
+// counted; then each kind runs ten times, in pairs whose order alternates
+// (with, without, without, with, ...), so neither kind always comes first;
+// the medians are compared.
 
 #include "app/vlSecretStore.h"
 #include "photos/_loadThread.h"
@@ -34,6 +40,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -65,6 +72,33 @@ double runSeconds(vlMainWnd &window, const QFileInfoList &files)
     while (window.isUploading() || wall == 0)
         QTest::qWait(2);
     return wall;
+}
+
+// One photo's journal calls of a run, as the scheduler makes them, for every
+// photo: milliseconds per photo.
+double journalMsPerPhoto(const QFileInfoList &files)
+{
+    vlUploadJournal journal(QStringLiteral("data/steps.sqlite"));
+    QStringList sources;
+    for (const QFileInfo &file : files)
+        sources.append(file.absoluteFilePath());
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 run = journal.beginRun({QStringLiteral("1"), QStringLiteral("2026-12-17"),
+                                         QStringLiteral("Bench"), QStringLiteral("tester@example.com"), 1},
+                                        sources);
+    for (const QString &source : std::as_const(sources)) {
+        const QString hash = QStringLiteral("%1").arg(qHash(source), 32, 16, QLatin1Char('0'));
+        journal.uploadedBefore(hash);
+        journal.notePath(run, source, QStringLiteral("photos/1/") + source.section(QLatin1Char('/'), -1),
+                         QStringLiteral("1"));
+        journal.noteStored(run, source, hash, source.section(QLatin1Char('/'), -1), 1600, 1200, 500000, hash);
+        journal.noteRegistering(run, source);
+        journal.noteRegistered(run, source, 1000);
+        journal.noteUploaded(hash, source, QStringLiteral("1"), QStringLiteral("Bench"), 1000);
+    }
+    journal.closeRun(run);
+    return clock.nsecsElapsed() / 1e6 / double(sources.size());
 }
 
 } // namespace
@@ -99,13 +133,18 @@ int main(int argc, char *argv[])
               + "\nsiteCodec=UTF-8\n[user.info]\nusername=tester@example.com\npassword=tester-password\n"
                 "autologin=1\n");
     ini.close();
+    // An album per run: one album takes at most 500 photos.
+    constexpr int kPairs = 10;
+    constexpr int kRuns = 1 + 2 * kPairs;
     {
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
-            site.siteBaseUrl().toString(), QStringLiteral("Bench"), QString(), true, 1, 1)));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait(10000);
-        reply->deleteLater();
+        for (int i = 0; i < kRuns; ++i) {
+            QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
+                site.siteBaseUrl().toString(), QStringLiteral("Bench%1").arg(i), QString(), true, 1, 1)));
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            finished.wait(10000);
+            reply->deleteLater();
+        }
     }
 
     vlMainWnd window;
@@ -116,22 +155,37 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the window did not log in\n");
         return 1;
     }
-    double with = 1e18, without = 1e18;
-    for (int round = 0; round < 2; ++round) {
+    const auto run = [&](bool journal, int round) {
+        const AlbumList &albums = window.session()->albums();
+        for (qsizetype i = 0; i < albums.size(); ++i) {
+            if (albums.at(i).name == QStringLiteral("Bench%1").arg(round))
+                window.session()->chooseAlbum(int(i));
+        }
         // A fresh journal each time: no history, so no photo is asked about.
-        window.scheduler()->setJournal(
-            std::make_unique<vlUploadJournal>(QStringLiteral("data/bench-%1.sqlite").arg(round)));
-        with = std::min(with, runSeconds(window, files));
-        window.scheduler()->setJournal(std::make_unique<vlUploadJournal>(QString()));
-        without = std::min(without, runSeconds(window, files));
+        window.scheduler()->setJournal(std::make_unique<vlUploadJournal>(
+            journal ? QStringLiteral("data/bench-%1.sqlite").arg(round) : QString()));
+        return runSeconds(window, files);
+    };
+    run(false, 0);
+    QList<double> with, without;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const bool journalFirst = pair % 2 == 0;
+        (journalFirst ? with : without).append(run(journalFirst, 1 + 2 * pair));
+        (journalFirst ? without : with).append(run(!journalFirst, 2 + 2 * pair));
     }
     const int stored = int(site.photos().size());
-    if (stored != 4 * kPhotos) {
-        std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, 4 * kPhotos);
+    if (stored != kRuns * kPhotos) {
+        std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, kRuns * kPhotos);
         return 1;
     }
-    vlBenchCommon::print("journal-overhead-ratio", with / without, 3);
-    vlBenchCommon::print("journal-run-s", with, 2);
+    const auto median = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        const qsizetype n = values.size();
+        return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+    };
+    vlBenchCommon::print("journal-overhead-ratio", median(with) / median(without), 3);
+    vlBenchCommon::print("journal-run-s", median(with), 2);
+    vlBenchCommon::print("journal-ms-per-photo", journalMsPerPhoto(files), 3);
     g_mainWnd = nullptr;
     return 0;
 }

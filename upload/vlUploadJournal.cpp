@@ -24,6 +24,34 @@ QVariant text(const QString &s)
 
 } // namespace
 
+struct vlUploadJournal::Statements
+{
+    explicit Statements(const QSqlDatabase &db)
+        : insertStep(db)
+        , insertUpload(db)
+        , findUpload(db)
+        , closeRun(db)
+    {
+    }
+
+    bool prepare()
+    {
+        return insertStep.prepare(QStringLiteral(
+                   "INSERT INTO steps (run, source, step, path, path_album, md5, name, width, height, "
+                   "bytes, photo_id, cause, at, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+            && insertUpload.prepare(QStringLiteral("INSERT INTO uploads (hash, source, album_id, album_name, "
+                                                   "photo_id, at) VALUES (?, ?, ?, ?, ?, ?)"))
+            && findUpload.prepare(QStringLiteral(
+                "SELECT album_name, at, source FROM uploads WHERE hash = ? ORDER BY rowid DESC LIMIT 1"))
+            && closeRun.prepare(QStringLiteral("UPDATE runs SET closed = 1 WHERE id = ?"));
+    }
+
+    QSqlQuery insertStep;
+    QSqlQuery insertUpload;
+    QSqlQuery findUpload;
+    QSqlQuery closeRun;
+};
+
 vlUploadJournal::vlUploadJournal(const QString &path)
     : m_connection(QStringLiteral("journal-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
@@ -59,11 +87,17 @@ vlUploadJournal::vlUploadJournal(const QString &path)
         if (!q.exec(QString::fromLatin1(statement)))
             return;
     }
+    m_statements = std::make_unique<Statements>(db);
+    if (!m_statements->prepare()) {
+        m_statements.reset();
+        return;
+    }
     m_open = true;
 }
 
 vlUploadJournal::~vlUploadJournal()
 {
+    m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         if (db.isOpen())
@@ -113,10 +147,7 @@ bool vlUploadJournal::append(qint64 run, const QString &source, vlJournalPhoto::
 {
     if (!m_open || run <= 0)
         return false;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral(
-        "INSERT INTO steps (run, source, step, path, path_album, md5, name, width, height, "
-        "bytes, photo_id, cause, at, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery &q = m_statements->insertStep;
     q.addBindValue(run);
     q.addBindValue(source);
     q.addBindValue(int(step));
@@ -179,8 +210,7 @@ void vlUploadJournal::closeRun(qint64 run)
 {
     if (!m_open || run <= 0)
         return;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("UPDATE runs SET closed = 1 WHERE id = ?"));
+    QSqlQuery &q = m_statements->closeRun;
     q.addBindValue(run);
     q.exec();
 }
@@ -274,9 +304,7 @@ void vlUploadJournal::noteUploaded(const QString &contentHash, const QString &so
 {
     if (!m_open || contentHash.isEmpty())
         return;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral(
-        "INSERT INTO uploads (hash, source, album_id, album_name, photo_id, at) VALUES (?, ?, ?, ?, ?, ?)"));
+    QSqlQuery &q = m_statements->insertUpload;
     q.addBindValue(contentHash);
     q.addBindValue(source);
     q.addBindValue(text(albumId));
@@ -290,13 +318,17 @@ std::optional<vlUploadJournal::Previous> vlUploadJournal::uploadedBefore(const Q
 {
     if (!m_open || contentHash.isEmpty())
         return std::nullopt;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral(
-        "SELECT album_name, at, source FROM uploads WHERE hash = ? ORDER BY rowid DESC LIMIT 1"));
+    QSqlQuery &q = m_statements->findUpload;
     q.addBindValue(contentHash);
-    if (!q.exec() || !q.next())
+    if (!q.exec() || !q.next()) {
+        q.finish();
         return std::nullopt;
-    return Previous {q.value(0).toString(),
-                     QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toLocalTime().date(),
-                     q.value(2).toString()};
+    }
+    const Previous previous {
+        q.value(0).toString(),
+        QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs).toLocalTime().date(),
+        q.value(2).toString()};
+    // Ends the read, so the shared statement holds no snapshot of the log.
+    q.finish();
+    return previous;
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // One photo of an upload run as the journal last saw it.
@@ -101,6 +102,10 @@ private:
     bool append(qint64 run, const QString &source, vlJournalPhoto::Step step,
                 const vlJournalPhoto &values = {});
 
+    struct Statements;
+
     QString m_connection;
     bool m_open = false;
+    // Compiled once: a step costs one bound insert, not a parse of its SQL.
+    std::unique_ptr<Statements> m_statements;
 };
