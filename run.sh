@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top="$(pwd)"
 ./scripts/bootstrap
-./scripts/build build-run -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF
+./scripts/build build-run -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DCMAKE_UNITY_BUILD=ON
 
 site_port="${VELMORA_SITE_PORT:-8765}"
 demo_member="demo@velmora.test"

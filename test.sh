@@ -9,8 +9,11 @@ cd "$(dirname "$0")"
 jobs="$(nproc)"
 status=0
 # Line tables are all the sanitizer reports and test failures need; full debug
-# information only makes the two test builds slower.
-debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# information only makes the two test builds slower. Unity builds (eight sources
+# to a compiler run) parse the Qt headers once per batch instead of once per
+# source: a third less build time on two cores.
+debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+             -DCMAKE_UNITY_BUILD=ON)
 
 echo "== format check"
 ./scripts/format-check || status=1

@@ -1,4 +1,5 @@
 #include "photos/vlFileNode.h"
+#include "photos/vlCancelFlag.h"
 
 #include "photos/vlBaseUpload.h"
 #include "photos/vlFileNodeUI.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-bool cancelled(const std::atomic_bool *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
-}
-
 // MD5 of a file in hex; empty when it cannot be read.
 QString hashFile(const QString &path, const std::atomic_bool *cancel)
 {
@@ -39,7 +35,7 @@ QString hashFile(const QString &path, const std::atomic_bool *cancel)
         if (n == 0)
             break;
         hash.addData(QByteArrayView(chunk.constData(), n));
-        if (cancelled(cancel))
+        if (isCancelled(cancel))
             return QString();
     }
     return QString::fromLatin1(hash.result().toHex());
@@ -336,7 +332,7 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
     QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
     {
         QMutexLocker locker(&m_lock);
-        if (!cancelled(cancel)) {
+        if (!isCancelled(cancel)) {
             m_thumbnail = image;
             m_width = size.width();
             m_height = size.height();
@@ -356,7 +352,7 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
 void vlFileNode::loadBigImage(const std::atomic_bool *cancel)
 {
     QImage image = decodeImageFullSize(absoluteFilePath(), cancel);
-    if (cancelled(cancel))
+    if (isCancelled(cancel))
         return;
     if (!image.isNull()) {
         QMutexLocker locker(&m_lock);
@@ -395,7 +391,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     // renamed or moved copy is recognised; a copy of ours hashes as its source did.
     if (path != madeCopy) {
         const QString hash = hashFile(path, cancel);
-        if (cancelled(cancel))
+        if (isCancelled(cancel))
             return;
         QMutexLocker locker(&m_lock);
         m_contentHash = hash;
@@ -423,7 +419,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
                 QFile::remove(copy.path);
         }
     }
-    if (cancelled(cancel))
+    if (isCancelled(cancel))
         return;
     QMetaObject::invokeMethod(
         this,

@@ -1,4 +1,5 @@
 #include "photos/vlImageDecoder.h"
+#include "photos/vlCancelFlag.h"
 
 #include "photos/vlOrientation.h"
 
@@ -34,11 +35,6 @@ void raiseAllocationLimit()
     });
 }
 
-bool cancelled(const std::atomic_bool *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
-}
-
 // Reads through to another device and reports the end of the data as soon as
 // the decode is cancelled: the JPEG decoder then finishes without touching the
 // rest of the file, which keeps stopping a worker in the middle of a large
@@ -59,7 +55,7 @@ public:
 protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
-        if (cancelled(m_cancel))
+        if (isCancelled(m_cancel))
             return -1;
         return m_inner->read(data, maxSize);
     }
@@ -190,7 +186,7 @@ bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic
     if (!file->isSequential())
         bytes->reserve(qsizetype(file->size()));
     for (;;) {
-        if (cancelled(cancel))
+        if (isCancelled(cancel))
             return false;
         const qsizetype before = bytes->size();
         bytes->resize(before + kPiece);
@@ -264,7 +260,7 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
             reader.setScaledSize(stored);
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull() || cancelled(cancel))
+    if (!reader.read(&image) || image.isNull() || isCancelled(cancel))
         return out;
     if (convert && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);

@@ -1,4 +1,5 @@
 #include "photos/vlUploadCopy.h"
+#include "photos/vlCancelFlag.h"
 
 #include "photos/vlImageDecoder.h"
 #include "photos/vlJpegMetadata.h"
@@ -19,11 +20,6 @@ constexpr qint64 kMaxSourceBytes = 512 * 1024 * 1024;
 // inside the file system's limit on a name.
 constexpr qsizetype kMaxStemBytes = 96;
 
-bool cancelled(const std::atomic_bool *cancel)
-{
-    return cancel && cancel->load(std::memory_order_relaxed);
-}
-
 // The whole file, in pieces so that a cancel is noticed; false on failure.
 bool readWhole(const QString &path, QByteArray *bytes, const std::atomic_bool *cancel)
 {
@@ -37,7 +33,7 @@ bool readWhole(const QString &path, QByteArray *bytes, const std::atomic_bool *c
     bytes->resize(qsizetype(size));
     qint64 done = 0;
     while (done < size) {
-        if (cancelled(cancel))
+        if (isCancelled(cancel))
             return false;
         const qint64 n = file.read(bytes->data() + done, qMin(kPiece, size - done));
         if (n < 0)
@@ -69,7 +65,7 @@ QByteArray encodeJpeg(const QImage &image, qsizetype expectedSize)
 vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic_bool *cancel)
 {
     const auto ended = [cancel](Outcome otherwise) {
-        return Result {cancelled(cancel) ? Outcome::Cancelled : otherwise, {}};
+        return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}};
     };
     QByteArray bytes;
     if (!readWhole(source, &bytes, cancel))
@@ -93,7 +89,7 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
 
     const QByteArray encoded = encodeJpeg(image, sourceSize);
     image = QImage();
-    if (cancelled(cancel) || encoded.isEmpty())
+    if (isCancelled(cancel) || encoded.isEmpty())
         return ended(Outcome::NotWritten);
 
     QFile out;
@@ -101,7 +97,7 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
         return ended(Outcome::NotWritten);
     const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
     out.close();
-    if (!written || out.error() != QFileDevice::NoError || cancelled(cancel)) {
+    if (!written || out.error() != QFileDevice::NoError || isCancelled(cancel)) {
         out.remove();
         return ended(Outcome::NotWritten);
     }

@@ -13,16 +13,17 @@
 #include <QSet>
 #include <QTest>
 
-namespace {
-
-const QString kPrefix = QStringLiteral(":/Resources/");
-
+// A row of the picture table; the test class keeps them, so not file-local.
 struct TableRow
 {
     QString name;
     QSize size;
     QString twin; // empty when the picture has no hover twin
 };
+
+namespace {
+
+const QString kPrefix = QStringLiteral(":/Resources/");
 
 QString sourceDir()
 {
