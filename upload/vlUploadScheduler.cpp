@@ -614,6 +614,10 @@ void vlUploadScheduler::resumeInterrupted()
         switch (photo.step) {
         case vlJournalPhoto::Step::Registered:
             ++finished;
+            // The run never reached its album recount: without one the site
+            // (and the album list of this start) keeps counting the album
+            // without these photos.
+            m_albumsToRecount.insert(photo.pathAlbumId.isEmpty() ? photo.albumId : photo.pathAlbumId);
             // The history of the photos registered before the crash.
             if (!isLogged(photo)) {
                 m_window->log().append(true, photo.user, photo.source, photo.albumName, photo.day);
@@ -632,6 +636,8 @@ void vlUploadScheduler::resumeInterrupted()
     }
     if (logged)
         m_window->saveLog();
+    // Sent now, ahead of the album list the login asks for next.
+    updateAlbumCounts();
     vlFileList *list = m_window->photoList();
     // The list kept for this start may hold photos the run finished or stored:
     // they must not be sent again.

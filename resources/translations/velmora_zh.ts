@@ -9,6 +9,84 @@
     </message>
 </context>
 <context>
+    <name>vlAddElement</name>
+    <message>
+        <source>add element</source>
+        <translation>添加素材</translation>
+    </message>
+    <message>
+        <source>add elements</source>
+        <translation>添加素材</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类别：</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>add elemnts</source>
+        <translation>添加素材</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.jpeg *.bmp)</source>
+        <translation>图片 (*.png *.jpg *.jpeg *.bmp)</translation>
+    </message>
+    <message>
+        <source>Double click to add element</source>
+        <translation>双击添加素材</translation>
+    </message>
+    <message>
+        <source>Import elements</source>
+        <translation>导入素材</translation>
+    </message>
+</context>
+<context>
+    <name>vlAddElementClass</name>
+    <message>
+        <source>add element</source>
+        <translation>添加素材</translation>
+    </message>
+    <message>
+        <source>add elements</source>
+        <translation>添加素材</translation>
+    </message>
+    <message>
+        <source>Type:</source>
+        <translation>类别：</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>vlAddText</name>
     <message>
         <source>add Text and Date</source>
@@ -107,10 +185,6 @@
         <source>The sticker could not be read.</source>
         <translation>无法读取这张贴图。</translation>
     </message>
-    <message>
-        <source>Stickers (*.png *.jpg *.jpeg)</source>
-        <translation>贴图 (*.png *.jpg *.jpeg)</translation>
-    </message>
 </context>
 <context>
     <name>vlCavasClass</name>
@@ -133,6 +207,47 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlFailureText</name>
+    <message>
+        <source>The site did not give these photos a place in its storage.</source>
+        <translation>网站没有为这些照片分配存储位置。</translation>
+    </message>
+    <message>
+        <source>The storage service refused the signature or the date of the request; check the computer&apos;s clock.</source>
+        <translation>存储服务拒绝了请求的签名或日期，请检查电脑的时钟。</translation>
+    </message>
+    <message>
+        <source>The storage service refused the checksum: the photo arrived damaged.</source>
+        <translation>存储服务拒绝了校验值：照片在传输中损坏。</translation>
+    </message>
+    <message>
+        <source>The storage service refused these photos.</source>
+        <translation>存储服务拒绝了这些照片。</translation>
+    </message>
+    <message>
+        <source>No answer came in time; check the network connection.</source>
+        <translation>等待回应超时，请检查网络连接。</translation>
+    </message>
+    <message>
+        <source>The site refused to add these photos to the album.</source>
+        <translation>网站拒绝把这些照片加入相册。</translation>
+    </message>
+    <message>
+        <source>The file was moved, deleted or could not be read.</source>
+        <translation>文件已被移动、删除或无法读取。</translation>
+    </message>
+    <message>
+        <source>These photos were not sent.</source>
+        <translation>这些照片没有发送。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s): </source>
+        <translation>
+            <numerusform>%n 张照片：</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -683,6 +798,44 @@
     </message>
 </context>
 <context>
+    <name>vlUpdate</name>
+    <message>
+        <source>Updating</source>
+        <translation>正在更新</translation>
+    </message>
+    <message>
+        <source>Check download...</source>
+        <translation>正在检查下载...</translation>
+    </message>
+    <message>
+        <source>No files to download.Click cancel to continue!</source>
+        <translation>没有需要下载的文件。请点击取消继续！</translation>
+    </message>
+    <message>
+        <source>Download files</source>
+        <translation>正在下载文件</translation>
+    </message>
+    <message>
+        <source>Download Complete</source>
+        <translation>下载完成</translation>
+    </message>
+    <message>
+        <source>Download failed!</source>
+        <translation>下载失败！</translation>
+    </message>
+</context>
+<context>
+    <name>vlUpdateClass</name>
+    <message>
+        <source>Updating</source>
+        <translation>正在更新</translation>
+    </message>
+    <message>
+        <source>Check download...</source>
+        <translation>正在检查下载...</translation>
+    </message>
+</context>
+<context>
     <name>vlUploadAgainBox</name>
     <message>
         <source>Tips</source>
@@ -691,6 +844,10 @@
     <message>
         <source>This photo has been upload.Do you want upload again?</source>
         <translation>这张照片已经上传过。要再上传一次吗？</translation>
+    </message>
+    <message>
+        <source>This photo was uploaded to the album &quot;%1&quot; on %2. Do you want upload again?</source>
+        <translation>这张照片已于 %2 上传到相册“%1”。要再次上传吗？</translation>
     </message>
 </context>
 <context>
@@ -829,6 +986,18 @@
     <message>
         <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
         <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
+    </message>
+    <message>
+        <source>The last upload was interrupted: %1 photo(s) finished, %2 stored photo(s) being registered now without sending them again, %3 photo(s) back in the list waiting to be uploaded.</source>
+        <translation>上次上传被中断：已完成 %1 张照片；%2 张已存储的照片正在登记，无需重新发送；%3 张照片已放回列表，等待上传。</translation>
+    </message>
+    <message>
+        <source>%1 of %2 photos</source>
+        <translation>%1 / %2 张照片</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
     </message>
 </context>
 </TS>

@@ -52,6 +52,8 @@ private:
     QProcess *startProgram(vlUploadFixture &f);
     static void kill(QProcess *p);
     static int storedCount(vlDevSite &site);
+    // The album's count as of its last recount, as the album list gives it.
+    static int albumCount(vlDevSite &site, qint64 albumId);
     static QString output(QProcess *p) { return QString::fromUtf8(p->property("out").toByteArray()); }
 
     std::unique_ptr<QTemporaryDir> m_runtime;
@@ -99,6 +101,15 @@ void tst_uploadCrash::kill(QProcess *p)
     ::kill(pid_t(p->processId()), SIGKILL);
     p->waitForFinished(10000);
     p->deleteLater();
+}
+
+int tst_uploadCrash::albumCount(vlDevSite &site, qint64 albumId)
+{
+    for (const QJsonValue &v : site.albums()) {
+        if (v.toObject().value(u"id"_s).toInteger() == albumId)
+            return v.toObject().value(u"count"_s).toInt();
+    }
+    return -1;
 }
 
 int tst_uploadCrash::storedCount(vlDevSite &site)
@@ -158,6 +169,9 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QTRY_VERIFY_WITH_TIMEOUT(storedCount(site) == 14, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size() == 14, 30000);
     QVERIFY(output(p).contains(u"10 photo(s) finished, 0 stored"_s));
+    // The killed run never recounted its album: the start did, so the album
+    // counts the ten photos it finished.
+    QTRY_COMPARE_WITH_TIMEOUT(albumCount(site, f.albumId()), 10, 10000);
     kill(p);
     QVERIFY(site.clearFaults());
     {
