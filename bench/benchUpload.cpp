@@ -1,11 +1,17 @@
 // Benchmark of a whole upload run against the stand-in site on loopback:
 //
 //   upload100-wall-ratio     wall time of a 100-photo run, from the upload button
-//                            to the completion dialog, against the time the saving
-//                            thread alone needs to prepare the same photos in the
-//                            same run; goal <= 1.25 (transfers overlap preparation)
+//                            to the completion dialog, against the time one
+//                            preparation worker alone needs to prepare the same
+//                            photos in the same run; goal <= 1.25 (transfers
+//                            overlap preparation)
+//   upload100-pool-wall-ratio  the same run against preparation alone by the
+//                            saving thread's whole pool (as many workers as
+//                            cores): on two cores shared with the stand-in the
+//                            run is bound by the processor, not by waiting
 //   upload100-photos-per-s   photos uploaded per second in that run
-//   upload100-prepare-s      the reference: preparation alone, in seconds
+//   upload100-prepare-s      the reference: preparation alone by one worker, in seconds
+//   upload100-pool-prepare-s preparation alone by the pool, in seconds
 //   upload100-peak-rss-mb    peak resident memory of the process
 //
 // The photos are 12-megapixel camera-like JPEGs made here, half of them above
@@ -17,6 +23,7 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlWorkerCrew.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "support/vlDevSite.h"
@@ -100,10 +107,12 @@ void waitForThumbnails(vlFileList *list)
         QTest::qWait(20);
 }
 
-// The saving thread alone: every photo of a list prepared for upload.
-double preparationSeconds(const QFileInfoList &files)
+// The saving thread alone with that many workers: every photo of a list
+// prepared for upload.
+double preparationSeconds(const QFileInfoList &files, int workers)
 {
     vlFileList list(nullptr, false);
+    list.threads()->saver()->setWorkers(workers);
     list.addFiles(files, false);
     waitForThumbnails(&list);
     QList<vlFileNode *> nodes;
@@ -143,7 +152,9 @@ int main(int argc, char *argv[])
 
     const QFileInfoList files = makePhotos(work.filePath(QStringLiteral("photos")));
 
-    const double prepare = preparationSeconds(files);
+    const double prepare = preparationSeconds(files, 1);
+    emptyTempImages();
+    const double poolPrepare = preparationSeconds(files, vlWorkerCrew::defaultSize());
     emptyTempImages();
 
     vlDevSite site;
@@ -197,8 +208,10 @@ int main(int argc, char *argv[])
     }
 
     vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
+    vlBenchCommon::print("upload100-pool-wall-ratio", wall / poolPrepare, 3);
     vlBenchCommon::print("upload100-photos-per-s", kPhotos / wall, 1);
     vlBenchCommon::print("upload100-prepare-s", prepare, 2);
+    vlBenchCommon::print("upload100-pool-prepare-s", poolPrepare, 2);
     vlBenchCommon::print("upload100-peak-rss-mb", vlBenchCommon::peakRssKb() / 1024.0, 1);
     g_mainWnd = nullptr;
     return 0;
