@@ -1,5 +1,7 @@
 #include "upload/vlUploadJournal.h"
 
+#include "upload/vlJournalCheckpointer.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -66,10 +68,14 @@ vlUploadJournal::vlUploadJournal(const QString &path)
     // WAL with normal sync: a step is written to the file (in the system's hands)
     // when its commit returns, so a crash or kill of the program loses nothing;
     // the log is synced at checkpoints. A sync per step (FULL) would also survive
-    // a power cut but cost a 100-photo run on loopback 60% more time.
+    // a power cut but cost a 100-photo run on loopback 60% more time. This
+    // connection never checkpoints (a checkpoint syncs, and a sync can wait long
+    // while photos are being written): the checkpointer thread does.
     const char *const setup[] = {
         "PRAGMA journal_mode=WAL",
         "PRAGMA synchronous=NORMAL",
+        "PRAGMA wal_autocheckpoint=0",
+        "PRAGMA journal_size_limit=8388608",
         "PRAGMA busy_timeout=5000",
         "CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, album_id TEXT, "
         "album_date TEXT, album_name TEXT, user TEXT, user_id INTEGER, started TEXT, closed INTEGER "
@@ -92,6 +98,7 @@ vlUploadJournal::vlUploadJournal(const QString &path)
         m_statements.reset();
         return;
     }
+    m_checkpointer = std::make_unique<vlJournalCheckpointer>(path);
     m_open = true;
 }
 
@@ -105,6 +112,23 @@ vlUploadJournal::~vlUploadJournal()
     }
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::removeDatabase(m_connection);
+    // Last: its final checkpoint folds everything written above.
+    m_checkpointer.reset();
+}
+
+int vlUploadJournal::checkpoints() const
+{
+    return m_checkpointer ? m_checkpointer->done() : 0;
+}
+
+void vlUploadJournal::wrote()
+{
+    // About a megabyte of log between checkpoints.
+    constexpr int kWritesPerCheckpoint = 200;
+    if (++m_writesSinceCheckpoint < kWritesPerCheckpoint)
+        return;
+    m_writesSinceCheckpoint = 0;
+    m_checkpointer->request();
 }
 
 qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, const QStringList &paths,
@@ -139,6 +163,7 @@ qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, con
         db.rollback();
         return 0;
     }
+    wrote();
     return id;
 }
 
@@ -162,7 +187,9 @@ bool vlUploadJournal::append(qint64 run, const QString &source, vlJournalPhoto::
     q.addBindValue(text(v.cause));
     q.addBindValue(now());
     q.addBindValue(text(v.contentHash));
-    return q.exec();
+    const bool ok = q.exec();
+    wrote();
+    return ok;
 }
 
 void vlUploadJournal::notePath(qint64 run, const QString &source, const QString &path, const QString &albumId)
@@ -213,6 +240,9 @@ void vlUploadJournal::closeRun(qint64 run)
     QSqlQuery &q = m_statements->closeRun;
     q.addBindValue(run);
     q.exec();
+    // A finished run is folded in at once.
+    m_writesSinceCheckpoint = 0;
+    m_checkpointer->request();
 }
 
 void vlUploadJournal::closeRunsExcept(const QList<qint64> &keep)
@@ -312,6 +342,7 @@ void vlUploadJournal::noteUploaded(const QString &contentHash, const QString &so
     q.addBindValue(photoId);
     q.addBindValue(now());
     q.exec();
+    wrote();
 }
 
 std::optional<vlUploadJournal::Previous> vlUploadJournal::uploadedBefore(const QString &contentHash) const

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class vlJournalCheckpointer;
+
 // One photo of an upload run as the journal last saw it.
 struct vlJournalPhoto
 {
@@ -39,7 +41,8 @@ struct vlJournalPhoto
 // The upload runs' steps, appended to an SQLite database (write-ahead log)
 // under data/: each step is in the file before the call returns, so the next
 // step never starts before the one before it is recorded, and a crash of the
-// program loses none. A run that was
+// program loses none. The log is folded into the database by a checkpointer
+// thread, so the calls here never wait for the disk to sync. A run that was
 // not closed was interrupted; the next start reads where its photos stood.
 class vlUploadJournal
 {
@@ -54,6 +57,8 @@ public:
 
     // False when the database cannot be opened; every call is then a no-op.
     bool isOpen() const { return m_open; }
+    // Background checkpoints that caught up with the whole log (for tests).
+    int checkpoints() const;
 
     struct Run
     {
@@ -101,6 +106,8 @@ public:
 private:
     bool append(qint64 run, const QString &source, vlJournalPhoto::Step step,
                 const vlJournalPhoto &values = {});
+    // Counts a commit; every so many the log is folded in the background.
+    void wrote();
 
     struct Statements;
 
@@ -108,4 +115,6 @@ private:
     bool m_open = false;
     // Compiled once: a step costs one bound insert, not a parse of its SQL.
     std::unique_ptr<Statements> m_statements;
+    std::unique_ptr<vlJournalCheckpointer> m_checkpointer;
+    int m_writesSinceCheckpoint = 0;
 };

@@ -1,6 +1,7 @@
 #include "upload/vlUploadJournal.h"
 #include "vlTestWorkDir.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,7 @@ private slots:
     void lastStepOfEachPhotoSurvivesReopening();
     void closedRunsAreNotBroughtBack();
     void pathsCarriedIntoANewRun();
+    void logFoldedInTheBackground();
 };
 
 namespace {
@@ -106,6 +108,42 @@ void tst_vlUploadJournal::pathsCarriedIntoANewRun()
     QCOMPARE(photos.at(0).path, u"/2026/12/16/aa.jpg"_s);
     QCOMPARE(photos.at(0).pathAlbumId, u"1001"_s);
     QVERIFY(photos.at(1).path.isEmpty());
+}
+
+// The writing connection never checkpoints (a checkpoint syncs the disk, and
+// a sync can wait long while photos are written): the checkpointer thread
+// folds the log into the database file as it grows and when a run closes.
+void tst_vlUploadJournal::logFoldedInTheBackground()
+{
+    vlTestWorkDir dir;
+    constexpr int kPhotos = 120;
+    QStringList sources;
+    for (int i = 0; i < kPhotos; ++i)
+        sources.append(u"/photos/p%1.jpg"_s.arg(i));
+    vlUploadJournal journal;
+    const qint64 id = journal.beginRun(run, sources);
+    for (const QString &source : std::as_const(sources)) {
+        journal.notePath(id, source, u"/2026/12/17/"_s + source.section(u'/', -1), u"1001"_s);
+        journal.noteStored(id, source, u"d41d8cd98f00b204e9800998ecf8427e"_s, u"p"_s, 64, 48, 2048);
+        journal.noteRegistering(id, source);
+        journal.noteRegistered(id, source, 5);
+    }
+    // 600 steps: a checkpoint was asked for on the way.
+    QTRY_VERIFY(journal.checkpoints() >= 1);
+    const int before = journal.checkpoints();
+    journal.closeRun(id);
+    QTRY_VERIFY(journal.checkpoints() > before);
+
+    // The database file alone, without its log, holds every step and the
+    // closed run: the log was folded in while the journal stayed open.
+    const QString alone = u"alone.sqlite"_s;
+    QVERIFY(QFile::copy(vlUploadJournal::defaultPath(), alone));
+    vlUploadJournal copy(alone);
+    QVERIFY(copy.isOpen());
+    QVERIFY(copy.interrupted().isEmpty());
+    QCOMPARE(
+        copy.steps(id, sources.last()),
+        (QList<Step> {Step::Queued, Step::PathIssued, Step::Stored, Step::Registering, Step::Registered}));
 }
 
 QTEST_MAIN(tst_vlUploadJournal)
