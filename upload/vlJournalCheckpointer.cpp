@@ -41,7 +41,8 @@ int vlJournalCheckpointer::done() const
 void vlJournalCheckpointer::run()
 {
     // A connection belongs to the thread that made it.
-    const QString name = QStringLiteral("journal-checkpoint-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name
+        = QStringLiteral("journal-checkpoint-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(m_path);
