@@ -123,7 +123,7 @@ int vlUploadJournal::checkpoints() const
 
 void vlUploadJournal::wrote()
 {
-    // About a megabyte of log between checkpoints.
+    // A few megabytes of log between checkpoints (a step writes about 14 KB).
     constexpr int kWritesPerCheckpoint = 200;
     if (++m_writesSinceCheckpoint < kWritesPerCheckpoint)
         return;
