@@ -129,8 +129,12 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
         photo->setWidget(face);
         if (withCheckBoxes)
             connect(face, &vlFileNodeUI::sig_checkItem, this, &vlFileList::slot_itemCheckStatusChanged);
-        else
+        else {
             connect(face, &vlFileNodeUI::sig_editItem, this, &vlFileList::slot_editItem);
+            connect(face, &vlFileNodeUI::sig_viewItem, this, [this, photo](vlFileNodeUI::View view) {
+                emit sig_viewNode(photo, view);
+            });
+        }
 
         photo->setSizeHint(vlItemSize(m_viewMode));
         added.append(photo);

@@ -3,8 +3,6 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
-#include "viewer/vlFullScreen.h"
-#include "viewer/vlPhotoInfo.h"
 #include "widgets/vlPushButton.h"
 
 #include <QHBoxLayout>
@@ -13,7 +11,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -201,25 +198,14 @@ void vlFileNodeUI::slot_info()
 {
     if (m_uploading || !m_node)
         return;
-    vlPhotoInfo info(this);
-    info.setPhoto(m_node);
-    info.exec();
+    emit sig_viewItem(View::Info);
 }
 
 void vlFileNodeUI::slot_fullScreen()
 {
     if (m_uploading || !m_node)
         return;
-    QPointer<vlFileNodeUI> self(this);
-    QPointer<vlFileNode> node(m_node);
-    auto *view = new vlFullScreen(this);
-    view->setImagePath(m_node->absoluteFilePath());
-    view->exec();
-    if (!self)
-        return; // the photo went while the view was open, and its view with it
-    delete view;
-    if (node)
-        node->releaseBigImage();
+    emit sig_viewItem(View::FullScreen);
 }
 
 void vlFileNodeUI::mousePressEvent(QMouseEvent *event)

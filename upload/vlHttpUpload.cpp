@@ -18,31 +18,41 @@ void vlHttpUpload::cancel()
     m_cancelled = true;
 }
 
-bool vlHttpUpload::upload(const QString &filePath)
+bool vlHttpUpload::load(const QString &filePath)
 {
     m_sourcePath = filePath;
+    m_missing = false;
+    m_unreadable = false;
     QFile file(filePath);
-    if (!file.exists())
+    if (!file.exists()) {
+        m_missing = true;
         return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        emit sig_done(false);
         return false;
     }
-    const QByteArray data = file.readAll();
+    m_data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        m_data.clear();
         m_unreadable = true;
-        emit sig_done(false);
         return false;
     }
-    m_contentMd5 = UpYun::md5Hex(data);
+    m_size = m_data.size();
+    m_contentMd5 = UpYun::md5Hex(m_data);
+    return true;
+}
+
+void vlHttpUpload::send()
+{
     m_client->setContentMd5(m_contentMd5);
-    return m_client->upload(m_storagePath, data, true);
+    // The client keeps the body until the answer; this copy is not needed.
+    m_client->upload(m_storagePath, std::exchange(m_data, {}), true);
 }
 
 vlFailureCause vlHttpUpload::failureCause() const
 {
-    if (m_unreadable)
+    if (m_missing || m_unreadable)
         return vlFailureCause::FileUnreadable;
     const int status = m_client->httpStatus();
     if (status == 401 || status == 403)

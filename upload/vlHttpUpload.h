@@ -1,6 +1,8 @@
 #pragma once
 
-#include "photos/vlBaseUpload.h"
+#include "upload/vlBaseUpload.h"
+
+#include <QByteArray>
 
 class QNetworkAccessManager;
 class UpYun;
@@ -15,11 +17,12 @@ public:
                  QObject *parent = nullptr);
 
     void cancel() override;
-    // Sends the photo's own file, whatever its extension's spelling.
-    bool upload(const QString &filePath) override;
+    // The photo's own file, whatever its extension's spelling.
+    bool load(const QString &filePath) override;
+    void send() override;
     vlFailureCause failureCause() const override;
 
 private:
     UpYun *m_client;
-    bool m_unreadable = false;
+    QByteArray m_data;
 };

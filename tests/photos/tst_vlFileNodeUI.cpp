@@ -7,6 +7,7 @@
 #include "ui/vlMainWnd.h"
 #include "viewer/vlFullScreen.h"
 #include "widgets/vlPushButton.h"
+#include "viewer/vlPhotoViewers.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -64,6 +65,7 @@ void tst_vlFileNodeUI::init()
     // Keep the pointer away from the items: hovering is tested on purpose only.
     QCursor::setPos(3000, 3000);
     list = std::make_unique<vlFileList>();
+    vlPhotoViewers::serve(list.get());
     list->resize(700, 500);
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list.get()));

@@ -6,6 +6,7 @@
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlPhotoInfo.h"
 #include "widgets/vlPushButton.h"
+#include "viewer/vlPhotoViewers.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -101,6 +102,7 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     const QString path = work->filePath(QStringLiteral("trip.jpg"));
     vlTestJpeg::write(path, vlTestJpeg::jpegWithExif(800, 600, {QStringLiteral("FUJIFILM"), {}, {}}));
     vlFileList list;
+    vlPhotoViewers::serve(&list);
     list.show();
     list.addFiles({QFileInfo(path)}, false);
     vlFileNode *node = list.node(0);

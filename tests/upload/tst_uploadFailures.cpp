@@ -1,7 +1,7 @@
 // Failed photos grouped by cause in the failure dialog and named, one line per
 // photo, in the error log: one fault of the stand-in per cause.
 #include "app/vlErrorLog.h"
-#include "photos/vlFailureCause.h"
+#include "upload/vlFailureCause.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "upload/UpYun.h"

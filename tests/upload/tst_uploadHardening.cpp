@@ -93,8 +93,9 @@ void tst_uploadHardening::registrationAnsweredAfterCancel()
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 1);
     QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->itemText(0),
                               u"Trip(1P)"_s, 10000);
-    // One recount at the cancel, one for the late photo.
-    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
+    // One recount as the run began (the count later registrations are
+    // weighed against), one at the cancel, one for the late photo.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 3);
     QVERIFY(registeredOnce(f.site(), 1));
 }
 

@@ -4,7 +4,7 @@
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
 // or ends it with SIGTERM.
-#include "app/vlProgram.h"
+#include "ui/vlProgram.h"
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"

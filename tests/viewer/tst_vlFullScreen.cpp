@@ -7,6 +7,7 @@
 #include "viewer/vlFittedPicture.h"
 #include "viewer/vlFullScreen.h"
 #include "widgets/vlPushButton.h"
+#include "viewer/vlPhotoViewers.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -97,6 +98,7 @@ QString tst_vlFullScreen::writePhoto(const QString &name, QSize size)
 vlFileNode *tst_vlFullScreen::addPhoto(bool checkBoxes)
 {
     list = std::make_unique<vlFileList>();
+    vlPhotoViewers::serve(list.get());
     list->resize(700, 500);
     list->show();
     if (!QTest::qWaitForWindowExposed(list.get()))

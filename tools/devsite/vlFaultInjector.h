@@ -48,12 +48,13 @@ public:
     bool add(const vlQueryString &query, const QStringList &targets, QString *error, int *id);
     std::optional<vlFaultRule> take(const QString &target);
 
-    // A slow link to the storage service: every storage answer is held until
-    // its body would have passed a link of this many bytes per second, shared
-    // by all transfers in turn. 0 turns it off.
+    // A slow link: request bytes are read no faster than this many bytes per
+    // second, shared by all connections, so a sender's bytes in flight move
+    // at the link's speed and each answer comes once its body has passed.
+    // 0 turns it off.
     void setThrottle(qint64 bytesPerSecond);
     qint64 throttle() const { return m_throttle; }
-    // How long to hold the answer to a storage request of `bytes` arriving now.
+    // How long to wait before reading more after `bytes` were read now.
     int throttleDelayMs(qint64 bytes);
     void clear();
     QJsonArray toJson() const;

@@ -173,8 +173,6 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
         response = faultResponse(*fault, target);
     if (fault)
         response.delayMs = fault->delayMs;
-    if (target == QLatin1String("storage") && response.delivery == vlHttpResponse::Delivery::Send)
-        response.delayMs += m_faults->throttleDelayMs(request.body->size());
 
     vlRequestLog::Record record;
     record.target = target;
@@ -206,4 +204,9 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
         std::fflush(stderr);
     }
     return response;
+}
+
+int vlSiteRouter::linkDelayMs(qint64 bytes)
+{
+    return m_faults->throttleDelayMs(bytes);
 }

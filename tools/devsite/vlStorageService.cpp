@@ -129,8 +129,10 @@ vlHttpResponse vlStorageService::handle(vlHttpRequest &request)
     const auto parts = rawSegments(storageRaw);
     if (!parts)
         return vlHttpResponse::error(400, "invalid path");
-    if (request.method == "GET" || request.method == "HEAD")
+    if (request.method == "GET")
         return fetch(request, *parts);
+    if (request.method == "HEAD")
+        return info(request, *parts);
     if (request.method == "POST" || request.method == "PUT")
         return store(request, *parts);
     vlHttpResponse r = vlHttpResponse::error(405, "method not allowed");
@@ -138,11 +140,8 @@ vlHttpResponse vlStorageService::handle(vlHttpRequest &request)
     return r;
 }
 
-vlHttpResponse vlStorageService::store(vlHttpRequest &request, const QStringList &parts)
+std::optional<vlHttpResponse> vlStorageService::refuseUnsigned(const vlHttpRequest &request) const
 {
-    if (parts.isEmpty() || request.path.endsWith('/'))
-        return vlHttpResponse::error(400, "no file name in the path");
-
     // Date first: an old request is refused whatever else it holds.
     if (!request.hasHeader("Date"))
         return vlHttpResponse::error(401, "missing Date header");
@@ -167,6 +166,17 @@ vlHttpResponse vlStorageService::store(vlHttpRequest &request, const QStringList
         = signature(request.method, request.path, dateText, request.body->size(), m_passwordMd5);
     if (credentials.mid(colon + 1) != expected)
         return vlHttpResponse::error(401, "sign error");
+
+    return std::nullopt;
+}
+
+vlHttpResponse vlStorageService::store(vlHttpRequest &request, const QStringList &parts)
+{
+    if (parts.isEmpty() || request.path.endsWith('/'))
+        return vlHttpResponse::error(400, "no file name in the path");
+
+    if (std::optional<vlHttpResponse> refusal = refuseUnsigned(request))
+        return *refusal;
 
     if (request.hasHeader("Content-Md5")) {
         if (request.header("Content-Md5").trimmed().toLower() != request.body->md5Hex())
@@ -217,4 +227,19 @@ vlHttpResponse vlStorageService::fetch(const vlHttpRequest &, const QStringList 
     else if (suffix == QLatin1String("png"))
         type = "image/png";
     return vlHttpResponse::text(200, f.readAll(), type);
+}
+
+vlHttpResponse vlStorageService::info(const vlHttpRequest &request, const QStringList &parts) const
+{
+    if (std::optional<vlHttpResponse> refusal = refuseUnsigned(request))
+        return *refusal;
+    const QFileInfo file(diskPath(parts));
+    if (parts.isEmpty() || !file.isFile())
+        return vlHttpResponse::error(404, "file not found");
+    vlHttpResponse r;
+    r.status = 200;
+    r.setHeader("x-upyun-file-type", "file");
+    r.setHeader("x-upyun-file-size", QByteArray::number(file.size()));
+    r.setHeader("x-upyun-file-date", QByteArray::number(file.lastModified().toSecsSinceEpoch()));
+    return r;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "photos/vlFailureCause.h"
+#include "upload/vlFailureCause.h"
 
 #include <QObject>
 #include <QString>
 
 // A transfer of one photo file to the storage service on behalf of one photo.
-// The photo starts it, follows its progress and learns the outcome by signals.
-// The photo knows only this interface; the upload layer makes the real one
-// (vlHttpUpload) through the run's upload target.
+// The photo's upload job starts it, follows its progress and learns the
+// outcome by signals. The file is read first (load), so that what will be sent
+// is known and recorded before anything leaves; then it is sent.
 class vlBaseUpload : public QObject
 {
     Q_OBJECT
@@ -19,16 +19,23 @@ public:
     // Marks the transfer cancelled; the owner releases the transport right after,
     // which abandons the request without any further signal.
     virtual void cancel() = 0;
-    // Starts sending the file. False when the transfer did not start: a missing
+    // Reads the whole file and its MD5. False when it is missing or cannot be
+    // read (failureCause() then says so); nothing is signalled.
+    virtual bool load(const QString &filePath) = 0;
+    // Sends what load() read; the outcome arrives through sig_done.
+    virtual void send() = 0;
+    // Both steps at once. False when the transfer did not start: a missing
     // file (no signal) or an unreadable one (sig_done(false) first).
-    virtual bool upload(const QString &filePath) = 0;
+    virtual bool upload(const QString &filePath);
 
     bool isCancelled() const { return m_cancelled; }
     QString sourceFile() const { return m_sourcePath; }
-    // Why the transfer failed, once it reported sig_done(false).
+    // Why the transfer failed, once it reported sig_done(false) or load() failed.
     virtual vlFailureCause failureCause() const { return vlFailureCause::StorageRefused; }
-    // The MD5 (hex) of the bytes sent, which the storage service checked.
+    // The MD5 (hex) of the bytes read, which the storage service checks.
     QString contentMd5() const { return m_contentMd5; }
+    // How many bytes were read.
+    qint64 size() const { return m_size; }
 
 signals:
     void sig_dataTransfer(qint64 sent, qint64 total);
@@ -41,5 +48,8 @@ protected:
     QString m_storagePath;
     QString m_sourcePath;
     QString m_contentMd5;
+    qint64 m_size = 0;
     bool m_cancelled = false;
+    bool m_missing = false;
+    bool m_unreadable = false;
 };

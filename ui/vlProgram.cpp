@@ -1,4 +1,4 @@
-#include "app/vlProgram.h"
+#include "ui/vlProgram.h"
 #include "app/vlErrorLog.h"
 #include "app/vlSelfUpdate.h"
 #include "app/vlSingleInstance.h"
