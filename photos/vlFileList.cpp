@@ -131,9 +131,8 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
             connect(face, &vlFileNodeUI::sig_checkItem, this, &vlFileList::slot_itemCheckStatusChanged);
         else {
             connect(face, &vlFileNodeUI::sig_editItem, this, &vlFileList::slot_editItem);
-            connect(face, &vlFileNodeUI::sig_viewItem, this, [this, photo](vlFileNodeUI::View view) {
-                emit sig_viewNode(photo, view);
-            });
+            connect(face, &vlFileNodeUI::sig_viewItem, this,
+                    [this, photo](vlFileNodeUI::View view) { emit sig_viewNode(photo, view); });
         }
 
         photo->setSizeHint(vlItemSize(m_viewMode));

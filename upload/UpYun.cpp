@@ -87,8 +87,8 @@ void UpYun::setClock(std::function<QDateTime()> c)
 
 QNetworkRequest UpYun::requestFor(const QString &storagePath) const
 {
-    QNetworkRequest request(QUrl(QStringLiteral("http://") + m_apiHost + QLatin1Char('/') + m_bucket
-                                 + storagePath));
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://") + m_apiHost + QLatin1Char('/') + m_bucket + storagePath));
     request.setTransferTimeout(g_transferTimeoutMs);
     return request;
 }
@@ -100,9 +100,9 @@ void UpYun::sign(QNetworkRequest &request, const QByteArray &method, const QStri
     const QString uri = QLatin1Char('/') + m_bucket + storagePath;
     const QString date = gmtDate(testClock() ? testClock()() : QDateTime::currentDateTimeUtc());
     request.setRawHeader("Date", date.toLatin1());
-    const QString signature = md5Hex(QString::fromLatin1(method) + QLatin1Char('&') + uri + QLatin1Char('&')
-                                     + date + QLatin1Char('&') + QString::number(bodySize) + QLatin1Char('&')
-                                     + m_passwordDigest);
+    const QString signature
+        = md5Hex(QString::fromLatin1(method) + QLatin1Char('&') + uri + QLatin1Char('&') + date
+                 + QLatin1Char('&') + QString::number(bodySize) + QLatin1Char('&') + m_passwordDigest);
     request.setRawHeader("Authorization",
                          (QStringLiteral("UpYun ") + m_operatorName + QLatin1Char(':') + signature).toUtf8());
 }

@@ -63,3 +63,23 @@ vlFailureCause vlHttpUpload::failureCause() const
         return vlFailureCause::StorageRefused;
     return vlFailureCause::NoAnswer;
 }
+
+std::shared_ptr<vlUploadTarget> vlHttpUpload::target(const QString &baseUrl, const QString &albumId,
+                                                     const QString &albumDateStr, qint32 userId,
+                                                     const StorageAccount &account,
+                                                     QNetworkAccessManager *network,
+                                                     std::function<void()> beforeRequest)
+{
+    auto t = std::make_shared<vlUploadTarget>();
+    t->baseUrl = baseUrl;
+    t->albumId = albumId;
+    t->albumDateStr = albumDateStr;
+    t->userId = userId;
+    t->account = account;
+    t->network = network;
+    t->makeTransfer = [network](const StorageAccount &a, const QString &storagePath) {
+        return new vlHttpUpload(a.bucket, a.operatorName, a.password, storagePath, network);
+    };
+    t->beforeRequest = std::move(beforeRequest);
+    return t;
+}

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "upload/vlBaseUpload.h"
+#include "upload/vlUploadTarget.h"
 
 #include <QByteArray>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class UpYun;
@@ -21,6 +24,14 @@ public:
     bool load(const QString &filePath) override;
     void send() override;
     vlFailureCause failureCause() const override;
+
+    // Where a run's photos go, sending through this transfer on `network`;
+    // `beforeRequest` runs before every request of the run's jobs.
+    static std::shared_ptr<vlUploadTarget> target(const QString &baseUrl, const QString &albumId,
+                                                  const QString &albumDateStr, qint32 userId,
+                                                  const StorageAccount &account,
+                                                  QNetworkAccessManager *network,
+                                                  std::function<void()> beforeRequest);
 
 private:
     UpYun *m_client;

@@ -42,9 +42,10 @@ QString createCurrent(QSqlDatabase &db)
 // started and the index that finds a photo's latest step.
 QString migrateTo2(QSqlDatabase &db)
 {
-    return run(db, {"CREATE TABLE IF NOT EXISTS baselines (album_id TEXT NOT NULL, count INTEGER NOT NULL, "
-                    "after_seq INTEGER NOT NULL, at TEXT)",
-                    "CREATE INDEX IF NOT EXISTS steps_source ON steps (source, seq)"});
+    return run(db,
+               {"CREATE TABLE IF NOT EXISTS baselines (album_id TEXT NOT NULL, count INTEGER NOT NULL, "
+                "after_seq INTEGER NOT NULL, at TEXT)",
+                "CREATE INDEX IF NOT EXISTS steps_source ON steps (source, seq)"});
 }
 
 } // namespace
@@ -95,8 +96,9 @@ QString vlJournalFile::prepare(const QString &path, const QString &connection)
     if (q.value(0).toString() != QLatin1String("ok"))
         return fail(QStringLiteral("damaged: ") + q.value(0).toString());
     q.finish();
-    if (QString e = run(db, {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                             "PRAGMA wal_autocheckpoint=0", "PRAGMA journal_size_limit=8388608"});
+    if (QString e = run(db,
+                        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                         "PRAGMA wal_autocheckpoint=0", "PRAGMA journal_size_limit=8388608"});
         !e.isEmpty())
         return fail(e);
     // A write proves the file is writable and not held by another process.
@@ -116,9 +118,8 @@ QString vlJournalFile::prepare(const QString &path, const QString &connection)
         // photos stay, they answer "uploaded before?".
         q.prepare(QStringLiteral("DELETE FROM steps WHERE run IN (SELECT id FROM runs WHERE closed = 1 AND "
                                  "started < ?)"));
-        const QString cutoff = QDateTime::currentDateTimeUtc()
-                                   .addDays(-KeepFinishedDays)
-                                   .toString(Qt::ISODateWithMs);
+        const QString cutoff
+            = QDateTime::currentDateTimeUtc().addDays(-KeepFinishedDays).toString(Qt::ISODateWithMs);
         q.addBindValue(cutoff);
         if (!q.exec())
             e = q.lastError().text();

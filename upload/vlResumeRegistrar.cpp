@@ -37,7 +37,8 @@ void vlResumeRegistrar::onReply(QNetworkReply *reply, const vlJournalPhoto &phot
         emit sig_registered(photo, *id);
     else
         // Errors below 100 are the connection's: the request may have arrived.
-        emit sig_failed(photo, !(error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied));
+        emit sig_failed(photo,
+                        !(error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied));
     if (m_pending == 0)
         emit sig_allDone();
 }

@@ -29,10 +29,10 @@ vlUploadJob::Sent sentOf(const vlJournalPhoto &photo)
 
 void logAside(const vlJournalPhoto &photo, const QString &why)
 {
-    vlErrorLog::instance().writeLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                                     + QStringLiteral(" kept aside: ") + photo.source + QStringLiteral(": ")
-                                     + why + QStringLiteral(" (album ") + photo.albumName
-                                     + QStringLiteral(")"));
+    vlErrorLog::instance().writeLine(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+        + QStringLiteral(" kept aside: ") + photo.source + QStringLiteral(": ") + why
+        + QStringLiteral(" (album ") + photo.albumName + QStringLiteral(")"));
 }
 
 } // namespace
@@ -125,6 +125,8 @@ void vlRunResume::start()
         m_list->removeNodes(gone);
     for (const vlJournalPhoto &photo : std::as_const(back))
         putBack(photo, true);
+    // What the next start brings back is what waits now.
+    vlKeptList::save(m_list);
     m_waiting = int(back.size());
     // Sent now, ahead of the album list the login asks for next.
     for (const QString &album : std::as_const(recount)) {
@@ -154,8 +156,8 @@ void vlRunResume::putBack(const vlJournalPhoto &photo, bool withPath)
         if (withPath && !photo.path.isEmpty() && node->storagePath().isEmpty())
             vlUploadJob::of(node, m_target)->setStoragePath(photo.path, photo.pathAlbumId);
     }
-    // What the next start brings back is what waits now.
-    vlKeptList::save(m_list);
+    if (m_told)
+        vlKeptList::save(m_list);
 }
 
 void vlRunResume::logRegistered(const vlJournalPhoto &photo, qint64)
@@ -165,7 +167,8 @@ void vlRunResume::logRegistered(const vlJournalPhoto &photo, qint64)
         if (r.ok && r.path == photo.source && r.album == photo.albumName && r.date == day)
             return;
     }
-    m_log->append(true, photo.user, photo.source, photo.albumName, photo.day.isValid() ? photo.day : QDate::currentDate());
+    m_log->append(true, photo.user, photo.source, photo.albumName,
+                  photo.day.isValid() ? photo.day : QDate::currentDate());
     m_logged = true;
 }
 
@@ -231,14 +234,16 @@ void vlRunResume::onDecided(const QString &albumId, vlAlbumCheck::Verdict verdic
             break;
         case vlAlbumCheck::Verdict::CannotTell:
             m_journal->noteAside(photo.run, photo.source, albumId);
-            logAside(photo, QStringLiteral("the site did not answer its registration and the album's count "
-                                           "cannot tell whether it took it"));
+            logAside(photo,
+                     QStringLiteral("the site did not answer its registration and the album's count "
+                                    "cannot tell whether it took it"));
             ++m_aside;
             break;
         case vlAlbumCheck::Verdict::NoAnswer:
             // Left as it is: the next start asks again.
-            logAside(photo, QStringLiteral("the album could not be recounted to tell whether the site took "
-                                           "its registration; asked again at the next start"));
+            logAside(photo,
+                     QStringLiteral("the album could not be recounted to tell whether the site took "
+                                    "its registration; asked again at the next start"));
             ++m_aside;
             break;
         }

@@ -170,9 +170,8 @@ void vlUploadJob::requestPath()
     abandonSiteRequests();
     beforeRequest();
     const QString albumId = m_target->albumId;
-    m_pathReply = vlSiteProtocol::get(m_target->network,
-                                      vlSiteProtocol::photoPathUrl(m_target->baseUrl, albumId,
-                                                                   m_target->albumDateStr));
+    m_pathReply = vlSiteProtocol::get(
+        m_target->network, vlSiteProtocol::photoPathUrl(m_target->baseUrl, albumId, m_target->albumDateStr));
     m_pathReply->setProperty("albumId", albumId);
     connect(m_pathReply, &QNetworkReply::finished, this, &vlUploadJob::pathReplied);
 }
@@ -304,9 +303,9 @@ void vlUploadJob::commit()
         setState(vlFileNode::CommitFailed);
         return;
     }
-    const QUrl url = vlSiteProtocol::newPhotoUrl(m_target->baseUrl, m_storagePath, m_sent.photoName,
-                                                 m_sent.width, m_sent.height, m_sent.bytes, m_pathAlbumId,
-                                                 m_target->userId);
+    const QUrl url
+        = vlSiteProtocol::newPhotoUrl(m_target->baseUrl, m_storagePath, m_sent.photoName, m_sent.width,
+                                      m_sent.height, m_sent.bytes, m_pathAlbumId, m_target->userId);
     qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
     abandonSiteRequests();
     // Recorded before the request leaves: a crash from here on is decided

@@ -127,7 +127,8 @@ bool vlUploadJournal::beginWrite()
     m_inTransaction = true;
     // Committed once control is back in the event loop, unless a request
     // that must follow these steps flushes them first.
-    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { flush(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -329,8 +330,8 @@ std::optional<vlUploadJournal::Baseline> vlUploadJournal::latestBaseline(const Q
     if (!m_open)
         return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral(
-        "SELECT count, after_seq FROM baselines WHERE album_id = ? ORDER BY after_seq DESC, rowid DESC LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT count, after_seq FROM baselines WHERE album_id = ? ORDER BY after_seq "
+                             "DESC, rowid DESC LIMIT 1"));
     q.addBindValue(albumId);
     if (!q.exec() || !q.next())
         return std::nullopt;

@@ -1,6 +1,5 @@
 #include "upload/vlUploadScheduler.h"
 
-#include "app/vlErrorLog.h"
 #include "photos/_saveImageThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
@@ -9,20 +8,19 @@
 #include "upload/vlAlbumCheck.h"
 #include "upload/vlFailureText.h"
 #include "upload/vlHttpUpload.h"
+#include "upload/vlJournalNotices.h"
+#include "upload/vlRunChecks.h"
+#include "upload/vlRunOutcome.h"
 #include "upload/vlRunProgress.h"
 #include "upload/vlRunRecorder.h"
 #include "upload/vlRunResume.h"
-#include "upload/vlUploadComplete.h"
-#include "upload/vlUploadFailed.h"
+#include "upload/vlUnknownRegistrations.h"
 #include "upload/vlUploadJob.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
 #include "upload/vlUploadQuestions.h"
 #include "upload/vlUploadTarget.h"
 #include "widgets/vlMessageBox.h"
-
-#include <QDateTime>
-#include <QDesktopServices>
 
 vlUploadScheduler::vlUploadScheduler(vlSession *session, vlFileList *list, vlUploadLog *log,
                                      QNetworkAccessManager *network, std::unique_ptr<vlUploadJournal> journal,
@@ -38,7 +36,9 @@ vlUploadScheduler::vlUploadScheduler(vlSession *session, vlFileList *list, vlUpl
     , m_check(new vlAlbumCheck(m_journal.get(), session, this))
     , m_progress(new vlRunProgress(this))
     , m_questions(new vlUploadQuestions(list, log, dialogParent, this))
+    , m_unknown(new vlUnknownRegistrations(m_check, m_recorder, list, this))
     , m_target(std::make_shared<vlUploadTarget>())
+    , m_ledger(session, log)
 {
     m_questions->setJournal(m_journal.get());
     m_timer.setInterval(TickInterval);
@@ -51,10 +51,7 @@ vlUploadScheduler::vlUploadScheduler(vlSession *session, vlFileList *list, vlUpl
     connect(m_progress, &vlRunProgress::sig_progress, this, &vlUploadScheduler::sig_progress);
     connect(m_questions, &vlUploadQuestions::sig_goOn, this, &vlUploadScheduler::onGoOn);
     connect(m_questions, &vlUploadQuestions::sig_leftOut, this, &vlUploadScheduler::scheduleTick);
-    connect(m_check, &vlAlbumCheck::sig_decided, this,
-            [this](const QString &albumId, vlAlbumCheck::Verdict verdict) {
-                onRegistrationsDecided(albumId, int(verdict));
-            });
+    connect(m_unknown, &vlUnknownRegistrations::sig_decided, this, &vlUploadScheduler::scheduleTick);
     connect(m_journal.get(), &vlUploadJournal::sig_failed, this, &vlUploadScheduler::onJournalFailed);
 }
 
@@ -115,6 +112,7 @@ void vlUploadScheduler::startOrCancel()
     // What the last program left is settled first; the run starts after.
     if (m_resume && m_resume->isBusy()) {
         m_startWhenResumed = true;
+        emit sig_progress(tr("The interrupted upload is being finished; this one starts right after."), -1);
         return;
     }
     start();
@@ -137,56 +135,24 @@ void vlUploadScheduler::start()
         return;
     }
     if (m_journal->isBroken()) {
-        tell(tr("The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it "
-                "can.")
-                 .arg(m_journal->writeProblem()));
+        tell(vlJournalNotices::cannotStart(m_journal->writeProblem()));
         return;
     }
     m_questions->askByPath();
 
     QList<QPointer<vlFileNode>> photos = m_list->allNodes();
-    if (photos.isEmpty())
-        return;
-    if (photos.size() > MaxPhotos) {
-        tell(tr("Cann't upload more than 500 images"));
-        return;
-    }
     AlbumInfo *album = m_session->currentAlbumInfo();
-    if (album->count >= MaxPhotos) {
-        tell(tr("You can upload") + QString::number(MaxPhotos) + tr("photos."));
+    if (photos.isEmpty() || !vlRunChecks::fitAlbum(photos, *album, m_dialogParent))
         return;
-    }
-    if (photos.size() + album->count > MaxPhotos) {
-        const int room = MaxPhotos - album->count;
-        if (vlMessageBox::ask(m_dialogParent, tr("You can upload ") + QString::number(room)
-                                                  + tr(" photos.Do you want upload front photo?"))
-            != vlMessageBox::Answer::OK)
-            return;
-        for (int i = room; i < photos.size(); ++i) {
-            if (photos.at(i))
-                photos.at(i)->setState(vlFileNode::Idle);
-        }
-        photos = photos.mid(0, room);
-    }
 
     ++m_run;
     m_accountMissing = false;
-    m_runAlbumId = QString::number(album->id);
-    m_runUser = m_session->userName();
-    m_albumNames.insert(m_runAlbumId, album->name);
+    const QString albumId = QString::number(album->id);
+    m_ledger.beginRun(m_session->userName(), albumId, album->name);
     // A new target per run: jobs of an earlier run still registering keep theirs.
-    auto target = std::make_shared<vlUploadTarget>();
-    target->baseUrl = baseUrl();
-    target->albumId = m_runAlbumId;
-    target->albumDateStr = album->dateStr;
-    target->userId = m_session->userId();
-    target->account = m_session->uploadInfo();
-    target->network = m_network;
-    target->makeTransfer = [network = m_network](const StorageAccount &account, const QString &storagePath) {
-        return new vlHttpUpload(account.bucket, account.operatorName, account.password, storagePath, network);
-    };
-    target->beforeRequest = [journal = m_journal.get()] { journal->flush(); };
-    m_target = target;
+    m_target = vlHttpUpload::target(baseUrl(), albumId, album->dateStr, m_session->userId(),
+                                    m_session->uploadInfo(), m_network,
+                                    [journal = m_journal.get()] { journal->flush(); });
     m_session->ensureUploadInfo();
 
     QList<vlFileNode *> run;
@@ -218,14 +184,12 @@ void vlUploadScheduler::start()
     // The run is on disk before any photo moves: a crash from here on brings
     // its photos back.
     m_journalRun = m_recorder->begin(
-        {m_runAlbumId, album->dateStr, album->name, m_runUser, m_session->userId()}, jobs);
+        {albumId, album->dateStr, album->name, m_session->userName(), m_session->userId()}, jobs);
     if (m_journal->isBroken()) {
-        tell(tr("The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it "
-                "can.")
-                 .arg(m_journal->writeProblem()));
+        tell(vlJournalNotices::cannotStart(m_journal->writeProblem()));
         return;
     }
-    m_recorder->takeBaseline(m_runAlbumId);
+    m_recorder->takeBaseline(albumId);
     setRunning(true);
     m_runJobs.clear();
     for (vlUploadJob *job : std::as_const(jobs))
@@ -264,14 +228,14 @@ void vlUploadScheduler::settleLateRegistrations()
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
         auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
         if (job && job->state() == vlFileNode::Uploaded && !job->isLogged()) {
-            logOutcome(job, true);
+            m_ledger.logOutcome(job, true);
             settled = true;
         }
     }
     if (!settled)
         return;
     m_list->removeUploaded();
-    updateAlbumCounts();
+    m_ledger.recountAlbums();
     m_log->save();
 }
 
@@ -328,7 +292,6 @@ void vlUploadScheduler::tick()
     }
     int finished = 0;
     int succeeded = 0;
-    QHash<QString, QList<vlUploadJob *>> unknown;
     for (const QPointer<vlFileNode> &node : photos) {
         if (!node)
             continue;
@@ -346,7 +309,7 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::CommitFailed:
             if (job && job->isRegistrationUnknown()) {
-                unknown[job->pathAlbumId()].append(job);
+                m_unknown->add(job);
                 break;
             }
             node->setState(vlFileNode::Failed);
@@ -372,7 +335,7 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::Failed:
             if (job)
-                logOutcome(job, false);
+                m_ledger.logOutcome(job, false);
             ++finished;
             break;
         case vlFileNode::Transferred:
@@ -380,7 +343,7 @@ void vlUploadScheduler::tick()
             break;
         case vlFileNode::Uploaded:
             if (job)
-                logOutcome(job, true);
+                m_ledger.logOutcome(job, true);
             ++finished;
             ++succeeded;
             break;
@@ -391,135 +354,34 @@ void vlUploadScheduler::tick()
         if (!m_running)
             return;
     }
-    checkUnknownRegistrations(unknown);
+    m_unknown->checkWaiting();
     if (finished == photos.size())
         finishRun(succeeded, int(photos.size()) - succeeded);
-}
-
-void vlUploadScheduler::checkUnknownRegistrations(const QHash<QString, QList<vlUploadJob *>> &unknown)
-{
-    for (auto it = unknown.cbegin(); it != unknown.cend(); ++it) {
-        // A registration still on its way would make the count ambiguous.
-        if (m_check->isChecking(it.key()) || m_recorder->registering(it.key()) > 0)
-            continue;
-        qint64 first = std::numeric_limits<qint64>::max();
-        for (const vlUploadJob *job : it.value())
-            first = std::min(first, m_recorder->registeringSeq(job));
-        m_check->check(it.key(), int(it.value().size()), first);
-    }
-}
-
-void vlUploadScheduler::onRegistrationsDecided(const QString &albumId, int verdict)
-{
-    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
-        auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
-        if (!job || job->state() != vlFileNode::CommitFailed || !job->isRegistrationUnknown()
-            || job->pathAlbumId() != albumId)
-            continue;
-        switch (vlAlbumCheck::Verdict(verdict)) {
-        case vlAlbumCheck::Verdict::NoneTaken:
-            job->settleRegistration(false);
-            // Sent once more; a site that never answers fails the photo
-            // (which the site does not have) instead of being asked forever.
-            if (job->registrationTries() > 1) {
-                job->setFailureCause(vlFailureCause::NoAnswer);
-                job->setState(vlFileNode::Failed);
-            }
-            break;
-        case vlAlbumCheck::Verdict::AllTaken:
-            job->settleRegistration(true);
-            break;
-        case vlAlbumCheck::Verdict::CannotTell:
-            job->setFailureCause(vlFailureCause::RegistrationUnknown);
-            job->setState(vlFileNode::Failed);
-            break;
-        case vlAlbumCheck::Verdict::NoAnswer:
-            job->setFailureCause(vlFailureCause::NoAnswer);
-            job->setState(vlFileNode::Failed);
-            break;
-        }
-    }
-    scheduleTick();
-}
-
-void vlUploadScheduler::logOutcome(vlUploadJob *job, bool ok)
-{
-    if (job->isLogged())
-        return;
-    // A registered photo is in the album its path was issued for, which is not
-    // always the run's (a registration that outlived its run).
-    const QString albumId = ok && !job->pathAlbumId().isEmpty() ? job->pathAlbumId() : m_runAlbumId;
-    m_log->append(ok, m_runUser, job->photo()->sourcePath(), albumName(albumId));
-    job->setLogged(true);
-    if (!ok)
-        return;
-    if (AlbumInfo *album = m_session->albumById(albumId))
-        ++album->count;
-    m_albumsToRecount.insert(albumId);
-}
-
-QString vlUploadScheduler::albumName(const QString &albumId) const
-{
-    if (const AlbumInfo *album = m_session->albumById(albumId))
-        return album->name;
-    return m_albumNames.value(albumId);
-}
-
-void vlUploadScheduler::updateAlbumCounts()
-{
-    const QSet<QString> albums = std::exchange(m_albumsToRecount, {});
-    for (const QString &albumId : albums) {
-        if (!albumId.isEmpty())
-            m_session->requestAlbumCountUpdate(albumId);
-    }
 }
 
 void vlUploadScheduler::finishRun(int succeeded, int failed)
 {
     m_timer.stop();
     m_questions->stop();
-    const QString runAlbumName = albumName(m_runAlbumId);
-    // Why each photo failed: grouped for the dialog, one line per photo in the error log.
-    QList<vlFailureCause> causes;
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString runAlbumName = m_ledger.albumName(m_ledger.runAlbumId());
+    QList<vlRunOutcome::Failure> failures;
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
         if (!node || node->state() == vlFileNode::Uploaded)
             continue;
         auto *job = qobject_cast<vlUploadJob *>(node->job());
-        const vlFailureCause cause = job ? job->failureCause() : vlFailureCause::None;
-        causes.append(cause);
-        vlErrorLog::instance().writeLine(now + QStringLiteral(" upload failed: ") + node->sourcePath()
-                                         + QStringLiteral(": ") + vlFailureText::name(cause)
-                                         + QStringLiteral(": ") + vlFailureText::sentence(cause));
+        failures.append({node->sourcePath(), job ? job->failureCause() : vlFailureCause::None});
     }
+    vlRunOutcome::logFailures(failures);
     m_list->removeUploaded();
-    m_albumsToRecount.insert(m_runAlbumId);
-    updateAlbumCounts();
+    m_ledger.recountLater(m_ledger.runAlbumId());
+    m_ledger.recountAlbums();
     setRunning(false);
     // A crash after a long run must not lose its history; the run is closed
     // once its history is on disk.
     m_log->save();
     m_recorder->runOver(m_journalRun);
     emit sig_finished(succeeded, failed);
-
-    if (m_accountMissing)
-        tell(tr("The site did not give the storage account, so no photo could be sent. "
-                "Check the network connection and upload again."));
-
-    if (failed == 0) {
-        vlUploadComplete dialog(succeeded, runAlbumName, m_dialogParent);
-        dialog.exec();
-        if (dialog.answer() == vlUploadComplete::Visit)
-            QDesktopServices::openUrl(vlSiteProtocol::sitePageUrl(QStringLiteral("/")));
-        else if (dialog.answer() == vlUploadComplete::Print)
-            QDesktopServices::openUrl(vlSiteProtocol::sitePageUrl(QStringLiteral("/photo/photo_note.jsp")));
-        return;
-    }
-    vlUploadFailed dialog(m_dialogParent);
-    dialog.setCounts(succeeded, failed);
-    dialog.setCauses(vlFailureText::describe(vlFailureText::group(causes)));
-    dialog.exec();
-    if (dialog.answer() == vlUploadFailed::Reupload)
+    if (vlRunOutcome::show(m_dialogParent, succeeded, failed, runAlbumName, failures, m_accountMissing))
         startOrCancel();
 }
 
@@ -548,10 +410,10 @@ void vlUploadScheduler::cancel()
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
         auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
         if (job && job->state() == vlFileNode::Uploaded)
-            logOutcome(job, true);
+            m_ledger.logOutcome(job, true);
     }
-    m_albumsToRecount.insert(m_runAlbumId);
-    updateAlbumCounts();
+    m_ledger.recountLater(m_ledger.runAlbumId());
+    m_ledger.recountAlbums();
     m_list->removeUploaded();
     m_log->save();
     m_recorder->runOver(m_journalRun);
@@ -579,7 +441,7 @@ void vlUploadScheduler::abandon()
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
         auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
         if (job && job->state() == vlFileNode::Uploaded)
-            logOutcome(job, true);
+            m_ledger.logOutcome(job, true);
     }
     m_list->removeUploaded();
     m_journal->flush();
@@ -601,45 +463,34 @@ void vlUploadScheduler::windowClosing(bool keepPhotos)
 
 void vlUploadScheduler::onJournalFailed(const QString &problem)
 {
-    vlErrorLog::instance().writeLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                                     + QStringLiteral(" upload history not written: ") + problem);
+    const QString text = vlJournalNotices::writeFailed(problem);
+    vlJournalNotices::log(text);
     if (!m_running)
         return;
     scheduleTick();
     QMetaObject::invokeMethod(
-        this,
-        [this, problem] {
-            tell(tr("The upload history (data/history.sqlite) could not be written: %1. The photos being "
-                    "sent are finished; no other photo is started.")
-                     .arg(problem));
-        },
-        Qt::QueuedConnection);
+        this, [this, text] { tell(text); }, Qt::QueuedConnection);
 }
 
 void vlUploadScheduler::resumeInterrupted()
 {
-    if (!m_journal->openProblem().isEmpty()) {
-        const QString text = m_journal->isOpen()
-            ? tr("The upload history could not be read (%1); it was moved aside to %2 and a new one was "
-                 "started.")
-                  .arg(m_journal->openProblem(), m_journal->movedAsideTo())
-            : tr("The upload history (data/history.sqlite) could not be opened or made (%1); no upload can "
-                 "start until it can be written.")
-                  .arg(m_journal->openProblem());
-        vlErrorLog::instance().writeLine(
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char(' ')
-            + text);
+    if (const QString text = vlJournalNotices::atOpening(*m_journal); !text.isEmpty()) {
+        vlJournalNotices::log(text);
         // Told once the window is up.
-        QMetaObject::invokeMethod(this, [this, text] { tell(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, text] { tell(text); }, Qt::QueuedConnection);
     }
     m_resume = new vlRunResume(m_journal.get(), m_session, m_list, m_log, m_check, m_network, this);
     connect(m_resume, &vlRunResume::sig_tell, this, [this](const QString &sentence) {
         // Not from inside the reply that decided it.
-        QMetaObject::invokeMethod(this, [this, sentence] { tell(sentence); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, sentence] { tell(sentence); }, Qt::QueuedConnection);
     });
     connect(m_resume, &vlRunResume::sig_finished, this, [this] {
-        if (std::exchange(m_startWhenResumed, false))
-            QMetaObject::invokeMethod(this, &vlUploadScheduler::startOrCancel, Qt::QueuedConnection);
+        if (!std::exchange(m_startWhenResumed, false))
+            return;
+        emit sig_progress(QString(), -1);
+        QMetaObject::invokeMethod(this, &vlUploadScheduler::startOrCancel, Qt::QueuedConnection);
     });
     m_resume->start();
 }

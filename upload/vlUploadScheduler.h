@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upload/vlRunLedger.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -22,6 +24,7 @@ class vlTransferRate;
 class vlUploadJob;
 class vlUploadJournal;
 class vlUploadLog;
+class vlUnknownRegistrations;
 class vlUploadQuestions;
 struct vlUploadTarget;
 
@@ -105,19 +108,11 @@ private:
     void finishRun(int succeeded, int failed);
     void scheduleTick();
     void watch(vlUploadJob *job);
-    void logOutcome(vlUploadJob *job, bool ok);
     void onJobStateChanged(vlUploadJob *job);
     void onGoOn(const QList<QPointer<vlFileNode>> &nodes);
     // Photos whose registration ended after their run: logged, counted, removed.
     void settleLateRegistrations();
-    // Asks the site to recount every album photos went into since the last time.
-    void updateAlbumCounts();
-    QString albumName(const QString &albumId) const;
     QString baseUrl() const;
-    // Registrations without an answer wait until none into their album is on
-    // its way; then the album's recount decides them.
-    void checkUnknownRegistrations(const QHash<QString, QList<vlUploadJob *>> &unknown);
-    void onRegistrationsDecided(const QString &albumId, int verdict);
     void onJournalFailed(const QString &problem);
     void tell(const QString &text);
 
@@ -132,6 +127,7 @@ private:
     vlRunResume *m_resume = nullptr;
     vlRunProgress *m_progress;
     vlUploadQuestions *m_questions;
+    vlUnknownRegistrations *m_unknown;
 
     QTimer m_timer;
     QList<QPointer<vlFileNode>> m_startedUploads;
@@ -143,14 +139,10 @@ private:
     // Preparation reports carry the run they were made for.
     quint64 m_run = 0;
     qint64 m_journalRun = 0;
-    QString m_runAlbumId;
-    QString m_runUser;
     // Where this run's photos go; the account is filled in when it arrives late.
     std::shared_ptr<vlUploadTarget> m_target;
-    // Names of the albums runs went to, by id: a late registration is logged
-    // with its own album even after the choice or the login changed.
-    QHash<QString, QString> m_albumNames;
-    QSet<QString> m_albumsToRecount;
+    // Outcomes in the upload log, and the albums to recount.
+    vlRunLedger m_ledger;
     // A photo failed because the storage account was not known.
     bool m_accountMissing = false;
 };

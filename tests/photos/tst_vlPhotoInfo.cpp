@@ -5,8 +5,8 @@
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlPhotoInfo.h"
-#include "widgets/vlPushButton.h"
 #include "viewer/vlPhotoViewers.h"
+#include "widgets/vlPushButton.h"
 
 #include <QApplication>
 #include <QtTest>

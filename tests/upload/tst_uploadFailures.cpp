@@ -1,10 +1,10 @@
 // Failed photos grouped by cause in the failure dialog and named, one line per
 // photo, in the error log: one fault of the stand-in per cause.
 #include "app/vlErrorLog.h"
-#include "upload/vlFailureCause.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "upload/UpYun.h"
+#include "upload/vlFailureCause.h"
 #include "upload/vlFailureText.h"
 #include "vlUploadFixture.h"
 

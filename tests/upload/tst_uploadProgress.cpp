@@ -2,11 +2,11 @@
 // arithmetic on a clock of its own, then a run against a stand-in whose link
 // is throttled to a known rate.
 #include "app/vlServerSettings.h"
+#include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlStatusBar.h"
 #include "upload/vlTransferRate.h"
 #include "upload/vlUploadScheduler.h"
-#include "support/vlTestJpeg.h"
 #include "vlUploadFixture.h"
 
 #include <QRandomGenerator>

@@ -4,10 +4,10 @@
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
 // or ends it with SIGTERM.
-#include "ui/vlProgram.h"
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
+#include "ui/vlProgram.h"
 #include "widgets/vlMessageBox.h"
 
 #include <QApplication>
@@ -65,8 +65,12 @@ int main(int argc, char *argv[])
                 QTimer::singleShot(0, window, &vlMainWnd::slot_uploadFiles);
                 return;
             }
+            // A run may start a moment after the press (the last program's
+            // unfinished run is taken up first).
+            static bool running = false;
             static bool ended = false;
-            if (!ended && !window->isUploading()) {
+            running = running || window->isUploading();
+            if (running && !ended && !window->isUploading()) {
                 ended = true;
                 say(QStringLiteral("run ended"));
             }

@@ -6,8 +6,8 @@
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlFittedPicture.h"
 #include "viewer/vlFullScreen.h"
-#include "widgets/vlPushButton.h"
 #include "viewer/vlPhotoViewers.h"
+#include "widgets/vlPushButton.h"
 
 #include <QPointer>
 #include <QtTest>

@@ -51,6 +51,7 @@ QJsonObject vlFaultRule::toJson() const
     QJsonObject o;
     o.insert(QStringLiteral("id"), id);
     o.insert(QStringLiteral("target"), target);
+    o.insert(QStringLiteral("method"), QString::fromLatin1(method));
     o.insert(QStringLiteral("action"), actionName(action));
     o.insert(QStringLiteral("remaining"), remaining);
     o.insert(QStringLiteral("status"), status);
@@ -110,6 +111,7 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     rule.value = value;
     rule.body = query.contains(QStringLiteral("body")) ? query.value(QStringLiteral("body"))
                                                        : QStringLiteral("Internal Server Error");
+    rule.method = query.value(QStringLiteral("method")).trimmed().toUpper().toLatin1();
     const QString process = query.value(QStringLiteral("process"));
     rule.process = process == QLatin1String("1") || process == QLatin1String("true");
     rule.id = m_nextId++;
@@ -118,11 +120,13 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     return true;
 }
 
-std::optional<vlFaultRule> vlFaultInjector::take(const QString &target)
+std::optional<vlFaultRule> vlFaultInjector::take(const QString &target, const QByteArray &method)
 {
     for (qsizetype i = 0; i < m_rules.size(); ++i) {
         vlFaultRule &rule = m_rules[i];
         if (rule.target != target && rule.target != QLatin1String("*"))
+            continue;
+        if (!rule.method.isEmpty() && rule.method != method)
             continue;
         const vlFaultRule hit = rule;
         if (rule.remaining > 0 && --rule.remaining == 0)

@@ -27,6 +27,7 @@ struct vlFaultRule
 
     int id = 0;
     QString target; // endpoint file name, "storage", "page" or "*"
+    QByteArray method; // only requests of this method; empty: any
     Action action = Action::Fail;
     int remaining = 1; // requests still to hit; -1: until cleared
     int status = 500;
@@ -46,7 +47,7 @@ class vlFaultInjector
 public:
     // Adds a rule from the admin query; false with a message when it is not valid.
     bool add(const vlQueryString &query, const QStringList &targets, QString *error, int *id);
-    std::optional<vlFaultRule> take(const QString &target);
+    std::optional<vlFaultRule> take(const QString &target, const QByteArray &method);
 
     // A slow link: request bytes are read no faster than this many bytes per
     // second, shared by all connections, so a sender's bytes in flight move

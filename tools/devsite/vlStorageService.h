@@ -13,8 +13,8 @@
 class vlDevDatabase;
 
 // The stand-in of the UpYun REST interface for one bucket: signed POST or PUT
-// of a file, GET of a stored file, signed HEAD for a file's information. Its checks follow the service's rules and
-// are written on their own, not taken from any client.
+// of a file, GET of a stored file, signed HEAD for a file's information. Its checks follow the service's
+// rules and are written on their own, not taken from any client.
 class vlStorageService
 {
 public:
