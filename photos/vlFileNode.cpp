@@ -112,6 +112,12 @@ QString vlFileNode::contentHash() const
     return m_contentHash;
 }
 
+QString vlFileNode::uploadMd5() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_uploadMd5;
+}
+
 QImage vlFileNode::thumbnail() const
 {
     QMutexLocker locker(&m_lock);
@@ -400,6 +406,8 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             return;
         QMutexLocker locker(&m_lock);
         m_contentHash = hash;
+        // Sent as it is unless a copy is made below.
+        m_uploadMd5 = hash;
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
@@ -410,13 +418,15 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
             return;
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
+            const QString copyMd5 = hashFile(copy.path, cancel);
             bool published = false;
             {
                 QMutexLocker locker(&m_lock);
                 // Only when the file is still the one the copy was made from.
-                if (m_file == path) {
+                if (m_file == path && !isCancelled(cancel)) {
                     m_file = copy.path;
                     m_uploadCopy = copy.path;
+                    m_uploadMd5 = copyMd5;
                     published = true;
                 }
             }

@@ -76,6 +76,10 @@ public:
     // any re-encoding: the same picture under another name has the same one.
     // Empty until prepared. Callable from any thread.
     QString contentHash() const;
+    // MD5 (hex) of the file that goes up (the upload copy when one was made),
+    // taken by the preparation so the GUI thread never hashes a photo; empty
+    // until prepared. Callable from any thread.
+    QString uploadMd5() const;
 
     // --- decoded values ---------------------------------------------------------
     QImage thumbnail() const; // null while it is being decoded
@@ -184,6 +188,7 @@ private:
     QString m_make, m_model, m_dateTime;
     quint64 m_preparationRun = 0;
     QString m_contentHash;
+    QString m_uploadMd5;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;

@@ -19,9 +19,10 @@ public:
     // Marks the transfer cancelled; the owner releases the transport right after,
     // which abandons the request without any further signal.
     virtual void cancel() = 0;
-    // Reads the whole file and its MD5. False when it is missing or cannot be
-    // read (failureCause() then says so); nothing is signalled.
-    virtual bool load(const QString &filePath) = 0;
+    // Reads the whole file and its MD5 (taken as `knownMd5` when the caller
+    // has it already). False when it is missing or cannot be read
+    // (failureCause() then says so); nothing is signalled.
+    virtual bool load(const QString &filePath, const QString &knownMd5 = QString()) = 0;
     // Sends what load() read; the outcome arrives through sig_done.
     virtual void send() = 0;
     // Both steps at once. False when the transfer did not start: a missing

@@ -18,7 +18,7 @@ void vlHttpUpload::cancel()
     m_cancelled = true;
 }
 
-bool vlHttpUpload::load(const QString &filePath)
+bool vlHttpUpload::load(const QString &filePath, const QString &knownMd5)
 {
     m_sourcePath = filePath;
     m_missing = false;
@@ -39,7 +39,7 @@ bool vlHttpUpload::load(const QString &filePath)
         return false;
     }
     m_size = m_data.size();
-    m_contentMd5 = UpYun::md5Hex(m_data);
+    m_contentMd5 = knownMd5.isEmpty() ? UpYun::md5Hex(m_data) : knownMd5;
     return true;
 }
 

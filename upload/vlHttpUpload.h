@@ -21,7 +21,7 @@ public:
 
     void cancel() override;
     // The photo's own file, whatever its extension's spelling.
-    bool load(const QString &filePath) override;
+    bool load(const QString &filePath, const QString &knownMd5 = QString()) override;
     void send() override;
     vlFailureCause failureCause() const override;
 

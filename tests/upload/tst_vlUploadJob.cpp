@@ -28,7 +28,7 @@ public:
     {
     }
     void cancel() override { m_cancelled = true; }
-    bool load(const QString &path) override
+    bool load(const QString &path, const QString &) override
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
