@@ -122,9 +122,11 @@ void tst_vlUpdate::hostileNamesStayInside()
 {
     vlTestWorkDir wd;
     vlFtpStandIn::Options o;
-    for (const char *name : {"..%2Fx", "a%2Fb", "..", ".", "bad%01name", "..%2F..%2Fvelmora.newVersion",
-                             "ok.png", "evil.png.newVersion"})
+    for (const char *name :
+         {"..%2Fx", "a%2Fb", "..", ".", "bad%01name", "..%2F..%2Fvelmora.newVersion", "ok.png",
+          "evil.png.newVersion", "zero%00byte.png", "ok.png.tmp", ".velmora-update"})
         o.extraArguments << QStringLiteral("--extra-entry") << QString::fromLatin1(name);
+    o.extraArguments << QStringLiteral("--extra-entry") << QString(300, u'x');
     vlFtpStandIn ftp(o);
     QVERIFY(ftp.addFile(QStringLiteral("update/element/ok.png"), "real"));
     QVERIFY2(ftp.start(), qPrintable(ftp.errorString()));
@@ -144,6 +146,9 @@ void tst_vlUpdate::hostileNamesStayInside()
     const QString log = dlg.loggedLines().join(u'\n');
     QVERIFY2(log.contains(QStringLiteral("skipped listed name ..%2Fx")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("ok.png: listed twice")));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name zero%00byte.png: control character")));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name %1: too long").arg(QString(300, u'x'))));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name .velmora-update: reserved name")));
 }
 
 void tst_vlUpdate::failuresLeaveOldFiles_data()
