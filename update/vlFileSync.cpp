@@ -25,9 +25,23 @@ QString folderOf(const QString &path)
 
 } // namespace
 
-bool vlFileSync::syncFile(QFile &file)
+bool vlFileSync::startWriteback(QFile &file)
 {
-    return file.flush() && ::fsync(file.handle()) == 0;
+    if (!file.flush())
+        return false;
+    // Only a hint: where the call is not known the final sync does it all.
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    return true;
+}
+
+bool vlFileSync::syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 bool vlFileSync::syncFolder(const QString &folder)

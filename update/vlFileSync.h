@@ -10,8 +10,13 @@ class QFile;
 class vlFileSync
 {
 public:
-    // Flushes Qt's buffer and syncs the open file's contents to the disk.
-    static bool syncFile(QFile &file);
+    // Flushes Qt's buffer and starts writing the open file's contents to the
+    // disk without waiting; a later syncPath() then finds them mostly written,
+    // and many files synced one after the other share one journal commit
+    // instead of one each.
+    static bool startWriteback(QFile &file);
+    // Syncs a closed file's contents (and what is needed to read them back).
+    static bool syncPath(const QString &path);
     // Syncs a folder's entries (names made, renamed or removed); "" is the working directory.
     static bool syncFolder(const QString &folder);
     // Replaces `path` with `bytes` at once: a reader (or a later start) sees

@@ -175,8 +175,8 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
                                                           : m_ftp->lastError()));
             return Failed;
         }
-        // Whole and on the disk before anything is renamed.
-        if (!vlFileSync::syncFile(file) || file.size() != w.size) {
+        // On its way to the disk while the next file comes; synced before the swap.
+        if (!vlFileSync::startWriteback(file) || file.size() != w.size) {
             log(QStringLiteral("%1: %2 of %3 bytes written").arg(w.name).arg(file.size()).arg(w.size));
             return Failed;
         }

@@ -1,5 +1,6 @@
 #include "update/vlUpdateParts.h"
 
+#include "update/vlFileSync.h"
 #include "update/vlUpdateJournal.h"
 
 #include <QFile>
@@ -60,6 +61,15 @@ bool vlUpdateParts::putInPlace(QString *why)
             return false;
         }
         names << p.name;
+    }
+    // Every part's contents on the disk before the first rename, so that a
+    // power cut never leaves a renamed file without its contents.
+    for (const Part &p : std::as_const(m_parts)) {
+        if (!vlFileSync::syncPath(partPath(p.name))) {
+            *why = QStringLiteral("%1 could not be synced to the disk").arg(p.name);
+            removeAll();
+            return false;
+        }
     }
     if (!m_swap.putInPlace(names, why, &m_stuck)) {
         removeAll();

@@ -31,8 +31,8 @@ public:
 
     QString partPath(const QString &name) const { return m_swap.partPath(name); }
 
-    // Checks every part's size against its listing, then puts them all in
-    // place or none (vlUpdateSwap). False, with a reason, when anything is
+    // Checks every part's size against its listing, syncs them to the disk,
+    // then puts them all in place or none (vlUpdateSwap). False, with a reason, when anything is
     // wrong; the old files are then as they were and the parts are removed.
     bool putInPlace(QString *why);
 
