@@ -98,6 +98,15 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
     // An update of this folder that a crash cut short is finished or undone first.
     for (const QString &line : vlUpdateSwap::recover(m_settings.targetFolder))
         emit sig_log(line);
+    // The folder is marked as an update's before the server is asked anything,
+    // so that a crash even while listing leaves nothing a later start keeps
+    // (the library then removes a dated type it finds empty).
+    vlUpdateParts parts(m_settings.targetFolder);
+    QString why;
+    if (!parts.begin({}, &why)) {
+        log(why);
+        return Failed;
+    }
 
     QByteArray listing;
     bool machineForm = true;
@@ -121,11 +130,9 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
         return NothingToDownload;
 
     const QByteArray folder = "update/" + encodedName(m_settings.kind.toUtf8()) + '/';
-    vlUpdateParts parts(m_settings.targetFolder);
     QList<vlUpdateParts::Part> planned;
     for (const vlUpdatePlan::File &w : wanted)
         planned.append({w.name, w.size});
-    QString why;
     if (!parts.begin(planned, &why)) {
         log(why);
         return Failed;

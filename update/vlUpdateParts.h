@@ -25,8 +25,9 @@ public:
     vlUpdateParts(const vlUpdateParts &) = delete;
     vlUpdateParts &operator=(const vlUpdateParts &) = delete;
 
-    // Records in the folder's journal that these parts are coming. False, with
-    // the reason, when the folder cannot be written.
+    // Records in the folder's journal that these parts are coming (none yet:
+    // the folder is an update's target). May be called again with the list.
+    // False, with the reason, when the folder cannot be written.
     bool begin(const QList<Part> &parts, QString *why);
 
     QString partPath(const QString &name) const { return m_swap.partPath(name); }

@@ -205,7 +205,7 @@ void tst_vlUpdateSwap::cancelDuringSwapWaits()
 
 void tst_vlUpdateSwap::crashRecovered_data()
 {
-    QTest::addColumn<QString>("step"); // "download": killed by the test mid-file
+    QTest::addColumn<QString>("step"); // "listing", "download": killed by the test while the server is silent
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("oldFiles");
     QTest::addColumn<bool>("byLibrary"); // the next start: the library opens, or the next update runs
@@ -213,6 +213,8 @@ void tst_vlUpdateSwap::crashRecovered_data()
     for (const bool library : {true, false}) {
         const char *next = library ? "library opens" : "next update";
         const auto row = [&](const char *what) -> QTestData & { return QTest::addRow("%s, %s", what, next); };
+        row("killed while listing into a new type")
+            << QStringLiteral("listing") << QString() << false << library << false;
         row("killed mid-download into a new type")
             << QStringLiteral("download") << QString() << false << library << false;
         row("killed mid-download") << QStringLiteral("download") << QString() << true << library << false;
@@ -237,6 +239,9 @@ void tst_vlUpdateSwap::crashRecovered()
     QFETCH(bool, expectNew);
     vlTestWorkDir wd;
     vlFtpStandIn::Options o;
+    const bool killedByTest = step == QLatin1String("listing") || step == QLatin1String("download");
+    if (step == QLatin1String("listing"))
+        o.extraArguments = QStringList {QStringLiteral("--stall-listing")};
     if (step == QLatin1String("download"))
         o.extraArguments = QStringList {QStringLiteral("--stall"), QStringLiteral("c.png")};
     vlFtpStandIn ftp(o);
@@ -250,12 +255,17 @@ void tst_vlUpdateSwap::crashRecovered()
     child.setWorkingDirectory(wd.path());
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     QStringList args {QStringLiteral("element"), target};
-    if (step != QLatin1String("download"))
+    if (!killedByTest)
         args << step << name;
     child.start(qEnvironmentVariable("VELMORA_SWAPCHILD"), args);
     QVERIFY2(child.waitForStarted(), qPrintable(child.errorString()));
+    if (step == QLatin1String("listing")) {
+        // Connected and waiting for a listing that does not come.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file(QStringLiteral(".velmora-update"))), waitMs);
+        ::kill(pid_t(child.processId()), SIGKILL);
+    }
     if (step == QLatin1String("download")) {
-        // a.png and b.png are whole, c.png half come, and the server is silent.
+        // Half of c.png has come and the server is silent.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(file(QStringLiteral("c.png.newVersion"))).size() > 100000, waitMs);
         ::kill(pid_t(child.processId()), SIGKILL);
     }

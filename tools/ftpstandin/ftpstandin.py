@@ -22,6 +22,7 @@ Faults, each switch repeatable where it names a file:
                        SIZE as its listed size (any size, e.g. beyond the disk);
                        downloading it gives a few bytes
   --no-mlsd            answer MLSD as an unknown command (clients fall back to LIST)
+  --stall-listing      never answer a folder listing (MLSD, LIST, NLST)
   --name-encoding ENC  send and read file names in code page ENC (e.g. gbk)
                        instead of UTF-8, as a server on a Chinese system would
 """
@@ -130,6 +131,8 @@ def make_handler(opts):
             return data.decode(encoding, "surrogateescape")
 
         def pre_process_command(self, line, cmd, arg):
+            if opts.stall_listing and cmd in ("MLSD", "LIST", "NLST") and self.authenticated:
+                return  # no reply at all; the client waits
             if cmd in ("RETR", "SIZE") and self.authenticated:
                 raw = arg.encode(encoding, "surrogateescape")
                 # A client that follows a made-up name such as "../x" asks for
@@ -188,6 +191,7 @@ def main():
     p.add_argument("--shorter", action="append", default=[])
     p.add_argument("--extra-entry", action="append", default=[])
     p.add_argument("--no-mlsd", action="store_true")
+    p.add_argument("--stall-listing", action="store_true")
     p.add_argument("--name-encoding", default="utf8")
     opts = p.parse_args()
 
