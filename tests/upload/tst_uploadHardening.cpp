@@ -355,8 +355,9 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     for (int i = 0; i < 6; ++i)
         files.append(QFileInfo(f.photo(u"h/%1.jpg"_s.arg(i), 64, 48, i + 1)));
     f.window()->photoList()->addFiles(files, false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s,
-                                 params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+    QVERIFY(f.site().injectFault(
+                u"storage"_s, u"delay"_s,
+                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
             > 0);
     f.upload({u"btnOK"_s, u"btnNo"_s});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
