@@ -6,6 +6,7 @@
 #include "app/vlTerminationSignals.h"
 #include "ui/vlMainWnd.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,18 @@ void showStartupNotice(const QString &text)
 
 } // namespace
 
+bool vlProgram::installTranslation(QTranslator &translator)
+{
+    const bool loaded = translator.load(QStringLiteral("tr/velmora_zh.qm"));
+    QApplication::installTranslator(&translator);
+    // The pictures that carry words follow the texts. A translation that does
+    // not name its language is the one its file name says.
+    vlSkinPicture::setLanguage(!loaded                               ? QString()
+                                   : translator.language().isEmpty() ? QStringLiteral("zh")
+                                                                     : translator.language());
+    return loaded;
+}
+
 int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)> &started)
 {
     vlTerminationSignals::holdUntilHandled();
@@ -36,8 +49,7 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     QApplication::setPalette(QPalette(QColor(147, 203, 233)));
 
     QTranslator translator;
-    (void)translator.load(QStringLiteral("tr/velmora_zh.qm"));
-    QApplication::installTranslator(&translator);
+    installTranslation(translator);
 
     const vlSelfUpdate::Outcome update = vlSelfUpdate::finishPendingSwap(QDir::current());
     if (update.deleteFailed)
