@@ -12,7 +12,9 @@ namespace vlProgram {
 int run(int argc, char *argv[], const std::function<void(vlMainWnd *)> &started = {});
 
 // Loads tr/velmora_zh.qm into `translator` and installs it (also when the file
-// is missing, as the program always does); when it loaded, the skin pictures
-// with words are shown in its language. Returns whether it loaded.
-bool installTranslation(QTranslator &translator);
+// is missing, as the program always does). When it loaded, the whole window
+// follows its language: the skin pictures with words, Qt's own texts (standard
+// dialogs, context menus) from `qtTranslator`, and dates and numbers through
+// the default locale. Returns whether it loaded.
+bool installTranslation(QTranslator &translator, QTranslator &qtTranslator);
 } // namespace vlProgram

@@ -97,7 +97,7 @@
     <name>vlAddTextClass</name>
     <message>
         <source>vlAddText</source>
-        <translation>vlAddText</translation>
+        <translation>添加文字和日期</translation>
     </message>
     <message>
         <source>Family:</source>
@@ -190,7 +190,7 @@
     <name>vlCavasClass</name>
     <message>
         <source>vlCavas</source>
-        <translation>vlCavas</translation>
+        <translation>照片编辑器</translation>
     </message>
     <message>
         <source>Size:</source>
@@ -384,7 +384,7 @@
     <name>vlMessageBoxClass</name>
     <message>
         <source>vlMessageBox</source>
-        <translation>vlMessageBox</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -492,7 +492,7 @@
     <name>vlPhotoInfoClass</name>
     <message>
         <source>vlPhotoInfo</source>
-        <translation>vlPhotoInfo</translation>
+        <translation>照片信息</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -597,7 +597,7 @@
     <name>vlRazorDialogClass</name>
     <message>
         <source>vlRazorDialog</source>
-        <translation>vlRazorDialog</translation>
+        <translation>选择尺寸</translation>
     </message>
     <message>
         <source>Click OK to razor photo</source>
@@ -663,7 +663,7 @@
     <name>vlSelectFilesClass</name>
     <message>
         <source>vlSelectFiles</source>
-        <translation>vlSelectFiles</translation>
+        <translation>选择照片</translation>
     </message>
     <message>
         <source>select all</source>
@@ -836,7 +836,7 @@
     <name>vlStatusBarClass</name>
     <message>
         <source>vlStatusBar</source>
-        <translation>vlStatusBar</translation>
+        <translation>状态栏</translation>
     </message>
     <message>
         <source>Mode:</source>
@@ -898,7 +898,7 @@
     <name>vlToolPanelClass</name>
     <message>
         <source>vlToolPanel</source>
-        <translation>vlToolPanel</translation>
+        <translation>工具栏</translation>
     </message>
     <message>
         <source>Login</source>

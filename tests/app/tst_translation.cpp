@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 // The translation in the working directory decides the language of the whole
 // window: its texts and the words drawn into the skin pictures.
@@ -16,14 +18,20 @@ class tst_translation : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { m_locale = QLocale(); }
     void cleanup();
     void languageOfTheWindow_data();
     void languageOfTheWindow();
+    void noTextStaysEnglish();
+
+private:
+    QLocale m_locale;
 };
 
 void tst_translation::cleanup()
 {
     vlSkinPicture::setLanguage(QString());
+    QLocale::setDefault(m_locale);
 }
 
 void tst_translation::languageOfTheWindow_data()
@@ -43,9 +51,14 @@ void tst_translation::languageOfTheWindow()
         QVERIFY(QDir().mkpath(QStringLiteral("tr")));
         QVERIFY(QFile::copy(qm, QStringLiteral("tr/velmora_zh.qm")));
     }
-    QTranslator translator;
-    QCOMPARE(vlProgram::installTranslation(translator), withTranslation);
+    QTranslator translator, qtTranslator;
+    QCOMPARE(vlProgram::installTranslation(translator, qtTranslator), withTranslation);
     QCOMPARE(vlSkinPicture::language(), withTranslation ? QStringLiteral("zh_CN") : QString());
+    // Qt's own words (context menus, standard dialogs) and dates follow.
+    const QString copy = QCoreApplication::translate("QLineEdit", "&Copy");
+    QVERIFY2((copy != QStringLiteral("&Copy")) == withTranslation,
+             qPrintable(copy + QStringLiteral(" (Qt's translations come with qt6-translations-l10n)")));
+    QCOMPARE(QLocale().language() == QLocale::Chinese, withTranslation);
 
     QWidget window;
     window.resize(800, 100);
@@ -54,6 +67,7 @@ void tst_translation::languageOfTheWindow()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QApplication::removeTranslator(&translator);
+    QApplication::removeTranslator(&qtTranslator);
 
     // The greeting is translated, and the login button carries the same language.
     auto *greeting = panel->findChild<QLabel *>(QStringLiteral("lblLoginInfo"));
@@ -71,6 +85,42 @@ void tst_translation::languageOfTheWindow()
         for (int x = 0; x < expected.width(); ++x)
             differing += qAlpha(expected.pixel(x, y)) == 255 && expected.pixel(x, y) != shown.pixel(x, y);
     QCOMPARE(differing, 0);
+}
+
+void tst_translation::noTextStaysEnglish()
+{
+    // Every message of the Chinese translation is translated: none empty or
+    // unfinished, none left in English (a Latin word of three letters or more
+    // without a Chinese character: names inside a Chinese sentence, such as
+    // the folder TempImages, are fine; so are single letters like "B").
+    QFile f(qEnvironmentVariable("VELMORA_SOURCE_DIR")
+            + QStringLiteral("/resources/translations/velmora_zh.ts"));
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+    static const QRegularExpression latinWord(QStringLiteral("[A-Za-z]{3,}"));
+    static const QRegularExpression chinese(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    QXmlStreamReader xml(&f);
+    QString context, source;
+    QStringList english;
+    int messages = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            ++messages;
+            const bool unfinished
+                = xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+            if (unfinished || text.isEmpty() || (text.contains(latinWord) && !text.contains(chinese)))
+                english << context + QStringLiteral(": ") + source + QStringLiteral(" -> ") + text;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(messages > 200);
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(tst_translation)
