@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -23,6 +25,7 @@ private slots:
     void languageOfTheWindow_data();
     void languageOfTheWindow();
     void noTextStaysEnglish();
+    void translationKnowsEveryText();
 
 private:
     QLocale m_locale;
@@ -121,6 +124,29 @@ void tst_translation::noTextStaysEnglish()
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(messages > 200);
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+}
+
+void tst_translation::translationKnowsEveryText()
+{
+    // The translation holds exactly the texts of the sources and the skin's
+    // words: collecting them again (scripts/update-translations, into a copy)
+    // changes nothing. A text added without its translation would show in
+    // English; one collected from too few folders would lose its translation.
+    const QString source = qEnvironmentVariable("VELMORA_SOURCE_DIR");
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("velmora_zh.ts"));
+    QVERIFY(QFile::copy(source + QStringLiteral("/resources/translations/velmora_zh.ts"), copy));
+    QProcess update;
+    update.setProcessChannelMode(QProcess::MergedChannels);
+    update.start(QStringLiteral("bash"), {source + QStringLiteral("/scripts/update-translations"), copy});
+    QVERIFY(update.waitForFinished(60000));
+    const QByteArray report = update.readAll();
+    QVERIFY2(update.exitCode() == 0, report.constData());
+    QVERIFY2(report.contains("(0 new ") && !report.contains("obsolete"), report.constData());
+
+    QFile before(source + QStringLiteral("/resources/translations/velmora_zh.ts")), after(copy);
+    QVERIFY(before.open(QIODevice::ReadOnly) && after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before.readAll());
 }
 
 QTEST_MAIN(tst_translation)
