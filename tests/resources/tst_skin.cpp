@@ -98,13 +98,11 @@ QJsonObject readSkin(QString *error)
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
-// Picture name -> the words it carries that are to be translated: its own
-// word and those of its text layers, except the texts the description keeps
-// as they are (names, signs).
-QMap<QString, QStringList> wordedPictures(const QJsonObject &skin)
+// Picture name -> the texts drawn on it, in the order they are drawn: its own
+// word, then those of its text layers.
+QMap<QString, QStringList> picturesTexts(const QJsonObject &skin)
 {
-    const QJsonObject untranslated = skin.value(QStringLiteral("untranslated")).toObject();
-    QMap<QString, QStringList> worded;
+    QMap<QString, QStringList> all;
     const QJsonArray pictures = skin.value(QStringLiteral("pictures")).toArray();
     for (const QJsonValue &v : pictures) {
         const QJsonObject picture = v.toObject();
@@ -113,11 +111,33 @@ QMap<QString, QStringList> wordedPictures(const QJsonObject &skin)
         for (const QJsonValue &layer : layers)
             if (layer.toObject().value(QStringLiteral("type")).toString() == QStringLiteral("text"))
                 texts << layer.toObject().value(QStringLiteral("text")).toString();
-        texts.removeIf([&](const QString &t) { return t.isEmpty() || untranslated.contains(t); });
+        texts.removeAll(QString());
+        all.insert(picture.value(QStringLiteral("name")).toString(), texts);
+    }
+    return all;
+}
+
+// Picture name -> the words it carries that are to be translated: all its
+// texts except those the description keeps as they are (names, signs).
+QMap<QString, QStringList> wordedPictures(const QJsonObject &skin)
+{
+    const QJsonObject untranslated = skin.value(QStringLiteral("untranslated")).toObject();
+    QMap<QString, QStringList> worded;
+    const QMap<QString, QStringList> all = picturesTexts(skin);
+    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+        QStringList texts = it.value();
+        texts.removeIf([&](const QString &t) { return untranslated.contains(t); });
         if (!texts.isEmpty())
-            worded.insert(picture.value(QStringLiteral("name")).toString(), texts);
+            worded.insert(it.key(), texts);
     }
     return worded;
+}
+
+// The texts a drawn picture shows, as skingen recorded them in the file.
+QStringList drawnWords(const QString &path)
+{
+    const QString words = QImageReader(path).text(QStringLiteral("Words"));
+    return words.isEmpty() ? QStringList() : words.split(QLatin1Char('|'));
 }
 
 // The shipped languages: resources/translations/velmora_<code>.ts.
@@ -280,6 +300,10 @@ void tst_skin::tablePicture()
     // The file holds what its suffix says (PNG keeps transparency, JPEG is opaque).
     const QByteArray format = QImageReader(kPrefix + name).format();
     QCOMPARE(format, name.section(QLatin1Char('.'), -1).toLower().toLatin1().replace("jpg", "jpeg"));
+    // It shows its English words.
+    const QString own
+        = name.contains(QStringLiteral("_hover.")) ? QString(name).remove(QStringLiteral("_hover")) : name;
+    QCOMPARE(drawnWords(kPrefix + name), picturesTexts(m_skin).value(own));
 }
 
 void tst_skin::hoverTwin_data()
@@ -475,8 +499,9 @@ void tst_skin::languageDrawing()
     // shows other words on the same button.
     QFETCH(QString, name);
     QFETCH(QString, code);
+    const QString path = kPrefix + code + QLatin1Char('/') + name;
     const QImage english(kPrefix + name);
-    const QImage local(kPrefix + code + QLatin1Char('/') + name);
+    const QImage local(path);
     QVERIFY2(!local.isNull(), qPrintable(code + QLatin1Char('/') + name + QStringLiteral(" is missing")));
     QCOMPARE(local.size(), english.size());
     QCOMPARE(QImageReader(kPrefix + code + QLatin1Char('/') + name).format(),
@@ -484,6 +509,17 @@ void tst_skin::languageDrawing()
     const double share = differingShare(local, english);
     QVERIFY2(share > 0.005, qPrintable(QStringLiteral("only %1% of the pixels differ").arg(share * 100)));
     QVERIFY2(share < 0.6, qPrintable(QStringLiteral("%1% of the pixels differ").arg(share * 100)));
+
+    // It shows the translation's words; names and signs stay as they are.
+    QString error;
+    const QMap<QString, SkinWord> translated = skinWordsIn(code, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QJsonObject untranslated = m_skin.value(QStringLiteral("untranslated")).toObject();
+    QString own = QString(name).remove(QStringLiteral("_hover")).remove(QStringLiteral("@2x"));
+    QStringList expected;
+    for (const QString &text : picturesTexts(m_skin).value(own))
+        expected << (untranslated.contains(text) ? text : translated.value(text).translation);
+    QCOMPARE(drawnWords(path), expected);
 }
 
 QTEST_MAIN(tst_skin)

@@ -185,6 +185,7 @@ QImage vlSkinPainter::render(const Output &out, int scale)
     const QSize size(sz[0].toInt(), sz[1].toInt());
     m_scale = scale;
     m_words = nullptr;
+    m_drawnWords.clear();
     for (const auto &words : m_languages)
         if (words->code() == out.language)
             m_words = words.get();
@@ -207,6 +208,10 @@ QImage vlSkinPainter::render(const Output &out, int scale)
         if (!drawLayer(p, l.toObject(), size))
             return {};
     p.end();
+    // The words as drawn go with the file ("|" between them, in a PNG text
+    // chunk or a JPEG comment), so a check can tell which words it shows.
+    if (!m_drawnWords.isEmpty())
+        img.setText(QStringLiteral("Words"), m_drawnWords.join(QLatin1Char('|')));
     return img;
 }
 
@@ -400,6 +405,7 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QS
         return fail(QStringLiteral("bad text colour for \"%1\"").arg(text));
     p.setPen(color);
     p.drawText(QPointF(x, baseline), text);
+    m_drawnWords << text;
     p.restore();
     return true;
 }

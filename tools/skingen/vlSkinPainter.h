@@ -75,4 +75,5 @@ private:
     // While rendering: the scale and the language of the picture.
     int m_scale = 1;
     const vlSkinWords *m_words = nullptr;
+    QStringList m_drawnWords;
 };
