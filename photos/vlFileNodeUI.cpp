@@ -389,6 +389,8 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
     const bool uploading = m_uploading;
     const vlFileNode::UploadState state = m_node->state();
 
+    // Pictures drawn at a screen ratio between their drawings (1.5) are scaled.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage thumb = m_node->thumbnail();
     if (!thumb.isNull()) {
         const QSize t = fitSize(side - 6, side - 6, thumb.width(), thumb.height());
