@@ -6,6 +6,7 @@
 #include "photos/vlSelectFiles.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -465,9 +466,11 @@ void vlFileList::paintEvent(QPaintEvent *event)
                 painter.drawText(QPoint(w / 2 - 200, h / 2 + 50),
                                  tr("Click \"Select Files\" button or drag photos to this widget"));
             } else {
-                const QPixmap picture(QStringLiteral(":/Resources/noSelectImage.PNG"));
+                const QPixmap picture = vlSkinPicture::pixmap(QStringLiteral(":/Resources/noSelectImage.PNG"),
+                                                              viewport()->devicePixelRatioF());
+                const QSize size = picture.deviceIndependentSize().toSize();
                 if (!picture.isNull())
-                    painter.drawPixmap(w / 2 - picture.width() / 2, h / 2 - picture.height(), picture);
+                    painter.drawPixmap(w / 2 - size.width() / 2, h / 2 - size.height(), picture);
             }
         }
     }

@@ -97,7 +97,7 @@
     <name>vlAddTextClass</name>
     <message>
         <source>vlAddText</source>
-        <translation>vlAddText</translation>
+        <translation>添加文字和日期</translation>
     </message>
     <message>
         <source>Family:</source>
@@ -190,7 +190,7 @@
     <name>vlCavasClass</name>
     <message>
         <source>vlCavas</source>
-        <translation>vlCavas</translation>
+        <translation>照片编辑器</translation>
     </message>
     <message>
         <source>Size:</source>
@@ -384,7 +384,7 @@
     <name>vlMessageBoxClass</name>
     <message>
         <source>vlMessageBox</source>
-        <translation>vlMessageBox</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -492,7 +492,7 @@
     <name>vlPhotoInfoClass</name>
     <message>
         <source>vlPhotoInfo</source>
-        <translation>vlPhotoInfo</translation>
+        <translation>照片信息</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -597,7 +597,7 @@
     <name>vlRazorDialogClass</name>
     <message>
         <source>vlRazorDialog</source>
-        <translation>vlRazorDialog</translation>
+        <translation>选择尺寸</translation>
     </message>
     <message>
         <source>Click OK to razor photo</source>
@@ -663,7 +663,7 @@
     <name>vlSelectFilesClass</name>
     <message>
         <source>vlSelectFiles</source>
-        <translation>vlSelectFiles</translation>
+        <translation>选择照片</translation>
     </message>
     <message>
         <source>select all</source>
@@ -690,10 +690,153 @@
     </message>
 </context>
 <context>
+    <name>vlSkin</name>
+    <message>
+        <source>OK</source>
+        <extracomment>skin picture ok.png (85 x 25)</extracomment>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <extracomment>skin picture cancel.png (85 x 25), s_btn_cancel.png (49 x 21), c_btn_cancel.png (100 x 32)</extracomment>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <extracomment>skin picture yes.png (85 x 25)</extracomment>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Yes to All</source>
+        <extracomment>skin picture allYes.png (85 x 25)</extracomment>
+        <translation>全部是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <extracomment>skin picture no.png (85 x 25)</extracomment>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>No to All</source>
+        <extracomment>skin picture allNo.png (85 x 25)</extracomment>
+        <translation>全部否</translation>
+    </message>
+    <message>
+        <source>Next time</source>
+        <extracomment>skin picture autoLoad.png (85 x 25)</extracomment>
+        <translation>下次继续</translation>
+    </message>
+    <message>
+        <source>Don&apos;t keep</source>
+        <extracomment>skin picture noLoad.png (85 x 25)</extracomment>
+        <translation>不保留</translation>
+    </message>
+    <message>
+        <source>Re-upload</source>
+        <extracomment>skin picture reUpload.png (85 x 25)</extracomment>
+        <translation>重新上传</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <extracomment>skin picture import.png (85 x 25)</extracomment>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <extracomment>skin picture download.png (85 x 25)</extracomment>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Select Files</source>
+        <extracomment>skin picture addPhoto.png (85 x 25)</extracomment>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <extracomment>skin picture view.png (60 x 25)</extracomment>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <extracomment>skin picture upload.png (85 x 25)</extracomment>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Cancel Upload</source>
+        <extracomment>skin picture cancelUpload.png (85 x 25)</extracomment>
+        <translation>取消上传</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <extracomment>skin picture login.png (44 x 17)</extracomment>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <extracomment>skin picture logout.png (44 x 17)</extracomment>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <extracomment>skin picture register.png (44 x 17)</extracomment>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <extracomment>skin picture help.png (44 x 17)</extracomment>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Add Photos</source>
+        <extracomment>skin picture addPhotoBig.png (173 x 58)</extracomment>
+        <translation>添加照片</translation>
+    </message>
+    <message>
+        <source>No photos in this folder</source>
+        <extracomment>skin picture noSelectImage.PNG (220 x 124)</extracomment>
+        <translation>此文件夹中没有照片</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <extracomment>skin picture s_btn_add.png (49 x 21)</extracomment>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>PHOTO UPLOADER</source>
+        <extracomment>skin picture logo.png (200 x 45)</extracomment>
+        <translation>照片上传工具</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <extracomment>skin picture exit.png (64 x 64)</extracomment>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <extracomment>skin picture c_btn_save.png (100 x 32)</extracomment>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <extracomment>skin picture e_f_display.jpg (231 x 120)</extracomment>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <extracomment>skin picture e_f_modify.jpg (231 x 120)</extracomment>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Loading photo…</source>
+        <extracomment>skin picture loading.png (160 x 76)</extracomment>
+        <translation>正在载入照片…</translation>
+    </message>
+</context>
+<context>
     <name>vlStatusBarClass</name>
     <message>
         <source>vlStatusBar</source>
-        <translation>vlStatusBar</translation>
+        <translation>状态栏</translation>
     </message>
     <message>
         <source>Mode:</source>
@@ -755,7 +898,7 @@
     <name>vlToolPanelClass</name>
     <message>
         <source>vlToolPanel</source>
-        <translation>vlToolPanel</translation>
+        <translation>工具栏</translation>
     </message>
     <message>
         <source>Login</source>
