@@ -3,6 +3,7 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlPhotoFiles.h"
 #include "photos/vlSelectFiles.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
@@ -302,27 +303,7 @@ void vlFileList::clearAll()
 
 QStringList vlFileList::collectImageFiles(const QList<QUrl> &urls)
 {
-    QStringList files;
-    for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty())
-            continue;
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        const QString suffix = (dot < 0 ? path : path.mid(dot + 1)).toLower();
-        if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpg")) {
-            files.append(path);
-            continue;
-        }
-        const QFileInfo info(path);
-        if (!info.isDir())
-            continue;
-        const QDir folder(path);
-        const QStringList names = folder.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")},
-                                                   QDir::Files, QDir::Unsorted);
-        for (const QString &name : names)
-            files.append(folder.absolutePath() + QLatin1Char('/') + name);
-    }
-    return files;
+    return vlPhotoFiles::collect(urls);
 }
 
 void vlFileList::addDropped(const QList<QUrl> &urls)

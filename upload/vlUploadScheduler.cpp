@@ -369,7 +369,8 @@ void vlUploadScheduler::finishRun(int succeeded, int failed)
         if (!node || node->state() == vlFileNode::Uploaded)
             continue;
         auto *job = qobject_cast<vlUploadJob *>(node->job());
-        failures.append({node->sourcePath(), job ? job->failureCause() : vlFailureCause::None});
+        failures.append({node->sourcePath(), job ? job->failureCause() : vlFailureCause::None,
+                         job ? job->failureDetail() : QString()});
     }
     vlRunOutcome::logFailures(failures);
     m_list->removeUploaded();

@@ -249,6 +249,10 @@
             <numerusform>%n 张照片：</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The site did not answer whether it added these photos, and the album&apos;s count cannot tell; check the album on the site before uploading them again.</source>
+        <translation>网站没有回复是否已添加这些照片，相册的照片数也无法判断；请先在网站上查看相册，再决定是否重新上传。</translation>
+    </message>
 </context>
 <context>
     <name>vlFileList</name>
@@ -290,6 +294,25 @@
     <message>
         <source>Photo upload failed!</source>
         <translation>照片上传失败！</translation>
+    </message>
+</context>
+<context>
+    <name>vlJournalNotices</name>
+    <message>
+        <source>The upload history could not be read (%1); it was moved aside to %2 and a new one was started.</source>
+        <translation>无法读取上传记录（%1）；原文件已移到 %2，并已新建一份上传记录。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) could not be opened or made (%1); no upload can start until it can be written.</source>
+        <translation>无法打开或新建上传记录 data/history.sqlite（%1）；在它可以写入之前无法开始上传。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) could not be written: %1. The photos being sent are finished; no other photo is started.</source>
+        <translation>无法写入上传记录 data/history.sqlite：%1。正在发送的照片会完成，不再开始其他照片。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it can.</source>
+        <translation>无法写入上传记录 data/history.sqlite：%1。在它可以写入之前不会开始上传。</translation>
     </message>
 </context>
 <context>
@@ -622,6 +645,58 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunChecks</name>
+    <message>
+        <source>Cann&apos;t upload more than 500 images</source>
+        <translation>一次最多只能上传 500 张照片</translation>
+    </message>
+    <message>
+        <source>You can upload</source>
+        <translation>每个相册最多只能有 </translation>
+    </message>
+    <message>
+        <source>photos.</source>
+        <translation> 张照片。</translation>
+    </message>
+    <message>
+        <source>You can upload </source>
+        <translation>您还可以上传 </translation>
+    </message>
+    <message>
+        <source> photos.Do you want upload front photo?</source>
+        <translation> 张照片。要上传前面的照片吗？</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunOutcome</name>
+    <message>
+        <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
+        <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunProgress</name>
+    <message>
+        <source>%1 of %2 photos</source>
+        <translation>%1 / %2 张照片</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunResume</name>
+    <message>
+        <source>The last upload was interrupted: %1 photo(s) finished, %2 stored photo(s) being registered now without sending them again, %3 photo(s) back in the list waiting to be uploaded.</source>
+        <translation>上次上传被中断：已完成 %1 张照片；%2 张已存储的照片正在登记，无需重新发送；%3 张照片已放回列表，等待上传。</translation>
+    </message>
+    <message>
+        <source>%1 photo(s) may already be in the album and were kept aside; check the album on the site (error.txt names them).</source>
+        <translation>%1 张照片可能已在相册中，已暂时搁置；请在网站上查看相册（error.txt 中列出了这些照片）。</translation>
     </message>
 </context>
 <context>
@@ -1107,40 +1182,8 @@
         <translation>请选择要上传的照片</translation>
     </message>
     <message>
-        <source>Cann&apos;t upload more than 500 images</source>
-        <translation>一次最多只能上传 500 张照片</translation>
-    </message>
-    <message>
-        <source>You can upload</source>
-        <translation>每个相册最多只能有 </translation>
-    </message>
-    <message>
-        <source>photos.</source>
-        <translation> 张照片。</translation>
-    </message>
-    <message>
-        <source>You can upload </source>
-        <translation>您还可以上传 </translation>
-    </message>
-    <message>
-        <source> photos.Do you want upload front photo?</source>
-        <translation> 张照片。要上传前面的照片吗？</translation>
-    </message>
-    <message>
-        <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
-        <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
-    </message>
-    <message>
-        <source>The last upload was interrupted: %1 photo(s) finished, %2 stored photo(s) being registered now without sending them again, %3 photo(s) back in the list waiting to be uploaded.</source>
-        <translation>上次上传被中断：已完成 %1 张照片；%2 张已存储的照片正在登记，无需重新发送；%3 张照片已放回列表，等待上传。</translation>
-    </message>
-    <message>
-        <source>%1 of %2 photos</source>
-        <translation>%1 / %2 张照片</translation>
-    </message>
-    <message>
-        <source>%1 left</source>
-        <translation>剩余 %1</translation>
+        <source>The interrupted upload is being finished; this one starts right after.</source>
+        <translation>正在完成上次中断的上传，完成后立即开始本次上传。</translation>
     </message>
 </context>
 </TS>

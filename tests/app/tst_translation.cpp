@@ -1,4 +1,4 @@
-#include "app/vlProgram.h"
+#include "ui/vlProgram.h"
 #include "ui/vlToolPanel.h"
 #include "vlTestWorkDir.h"
 #include "widgets/vlPushButton.h"

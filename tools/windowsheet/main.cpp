@@ -10,7 +10,6 @@
 // the program shows them when it loads the translation. Works in a scratch
 // working directory with its own home folder; no site or server is needed.
 
-#include "app/vlProgram.h"
 #include "editor/vlAddText.h"
 #include "editor/vlCavas.h"
 #include "editor/vlRazorDialog.h"
@@ -21,6 +20,7 @@
 #include "site/vlLogin.h"
 #include "site/vlNewAlbums.h"
 #include "ui/vlMainWnd.h"
+#include "ui/vlProgram.h"
 #include "ui/vlToolPanel.h"
 #include "update/vlUpdate.h"
 #include "upload/vlUploadAgainBox.h"
