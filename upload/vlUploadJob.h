@@ -81,6 +81,8 @@ public:
     // The last registration got no answer: the site may have taken it. Until
     // the album's count settles it, the photo is never registered again.
     bool isRegistrationUnknown() const { return m_registrationUnknown; }
+    // A registration request is on its way and its answer awaited.
+    bool isRegistering() const { return m_newPhotoReply; }
     // Registration requests sent in this run.
     int registrationTries() const { return m_registrationTries; }
     // CommitFailed with an unknown registration, settled by the album's

@@ -49,9 +49,11 @@ private slots:
 private:
     // Photos in the kept list of the fixture's folder.
     QStringList photos(vlUploadFixture &f, int count);
-    // Starts the program, which presses Upload; waits until the run ended and
-    // ends the program with SIGTERM.
-    void finishRun(vlUploadFixture &f);
+    // Starts the program, which finishes the interrupted run and presses
+    // Upload for what came back into the list; waits until the run ended (or
+    // all `count` photos are registered without one) and ends the program
+    // with SIGTERM.
+    void finishRun(vlUploadFixture &f, int count);
     // Every photo once on the site: registered once in the album, stored once
     // at its path, one success record each in the upload log.
     void checkEveryPhotoOnce(vlUploadFixture &f, const QStringList &photos);
@@ -70,13 +72,22 @@ QStringList tst_uploadClose::photos(vlUploadFixture &f, int count)
     return paths;
 }
 
-void tst_uploadClose::finishRun(vlUploadFixture &f)
+void tst_uploadClose::finishRun(vlUploadFixture &f, int count)
 {
     QProcess *p = m_run.start(f.dir().path());
-    QTRY_VERIFY2_WITH_TIMEOUT(vlProgramRunner::output(p).contains(u"run ended"_s),
-                              qPrintable(vlProgramRunner::output(p)), 60000);
-    QVERIFY2(vlProgramRunner::output(p).contains(u"vlUploadComplete"_s),
-             qPrintable(vlProgramRunner::output(p)));
+    // The start takes up the interrupted run; when it registers every photo
+    // itself, the list stays empty and there is nothing to press Upload for.
+    auto done = [&] {
+        const QString out = vlProgramRunner::output(p);
+        return out.contains(u"run ended"_s)
+            || (!out.contains(u"run started"_s) && out.contains(u"interrupted"_s)
+                && f.site().registrations().size() == count);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(done(), qPrintable(vlProgramRunner::output(p)), 60000);
+    if (vlProgramRunner::output(p).contains(u"run started"_s)) {
+        QTRY_VERIFY2_WITH_TIMEOUT(vlProgramRunner::output(p).contains(u"vlUploadComplete"_s),
+                                  qPrintable(vlProgramRunner::output(p)), 10000);
+    }
     QVERIFY(vlProgramRunner::terminate(p));
 }
 
@@ -149,10 +160,15 @@ void tst_uploadClose::terminatedRunsEndWithEveryPhotoOnce()
     QVERIFY(vlProgramRunner::terminate(p));
     QVERIFY(site.clearFaults());
     {
+        // The close let the registrations on their way be answered: none is
+        // left for the album's count to decide.
         vlUploadJournal journal;
-        QVERIFY(!journal.interrupted().isEmpty());
+        const QList<vlJournalPhoto> left = journal.interrupted();
+        QVERIFY(!left.isEmpty());
+        for (const vlJournalPhoto &photo : left)
+            QVERIFY2(photo.step != vlJournalPhoto::Step::Registering, qPrintable(photo.source));
     }
-    finishRun(f);
+    finishRun(f, int(all.size()));
     checkEveryPhotoOnce(f, all);
 }
 
@@ -174,7 +190,7 @@ void tst_uploadClose::transferStoredWithoutAnswerIsNotSentAgain()
     QVERIFY(site.clearFaults());
     const QHash<QString, int> storedBefore = vlProgramRunner::stores(site);
 
-    finishRun(f);
+    finishRun(f, int(all.size()));
     checkEveryPhotoOnce(f, all);
     // Both were looked up, neither sent again.
     int probes = 0;

@@ -141,8 +141,7 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QVERIFY2(output(p).contains(u"0 photo(s) finished, 4 stored photo(s) being registered now"_s),
              qPrintable(output(p)));
     QVERIFY2(!output(p).contains(u"vlUploadAgainBox"_s), qPrintable(output(p)));
-    QVERIFY2(output(p).contains(u"vlUploadCompleteClass"_s) || output(p).contains(u"vlUploadComplete"_s),
-             qPrintable(output(p)));
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"vlUploadComplete"_s), qPrintable(output(p)), 10000);
     QVERIFY(vlProgramRunner::terminate(p));
 
     // Every photo registered exactly once, each in the album.
