@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ui_vlPhotoInfo.h"
-
 #include <QDialog>
 
+#include <memory>
+
+namespace Ui {
+class vlPhotoInfoClass;
+}
 class vlFileNode;
 
 // The small modal dialog showing a photo's name, file size, pixel size, camera
@@ -14,15 +17,17 @@ class vlPhotoInfo : public QDialog
     Q_OBJECT
 public:
     explicit vlPhotoInfo(QWidget *parent = nullptr);
+    ~vlPhotoInfo() override;
 
     // Fills the value labels from the photo.
     void setPhoto(const vlFileNode *node);
-
-    Ui::vlPhotoInfoClass ui;
 
 public slots:
     void slot_ok();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::vlPhotoInfoClass> m_ui;
 };

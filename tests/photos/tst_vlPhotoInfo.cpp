@@ -1,11 +1,15 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "support/vlFormChild.h"
 #include "support/vlMarkupProbe.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlPhotoInfo.h"
 #include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
+
+#include <QLabel>
 
 #include <QApplication>
 #include <QtTest>
@@ -66,16 +70,16 @@ void tst_vlPhotoInfo::texts()
 
     vlPhotoInfo info;
     info.setPhoto(&node);
-    QCOMPARE(info.ui.lblName->text(), expected.at(0));
-    QCOMPARE(info.ui.lblSize->text(), expected.at(1));
-    QCOMPARE(info.ui.lblDate->text(), expected.at(2));
-    QCOMPARE(info.ui.lblModel->text(), expected.at(3));
-    QCOMPARE(info.ui.lblCompany->text(), expected.at(4));
-    QCOMPARE(info.ui.lblPhotoSize->text(), QString::number(bytes.size()));
-    QCOMPARE(info.ui.lblPath->text(), work->filePath(QStringLiteral("album")));
-    QCOMPARE(info.ui.label->text(), QStringLiteral("Name:"));
-    QCOMPARE(info.ui.label_6->text(), QStringLiteral("company:"));
-    QCOMPARE(info.ui.widget->title(), QStringLiteral("photo info"));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblName")->text(), expected.at(0));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblSize")->text(), expected.at(1));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblDate")->text(), expected.at(2));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblModel")->text(), expected.at(3));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblCompany")->text(), expected.at(4));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblPhotoSize")->text(), QString::number(bytes.size()));
+    QCOMPARE(vlFormChild<QLabel>(&info, "lblPath")->text(), work->filePath(QStringLiteral("album")));
+    QCOMPARE(vlFormChild<QLabel>(&info, "label")->text(), QStringLiteral("Name:"));
+    QCOMPARE(vlFormChild<QLabel>(&info, "label_6")->text(), QStringLiteral("company:"));
+    QCOMPARE(vlFormChild<vlTitleBar>(&info, "widget")->title(), QStringLiteral("photo info"));
 }
 
 void tst_vlPhotoInfo::painting()
@@ -84,7 +88,7 @@ void tst_vlPhotoInfo::painting()
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     QCOMPARE(info.size(), QSize(498, 278));
-    QCOMPARE(info.ui.pushButton->size(), QSize(85, 25));
+    QCOMPARE(vlFormChild<vlPushButton>(&info, "pushButton")->size(), QSize(85, 25));
     const QImage shot = info.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int h = shot.height();
     // Light panel below the title bar, blue band at the bottom behind the button row.
@@ -110,9 +114,9 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     QTimer driver;
     connect(&driver, &QTimer::timeout, this, [&] {
         if (auto *info = qobject_cast<vlPhotoInfo *>(QApplication::activeModalWidget())) {
-            shownName = info->ui.lblName->text();
-            shownCompany = info->ui.lblCompany->text();
-            emit info->ui.pushButton->Clicked();
+            shownName = vlFormChild<QLabel>(info, "lblName")->text();
+            shownCompany = vlFormChild<QLabel>(info, "lblCompany")->text();
+            emit vlFormChild<vlPushButton>(info, "pushButton")->Clicked();
         }
     });
     driver.start(5);
@@ -139,7 +143,9 @@ void tst_vlPhotoInfo::markupInFileTextsShownAsText()
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     const QList<QLabel *> values
-        = {info.ui.lblName, info.ui.lblDate, info.ui.lblModel, info.ui.lblCompany, info.ui.lblPath};
+        = {vlFormChild<QLabel>(&info, "lblName"), vlFormChild<QLabel>(&info, "lblDate"),
+           vlFormChild<QLabel>(&info, "lblModel"), vlFormChild<QLabel>(&info, "lblCompany"),
+           vlFormChild<QLabel>(&info, "lblPath")};
     for (QLabel *label : values) {
         QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
         QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));
