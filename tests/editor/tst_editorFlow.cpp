@@ -7,13 +7,16 @@
 #include "photos/vlFileNodeUI.h"
 #include "ui/vlMainWnd.h"
 #include "vlEditorTestKit.h"
+#include "vlFormChild.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,8 +63,8 @@ void tst_editorFlow::editThenUpload()
             [](QWidget *text) {
                 auto *dialog = qobject_cast<vlAddText *>(text);
                 QVERIFY(dialog);
-                dialog->ui.cbxSize->setCurrentText(u"36"_s);
-                QTest::keyClicks(dialog->ui.textEdit, u"Beach"_s);
+                vlFormChild<QComboBox>(dialog, "cbxSize")->setCurrentText(u"36"_s);
+                QTest::keyClicks(vlFormChild<QPlainTextEdit>(dialog, "textEdit"), u"Beach"_s);
                 QVERIFY(vlModalDriver::clickButton(dialog, u"btnOk"_s));
             },
             10000, editor);

@@ -9,9 +9,12 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageThreads.h"
 #include "vlEditorTestKit.h"
+#include "vlFormChild.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -142,12 +145,12 @@ void tst_vlCavas::formAndTitle()
     auto ed = open(u"a.jpg"_s);
     QVERIFY(ed);
     QCOMPARE(ed->objectName(), u"vlCavasClass"_s);
-    QCOMPARE(ed->ui.title->title(),
+    QCOMPARE(vlFormChild<vlTitleBar>(ed.get(), "title")->title(),
              u"Hi,demoWelcome to use "_s + vlServerSettings::siteDomain() + u" photograph editer"_s);
-    QCOMPARE(ed->ui.comboBox->isVisible(), false);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->isVisible(), false);
     QStringList entries;
-    for (int i = 0; i < ed->ui.comboBox->count(); ++i)
-        entries << ed->ui.comboBox->itemText(i);
+    for (int i = 0; i < vlFormChild<QComboBox>(ed.get(), "comboBox")->count(); ++i)
+        entries << vlFormChild<QComboBox>(ed.get(), "comboBox")->itemText(i);
     QCOMPARE(
         entries,
         QStringList({u"Fit"_s, u"10%"_s, u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s, u"200%"_s}));
@@ -173,7 +176,7 @@ void tst_vlCavas::fitNeverEnlarges()
     QFETCH(QSize, photo);
     auto ed = open(u"p.jpg"_s, photo.width(), photo.height());
     QVERIFY(ed && ed->hasPhoto());
-    const QSize box = ed->ui.view->viewport()->size();
+    const QSize box = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport()->size();
     const double s = ed->scene()->photoScaleX();
     if (photo.width() < box.width() && photo.height() < box.height()) {
         QCOMPARE(s, 1.0);
@@ -187,7 +190,7 @@ void tst_vlCavas::fitNeverEnlarges()
     ed->scene()->setZoom(0.5, 0.5);
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnAdapt"_s));
     QCOMPARE(ed->scene()->photoScaleX(), s);
-    QCOMPARE(ed->ui.comboBox->currentText(), u"Fit"_s);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->currentText(), u"Fit"_s);
 }
 
 void tst_vlCavas::zoomSteps_data()
@@ -215,7 +218,7 @@ void tst_vlCavas::zoomSteps()
         QVERIFY(vlModalDriver::clickButton(ed.get(), clicks > 0 ? u"btnBig"_s : u"btnSmall"_s));
     QVERIFY(qAbs(ed->scene()->photoScaleX() - expected) < 1e-6);
     QVERIFY(qAbs(ed->scene()->photoScaleY() - expected) < 1e-6);
-    QCOMPARE(ed->ui.comboBox->currentText(), text);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->currentText(), text);
     // The scene is the zoomed photo.
     QCOMPARE(ed->scene()->sceneRect().width(), std::trunc(400 * ed->scene()->photoScaleX()));
 }
@@ -234,7 +237,7 @@ void tst_vlCavas::quarterTurns()
     QFETCH(QList<int>, angles);
     auto ed = open(u"t.jpg"_s, 1600, 800);
     QVERIFY(ed);
-    const QSize box = ed->ui.view->viewport()->size();
+    const QSize box = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport()->size();
     for (int angle : angles) {
         QVERIFY(vlModalDriver::clickButton(ed.get(), button));
         QCOMPARE(ed->scene()->photoAngle(), angle);
@@ -252,7 +255,7 @@ void tst_vlCavas::zoomTextSurvivesATurn()
 {
     auto ed = open(u"t.jpg"_s);
     QVERIFY(ed);
-    ed->ui.comboBox->setCurrentIndex(6); // "150%"
+    vlFormChild<QComboBox>(ed.get(), "comboBox")->setCurrentIndex(6); // "150%"
     QCOMPARE(ed->scene()->photoScaleX(), 1.5);
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRight"_s));
     QCOMPARE(ed->scene()->photoScaleX(), 1.5);
@@ -291,8 +294,9 @@ void tst_vlCavas::overlayDraggedToTheCorner()
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnBig"_s));
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnBig"_s));
     // Drag it with the mouse until its corner is on the photo's corner.
-    QWidget *viewport = ed->ui.view->viewport();
-    const QPoint from = ed->ui.view->mapFromScene(sticker->sceneBoundingRect().center());
+    QWidget *viewport = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport();
+    const QPoint from
+        = vlFormChild<vlCanvasView>(ed.get(), "view")->mapFromScene(sticker->sceneBoundingRect().center());
     const QPointF delta = ed->scene()->photoItem()->sceneBoundingRect().topLeft() - sticker->scenePos();
     const QPoint to = from + delta.toPoint();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
@@ -331,29 +335,37 @@ void tst_vlCavas::overlayControls()
     // Larger than the view, so the photo is shown below 100 %.
     auto ed = open(u"o.jpg"_s, 1600, 1200);
     QVERIFY(ed);
-    QVERIFY(!ed->ui.sbxScale->isVisible());
+    auto *scale = vlFormChild<QSpinBox>(ed.get(), "sbxScale");
+    auto *angle = vlFormChild<QSpinBox>(ed.get(), "sbxAngle");
+    QVERIFY(!scale->isVisible());
     ed->slot_addElement(stickerFile());
     QGraphicsItem *sticker = onlyOverlay(ed->scene());
     auto *base = asBaseItem(sticker);
     QVERIFY(ed->scene()->photoScaleX() < 0.9);
-    QVERIFY(ed->ui.sbxScale->isVisible() && ed->ui.sbxAngle->isVisible());
-    QCOMPARE(ed->ui.sbxScale->value(), 100);
-    QCOMPARE(ed->ui.sbxAngle->value(), 0);
-    QCOMPARE(ed->ui.sbxScale->minimum(), 10);
-    QCOMPARE(ed->ui.sbxScale->maximum(), 400);
-    QCOMPARE(ed->ui.sbxAngle->minimum(), -180);
-    QCOMPARE(ed->ui.sbxAngle->maximum(), 180);
-    ed->ui.sbxScale->setValue(200);
-    QCOMPARE(base->itemScaleX(), 2 * ed->scene()->photoScaleX());
-    ed->ui.sbxAngle->setValue(45);
+    QVERIFY(scale->isVisible() && angle->isVisible());
+    // A sticker starts at its own size on screen; the size box counts from there.
+    QCOMPARE(base->itemScaleX(), 1.0);
+    QCOMPARE(scale->value(), 100);
+    QCOMPARE(angle->value(), 0);
+    QCOMPARE(scale->minimum(), 10);
+    QCOMPARE(scale->maximum(), 400);
+    QCOMPARE(angle->minimum(), -180);
+    QCOMPARE(angle->maximum(), 180);
+    const QPointF centre = sticker->sceneBoundingRect().center();
+    scale->setValue(200);
+    QCOMPARE(base->itemScaleX(), 2.0);
+    angle->setValue(45);
     QCOMPARE(base->itemAngle(), 45);
+    // Both about the sticker's own centre.
+    const QPointF after = sticker->sceneBoundingRect().center();
+    QVERIFY(qAbs(after.x() - centre.x()) < 0.5 && qAbs(after.y() - centre.y()) < 0.5);
     ed->scene()->clearSelection();
-    QVERIFY(!ed->ui.sbxScale->isVisible());
+    QVERIFY(!scale->isVisible());
     sticker->setSelected(true);
-    QCOMPARE(ed->ui.sbxScale->value(), 200);
-    QCOMPARE(ed->ui.sbxAngle->value(), 45);
+    QCOMPARE(scale->value(), 200);
+    QCOMPARE(angle->value(), 45);
     // The Delete key removes the selected overlay, never the photo.
-    QTest::keyClick(ed->ui.view, Qt::Key_Delete);
+    QTest::keyClick(vlFormChild<vlCanvasView>(ed.get(), "view"), Qt::Key_Delete);
     QCOMPARE(ed->scene()->items().size(), 1);
     QVERIFY(ed->scene()->hasPhoto());
 }
@@ -371,7 +383,9 @@ void tst_vlCavas::stickerFromTheLibrary()
     QTRY_VERIFY(library->isVisible());
     // Shown without modality, centred over the view and 50 pixels below its top.
     QVERIFY(!library->isModal());
-    const QPoint viewTop = ed->ui.view->mapToGlobal(QPoint(ed->ui.view->width() / 2, 0));
+    const QPoint viewTop
+        = vlFormChild<vlCanvasView>(ed.get(), "view")
+              ->mapToGlobal(QPoint(vlFormChild<vlCanvasView>(ed.get(), "view")->width() / 2, 0));
     QCOMPARE(library->x(), viewTop.x() - library->width() / 2);
     QCOMPARE(library->y(), viewTop.y() + 50);
 
@@ -404,7 +418,7 @@ void tst_vlCavas::tooSmallForThePrintSize()
     vlModalDriver driver;
     driver.whenModal([&](QWidget *razor) {
         tip = razor->findChild<QLabel *>(u"lblTips"_s)->text();
-        status = ed->ui.lblNotice->text();
+        status = vlFormChild<QLabel>(ed.get(), "lblNotice")->text();
         vlModalDriver::clickButton(razor, u"btnCancel"_s);
     });
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRazor"_s));
@@ -576,7 +590,7 @@ void tst_vlCavas::undecodablePhoto()
     QVERIFY(openAndWait(&ed));
     QVERIFY(ed.photoUnusable());
     QVERIFY(!ed.hasPhoto());
-    QVERIFY(!ed.ui.lblNotice->text().isEmpty());
+    QVERIFY(!vlFormChild<QLabel>(&ed, "lblNotice")->text().isEmpty());
     for (const char *b : {"btnBig", "btnSmall", "btnAdapt", "btnLeft", "btnRight", "btnOk"})
         QVERIFY(vlModalDriver::clickButton(&ed, QLatin1String(b)));
     ed.slot_addText(u"x"_s, QFont(), kRed);
