@@ -10,6 +10,7 @@
 #include "vlFormChild.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
+#include "widgets/vlPushButton.h"
 
 #include <QComboBox>
 #include <QEnterEvent>
@@ -73,10 +74,12 @@ void tst_editorFlow::editThenUpload()
         QVERIFY(vlModalDriver::clickButton(editor, u"btnOk"_s)); // saves and closes
         edited = true;
     });
-    // The pointer over the photo shows its buttons; then its edit button.
-    QTRY_VERIFY(node->widget());
+    // As a user does: wait for the photo to be shown in the list, point at it,
+    // wait for its buttons to show, then press its edit button.
+    QTRY_VERIFY(node->widget() && node->widget()->isVisible());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(node->widget(), &enter);
+    QTRY_VERIFY(vlFormChild<vlPushButton>(node->widget(), "editButton")->isVisible());
     QVERIFY(vlModalDriver::clickButton(node->widget(), u"editButton"_s));
     QVERIFY(edited);
 

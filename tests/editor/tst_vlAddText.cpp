@@ -59,6 +59,7 @@ class tst_vlAddText : public QObject
     Q_OBJECT
 private slots:
     void opensAt16AndSendsYellow();
+    void previewShowsTheColourOkSends();
     void formatAppliesToAllText_data();
     void formatAppliesToAllText();
     void pickedColourHoldsForNewTyping();
@@ -83,6 +84,21 @@ void tst_vlAddText::opensAt16AndSendsYellow()
     QCOMPARE(sent.at(0).at(1).value<QFont>().pointSize(), 16);
     QCOMPARE(sent.at(0).at(2).value<QColor>(), QColor(Qt::yellow));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void tst_vlAddText::previewShowsTheColourOkSends()
+{
+    // Yellow on the button, yellow in the preview, yellow on the photo.
+    vlAddText dialog;
+    dialog.show();
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hi"_s);
+    const QList<QTextCharFormat> all = formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"));
+    QCOMPARE(all.size(), 2);
+    for (const QTextCharFormat &f : all)
+        QCOMPARE(f.foreground().color(), QColor(Qt::yellow));
+    QSignalSpy sent(&dialog, &vlAddText::sig_addText);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
+    QCOMPARE(sent.at(0).at(2).value<QColor>(), QColor(Qt::yellow));
 }
 
 void tst_vlAddText::formatAppliesToAllText_data()

@@ -28,7 +28,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <libexif/exif-data.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace vlEditorTestKit;
@@ -63,6 +67,47 @@ void placeOver(vlCanvasScene *scene, QGraphicsItem *item, const QPointF &at)
         = shown.topLeft() + QPointF(at.x() * shown.width() / s.width(), at.y() * shown.height() / s.height());
     item->setPos(item->pos() + wanted - item->scenePos());
 }
+
+// The thumbnail an EXIF reader finds in a JPEG (libexif, as file managers use it).
+QByteArray exifThumbnail(const QByteArray &jpeg)
+{
+    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                             unsigned(jpeg.size()));
+    if (!data)
+        return {};
+    const QByteArray thumbnail = data->data && data->size
+        ? QByteArray(reinterpret_cast<const char *>(data->data), qsizetype(data->size))
+        : QByteArray();
+    exif_data_unref(data);
+    return thumbnail;
+}
+
+// A file size limit for this process while it lives (writes past it fail
+// with EFBIG instead of raising SIGXFSZ); the previous limit comes back after.
+class vlFileSizeLimit
+{
+public:
+    explicit vlFileSizeLimit(rlim_t bytes)
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        m_set = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~vlFileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+    void (*m_oldSignal)(int) = nullptr;
+};
 
 QGraphicsItem *onlyOverlay(vlCanvasScene *scene)
 {
@@ -105,6 +150,9 @@ private slots:
     void save();
     void sameNamesGetTwoCopies();
     void failedWriteKeepsThePhoto();
+    void writeFailingPartWayLeavesNothing();
+    void editedCopyDropsTheOldThumbnail_data();
+    void editedCopyDropsTheOldThumbnail();
     void undecodablePhoto();
     void lateArrivalKeepsTheWork();
     void closingDropsTheFullSizeRequest();
@@ -502,6 +550,10 @@ void tst_vlCavas::save_data()
     QTest::newRow("900 KB: quality 100") << u"IMG_0001.JPG"_s << qint64(900 * 1024) << true << u"IMG_0001"_s;
     QTest::newRow("3 MB: quality 80")
         << u"IMG_0002.JPG"_s << qint64(3 * 1024 * 1024) << false << u"IMG_0002"_s;
+    QTest::newRow("exactly 1,048,576 bytes: quality 100")
+        << u"IMG_0003.JPG"_s << qint64(1048576) << true << u"IMG_0003"_s;
+    QTest::newRow("1,048,577 bytes: quality 80")
+        << u"IMG_0004.JPG"_s << qint64(1048577) << false << u"IMG_0004"_s;
     QTest::newRow("archive.tar.gz") << u"archive.tar.gz"_s << qint64(0) << true << u"archive.tar"_s;
 }
 
@@ -514,6 +566,8 @@ void tst_vlCavas::save()
     auto ed = open(u"photos/"_s + name, 64, 48, kGrey, size);
     QVERIFY(ed);
     vlFileNode *node = ed->node();
+    if (size > 0)
+        QCOMPARE(node->fileSize(), size);
     QTRY_VERIFY(!node->thumbnail().isNull());
     QCOMPARE(node->thumbnail().size(), QSize(64, 48));
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRight"_s));
@@ -579,6 +633,71 @@ void tst_vlCavas::failedWriteKeepsThePhoto()
     QVERIFY(!ed->isVisible());
     QVERIFY(node->absoluteFilePath() != before);
     QCOMPARE(QDir(m_dir->filePath(u"TempImages"_s)).entryList(QDir::Files).size(), 1);
+}
+
+void tst_vlCavas::writeFailingPartWayLeavesNothing()
+{
+    // The disk fills while the copy is written: a file size limit well below
+    // the copy's size makes the write fail part-way, as a full disk does.
+    auto ed = open(u"w.jpg"_s, 640, 480, kGrey);
+    QVERIFY(ed);
+    vlFileNode *node = ed->node();
+    const QString before = node->absoluteFilePath();
+    ed->slot_addText(u"kept"_s, QFont(), kRed);
+    QVERIFY(QDir().mkpath(u"TempImages"_s));
+    QString told;
+    vlModalDriver driver;
+    driver.answerMessageBox(u"btnOK"_s, &told);
+    {
+        vlFileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnOk"_s));
+    }
+    QTRY_VERIFY(!told.isEmpty());
+    // No partial file, the photo as it was, the work still open.
+    QCOMPARE(QDir(m_dir->filePath(u"TempImages"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(ed->isVisible());
+    QCOMPARE(node->absoluteFilePath(), before);
+    QCOMPARE(ed->scene()->overlays().size(), 1);
+    QVERIFY(ed->hasChanges());
+    // With room again, the same work is saved whole.
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnOk"_s));
+    QVERIFY(!ed->isVisible());
+    QCOMPARE(QImage(node->absoluteFilePath()).size(), QSize(640, 480));
+}
+
+void tst_vlCavas::editedCopyDropsTheOldThumbnail_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("upright") << 1;
+    QTest::newRow("orientation 6 (turned in the file)") << 6;
+}
+
+void tst_vlCavas::editedCopyDropsTheOldThumbnail()
+{
+    QFETCH(int, orientation);
+    // The camera's thumbnail in IFD1 shows the picture before the edit.
+    QImage thumb(16, 12, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const QByteArray thumbnail = vlTestJpeg::encode(thumb, 80);
+    const vlTestJpeg::Exif exif {u"Velmora"_s, u"Velmora Cam"_s, u"2012:07:10 10:20:30"_s};
+    const QImage upright = vlTestJpeg::quarters(80, 60);
+    const QByteArray photo = vlTestJpeg::withSegment(
+        vlTestJpeg::encode(vlTestJpeg::storedForOrientation(upright, orientation), 95),
+        vlTestJpeg::exifSegmentWithThumbnail(exif, orientation, thumbnail));
+    QCOMPARE(exifThumbnail(photo), thumbnail); // what a file manager would show
+    vlFileNode *node = addPhoto(m_list.get(), writePhoto(u"t.jpg"_s, photo));
+    QVERIFY(node);
+    vlCavas ed(node, nullptr);
+    QVERIFY(openAndWait(&ed));
+    QVERIFY(vlModalDriver::clickButton(&ed, u"btnRight"_s));
+    QVERIFY(vlModalDriver::clickButton(&ed, u"btnOk"_s));
+    const QByteArray copy = fileBytes(node->absoluteFilePath());
+    // No thumbnail of the old picture; the camera's texts are still there.
+    QCOMPARE(exifThumbnail(copy), QByteArray());
+    QVERIFY(copy.contains("2012:07:10 10:20:30"));
+    QVERIFY(copy.contains("Velmora Cam"));
+    QCOMPARE(QImage(node->absoluteFilePath()).size(), QSize(60, 80));
 }
 
 void tst_vlCavas::undecodablePhoto()
