@@ -92,8 +92,8 @@ vlJpegScanReader::Result vlJpegScanReader::read(QByteArrayView jpeg, const QSize
                                                 const std::atomic_bool *cancel, QImage *out)
 {
     *out = QImage();
-    if (jpeg.size() < 4 || isCancelled(cancel))
-        return isCancelled(cancel) ? Result::Cancelled : Result::Failed;
+    if (jpeg.size() < 4)
+        return Result::Failed;
     jpeg_decompress_struct cinfo {};
     Context context {};
     context.cancel = cancel;

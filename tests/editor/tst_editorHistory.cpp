@@ -143,8 +143,10 @@ void tst_editorHistory::undoRestoresThePicture()
     QVERIFY(ed);
     vlCanvasScene *scene = ed->scene();
     vlModalDriver driver;
-    // Changes to an overlay need one first: a caption, itself undoable.
-    if (change.startsWith(u"overlay"_s) || change == u"caption changed"_s) {
+    // Changes to an overlay need one first: a caption, itself undoable. A
+    // turn and a crop carry one along, away from the middle.
+    const bool carried = change == u"turn right"_s || change == u"crop"_s;
+    if (change.startsWith(u"overlay"_s) || change == u"caption changed"_s || carried) {
         QFont font(u"DejaVu Sans"_s);
         font.setPointSize(20);
         if (change == u"caption changed"_s)
@@ -152,6 +154,8 @@ void tst_editorHistory::undoRestoresThePicture()
         else
             ed->slot_addElement(stickerFile());
         QVERIFY(newestOverlay(scene));
+        if (carried)
+            newestOverlay(scene)->moveBy(-150, -100);
     }
     const bool changedBefore = ed->hasChanges();
     const QImage before = scene->composeImage();
