@@ -91,6 +91,8 @@ void tst_vlAddText::previewShowsTheColourOkSends()
     // Yellow on the button, yellow in the preview, yellow on the photo.
     vlAddText dialog;
     dialog.show();
+    QCOMPARE(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")->currentCharFormat().foreground().color(),
+             QColor(Qt::yellow));
     QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hi"_s);
     const QList<QTextCharFormat> all = formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"));
     QCOMPARE(all.size(), 2);
@@ -184,6 +186,8 @@ void tst_vlAddText::cancelledPickKeepsTheColour()
 {
     vlAddText dialog;
     dialog.show();
+    QCOMPARE(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")->currentCharFormat().foreground().color(),
+             QColor(Qt::yellow));
     QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hi"_s);
     QSignalSpy sent(&dialog, &vlAddText::sig_addText);
     vlModalDriver driver;
