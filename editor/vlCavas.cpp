@@ -5,14 +5,10 @@
 #include "app/vlServerSettings.h"
 #include "editor/vlAddText.h"
 #include "editor/vlCanvasScene.h"
-#include "editor/vlCaptionCommand.h"
 #include "editor/vlCloseQuestion.h"
 #include "editor/vlEditHistory.h"
 #include "editor/vlEditedCopy.h"
-#include "editor/vlImageItem.h"
-#include "editor/vlOverlayPresenceCommand.h"
-#include "editor/vlOverlayStateCommand.h"
-#include "editor/vlTextItem.h"
+#include "editor/vlOverlayTools.h"
 #include "editor/vlTurnCommand.h"
 #include "editor/vlZoomControl.h"
 #include "elements/vlAddElement.h"
@@ -73,11 +69,13 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
             setStatusText(QString());
         }
     });
-    connect(m_history->stack(), &QUndoStack::indexChanged, this, &vlCavas::slot_selectChanged);
 
     m_zoom = std::make_unique<vlZoomControl>(m_scene, m_ui->view, m_ui->comboBox);
+    m_overlays = new vlOverlayTools(m_scene, m_ui->view, m_ui->lblScale, m_ui->sbxScale, m_ui->lblAngle,
+                                    m_ui->sbxAngle, this);
     connect(m_ui->comboBox, &QComboBox::currentIndexChanged, this, &vlCavas::slot_scaleChanged);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &vlCavas::slot_selectChanged);
+    connect(m_history->stack(), &QUndoStack::indexChanged, this, &vlCavas::slot_selectChanged);
     setUpButtons();
     m_ui->label->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_display")));
     m_ui->label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_modify")));
@@ -410,46 +408,16 @@ void vlCavas::closeAsked()
 
 // --- overlays ----------------------------------------------------------------------
 
-void vlCavas::addOverlay(QGraphicsItem *item)
-{
-    item->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
-    item->setCursor(Qt::SizeAllCursor);
-    // It starts at its own size on screen, whatever the zoom: a caption of 16
-    // points reads as 16 points, and the saved picture keeps that proportion.
-    vlBaseItem *base = asBaseItem(item);
-    base->setItemScale(1.0, 1.0);
-    base->setPlacedScale(1.0 / m_scene->photoScaleX());
-    m_scene->push(new vlOverlayPresenceCommand(m_scene, {item}, true));
-    m_scene->clearSelection();
-    item->setSelected(true);
-}
-
 void vlCavas::slot_addText(const QString &text, const QFont &f, const QColor &color)
 {
-    if (!hasPhoto())
-        return;
-    auto *item = new vlTextItem(text);
-    item->setFont(f);
-    item->setDefaultTextColor(color);
-    item->setPos(0, 0);
-    item->setZValue(vlBaseItem::nextZ());
-    connect(item, &vlTextItem::sig_editRequested, this, &vlCavas::editCaption);
-    addOverlay(item);
+    if (hasPhoto())
+        m_overlays->addText(text, f, color);
 }
 
 void vlCavas::slot_addElement(const QString &path)
 {
-    if (!hasPhoto())
-        return;
-    auto *item = new vlImageItem;
-    if (!item->loadImage(path)) {
-        delete item;
+    if (hasPhoto() && !m_overlays->addSticker(path))
         vlMessageBox::tell(this, tr("The sticker could not be read."));
-        return;
-    }
-    const QSize s = item->orientedSize();
-    item->setPos(-(s.width() / 2), -(s.height() / 2));
-    addOverlay(item);
 }
 
 void vlCavas::on_btnAddText_clicked()
@@ -463,16 +431,7 @@ void vlCavas::on_btnAddText_clicked()
 
 void vlCavas::editCaption(vlTextItem *caption)
 {
-    if (!caption || caption->scene() != m_scene || m_scene->isCropping())
-        return;
-    const vlCaptionCommand::Caption before = vlCaptionCommand::captionOf(caption);
-    vlAddText dialog(m_ui->view);
-    dialog.setCaption(before.text, before.font, before.colour);
-    connect(&dialog, &vlAddText::sig_addText, this,
-            [this, caption, before](const QString &text, const QFont &f, const QColor &color) {
-                m_scene->push(new vlCaptionCommand(m_scene, caption, before, {text, f, color}));
-            });
-    dialog.exec();
+    m_overlays->editCaption(caption);
 }
 
 void vlCavas::on_btnAddElement_clicked()
@@ -497,47 +456,15 @@ void vlCavas::on_btnRedEyes_clicked() { }
 
 void vlCavas::slot_valueChanged(int value)
 {
-    QGraphicsItem *item = m_scene->selectedOverlayItem();
-    if (!item)
-        return;
-    // Turned about its own centre; the step records where that left it.
-    const vlOverlayState before = m_scene->overlayState(item);
-    asBaseItem(item)->setItemAngle(value);
-    const vlOverlayState after = m_scene->overlayState(item);
-    m_scene->push(new vlOverlayStateCommand(m_scene, {{item, before, after}}, vlOverlayStateCommand::Rotate));
+    m_overlays->setSelectedAngle(value);
 }
 
 void vlCavas::slot_elementScaleChanged(int value)
 {
-    // Sizes count against the size the overlay was placed at.
-    QGraphicsItem *item = m_scene->selectedOverlayItem();
-    if (!item)
-        return;
-    // Scaled about its own centre; the step records where that left it.
-    vlBaseItem *base = asBaseItem(item);
-    const vlOverlayState before = m_scene->overlayState(item);
-    const double s = value / 100.0 * base->placedScale();
-    base->setItemScale(s * m_scene->photoScaleX(), s * m_scene->photoScaleY());
-    const vlOverlayState after = m_scene->overlayState(item);
-    m_scene->push(new vlOverlayStateCommand(m_scene, {{item, before, after}}, vlOverlayStateCommand::Resize));
+    m_overlays->setSelectedSize(value);
 }
 
 void vlCavas::slot_selectChanged()
 {
-    vlBaseItem *overlay = m_scene->selectedOverlay();
-    for (QWidget *w : {static_cast<QWidget *>(m_ui->lblScale), static_cast<QWidget *>(m_ui->sbxScale),
-                       static_cast<QWidget *>(m_ui->lblAngle), static_cast<QWidget *>(m_ui->sbxAngle)})
-        w->setVisible(overlay != nullptr);
-    if (!overlay)
-        return;
-    const QSignalBlocker blockScale(m_ui->sbxScale);
-    const QSignalBlocker blockAngle(m_ui->sbxAngle);
-    const double relative = overlay->itemScaleX() / m_scene->photoScaleX();
-    m_ui->sbxScale->setValue(qRound(relative / overlay->placedScale() * 100.0));
-    int angle = overlay->itemAngle();
-    if (angle > 180)
-        angle -= 360;
-    else if (angle < -180)
-        angle += 360;
-    m_ui->sbxAngle->setValue(angle);
+    m_overlays->showSelected();
 }

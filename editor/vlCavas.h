@@ -11,12 +11,12 @@
 namespace Ui {
 class vlCavasClass;
 }
-class QGraphicsItem;
 class QSizeGrip;
 class vlAddElement;
 class vlCanvasScene;
 class vlEditHistory;
 class vlFileNode;
+class vlOverlayTools;
 class vlTextItem;
 class vlZoomControl;
 
@@ -96,7 +96,6 @@ protected:
 
 private:
     void setUpButtons();
-    void addOverlay(QGraphicsItem *item);
     void showNotice();
     void save();
     // Cancel outside a crop: closes, asking first when there are changes.
@@ -111,6 +110,7 @@ private:
     vlCanvasScene *m_scene = nullptr;
     vlEditHistory *m_history = nullptr;
     std::unique_ptr<vlZoomControl> m_zoom;
+    vlOverlayTools *m_overlays = nullptr;
     vlAddElement *m_addElement = nullptr;
     QSizeGrip *m_grip = nullptr;
     bool m_installed = false;
