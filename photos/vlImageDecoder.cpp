@@ -233,12 +233,13 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
             return out;
     }
 
-    // A full-size decode can take a second; it reads through a device that
-    // ends the data when the decode is cancelled. Thumbnails are short enough
-    // to run to their end; views read JPEGs by scan lines (below).
+    // A full-size decode can take a second, and a view must not wait for a
+    // picture nobody looks at any more: they read through a device that ends
+    // the data when the decode is cancelled (views read JPEGs by scan lines
+    // besides, below). Thumbnails are short enough to run to their end.
     CancellableDevice cancellable(&memory, cancel);
     QIODevice *device = &memory;
-    if (!box.isValid()) {
+    if (!box.isValid() || byScanLines) {
         cancellable.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         device = &cancellable;
     }
