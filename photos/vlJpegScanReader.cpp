@@ -81,8 +81,9 @@ vlJpegScanReader::Result decompress(jpeg_decompress_struct *cinfo, Context *cont
         JSAMPROW row = out->scanLine(int(cinfo->output_scanline));
         jpeg_read_scanlines(cinfo, &row, 1);
     }
-    // What follows the last line (a second image, padding) is not read.
-    jpeg_abort_decompress(cinfo);
+    // The rest of the file up to its end marker, as the image plugin reads it:
+    // a file whose structure breaks after the picture fails here as there.
+    jpeg_finish_decompress(cinfo);
     return vlJpegScanReader::Result::Read;
 }
 

@@ -40,6 +40,7 @@ private slots:
     void viewDecodeMatchesTheThumbnailDecode();
     void scanLineReaderStopsOnCancel_data();
     void scanLineReaderStopsOnCancel();
+    void brokenAfterThePictureIsRefusedByBoth();
 
 private:
     QString writeJpeg(const QString &name, const QByteArray &bytes)
@@ -321,6 +322,21 @@ void tst_vlImageDecoder::scanLineReaderStopsOnCancel()
     QVERIFY(out.isNull());
     QCOMPARE(vlJpegScanReader::read("not a picture", QSize(10, 10), &never, &out),
              vlJpegScanReader::Result::Failed);
+}
+
+void tst_vlImageDecoder::brokenAfterThePictureIsRefusedByBoth()
+{
+    // A second frame header after the scan (found by fuzzing): the image
+    // plugin refuses the file, and the slideshow's reader does the same.
+    QByteArray bytes = vlTestJpeg::jpeg(24, 16);
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0 && bytes.endsWith("\xFF\xD9"));
+    const int length = (quint8(bytes.at(sof + 2)) << 8) | quint8(bytes.at(sof + 3));
+    bytes.insert(bytes.size() - 2, bytes.mid(sof, 2 + length));
+    const QString path = writeJpeg(QStringLiteral("twice.jpg"), bytes);
+    const std::atomic_bool never {false};
+    QVERIFY(decodeImage(path, 160, 120).isNull());
+    QVERIFY(decodeImageForView(path, 160, 120, &never).isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_vlImageDecoder)
