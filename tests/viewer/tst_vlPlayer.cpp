@@ -43,13 +43,18 @@ QImage grabbed(QWidget *w)
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// A JPEG of noise: slow to decode, as a large photo of fine detail is.
-QByteArray noiseJpeg(int width, int height)
+// A 27-megapixel JPEG of noise: slow to decode, as a large photo of fine
+// detail is. Made once for the tests that need it (encoding it takes seconds).
+const QByteArray &bigNoiseJpeg()
 {
-    QImage noise(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), width);
-    return vlTestJpeg::encode(noise, 90);
+    static const QByteArray bytes = [] {
+        QImage noise(6000, 4500, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)),
+                                                  noise.width());
+        return vlTestJpeg::encode(noise, 90);
+    }();
+    return bytes;
 }
 
 } // namespace
@@ -354,7 +359,7 @@ void tst_vlPlayer::newerStepAbandonsTheDecode()
 {
     // A large photo of noise takes a while to decode; the next step comes first.
     const QString big = work->filePath(QStringLiteral("noise.jpg"));
-    QVERIFY(vlTestJpeg::write(big, noiseJpeg(6000, 4500)));
+    QVERIFY(vlTestJpeg::write(big, bigNoiseJpeg()));
     vlPaintWnd area;
     area.resize(1280, 900);
     area.show();
@@ -379,7 +384,7 @@ void tst_vlPlayer::closingDuringADecode()
     // given up, not waited for (the time it takes is measured by the viewer
     // benchmark as viewer-close-during-decode-ratio).
     const QString big = work->filePath(QStringLiteral("noise.jpg"));
-    QVERIFY(vlTestJpeg::write(big, noiseJpeg(6000, 4500)));
+    QVERIFY(vlTestJpeg::write(big, bigNoiseJpeg()));
     list->addFiles({QFileInfo(big)}, false);
     auto player = makePlayer();
     QTest::keyClick(player.get(), Qt::Key_End);
