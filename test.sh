@@ -18,6 +18,9 @@ debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAG
 echo "== format check"
 ./scripts/format-check || status=1
 
+echo "== layers and sizes"
+./scripts/check-layers || status=1
+
 echo "== build and test (plain)"
 ./scripts/build build-test "${debug_flags[@]}" -DVELMORA_SANITIZE=OFF -DVELMORA_WERROR=ON
 (cd build-test && ctest --output-on-failure -j "$jobs") || status=1

@@ -1,4 +1,4 @@
-#include "app/vlProgram.h"
+#include "ui/vlProgram.h"
 
 int main(int argc, char *argv[])
 {

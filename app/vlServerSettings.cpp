@@ -66,3 +66,10 @@ QString vlServerSettings::updatePassword()
 {
     return value("updatePassword", QString());
 }
+
+qint64 vlServerSettings::updateMaxBytes()
+{
+    bool ok = false;
+    const qint64 v = value("updateMaxBytes", QString()).trimmed().toLongLong(&ok);
+    return ok && v > 0 ? v : defaultUpdateMaxBytes;
+}

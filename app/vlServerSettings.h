@@ -15,10 +15,14 @@ public:
     static int updatePort(); // port of the FTP update server, 21 when none is given
     static QString updateUser();
     static QString updatePassword();
+    // The most one update may fetch, in bytes: a listing whose files add up to
+    // more is refused. A missing, unreadable or non-positive value gives the default.
+    static qint64 updateMaxBytes();
 
     static QString defaultSiteHost() { return QStringLiteral("127.0.0.1:8765"); }
     static QString defaultStorageApiHost() { return QStringLiteral("v0.api.upyun.com"); }
     static QString defaultUpdateHost() { return QStringLiteral("127.0.0.1:2121"); }
+    static constexpr qint64 defaultUpdateMaxBytes = 200 * 1024 * 1024;
 
 private:
     static QString value(const char *key, const QString &defaultValue);

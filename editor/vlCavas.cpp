@@ -15,6 +15,7 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageThreads.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -77,8 +78,10 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &vlCavas::slot_selectChanged);
     connect(m_history->stack(), &QUndoStack::indexChanged, this, &vlCavas::slot_selectChanged);
     setUpButtons();
-    m_ui->label->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_display")));
-    m_ui->label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_modify")));
+    m_ui->label->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_display"), devicePixelRatioF()));
+    m_ui->label_2->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_modify"), devicePixelRatioF()));
     m_ui->comboBox->setVisible(false);
     m_ui->lblNotice->setTextFormat(Qt::PlainText);
     m_ui->lblNotice->setStyleSheet(QStringLiteral("color: rgb(200, 40, 30);"));

@@ -1,8 +1,10 @@
 #include "elements/vlAddElement.h"
 
+#include "app/vlErrorLog.h"
 #include "elements/vlElementIcons.h"
 #include "ui_vlAddElement.h"
 #include "update/vlUpdate.h"
+#include "update/vlUpdateSwap.h"
 
 #include <QDate>
 #include <QDir>
@@ -79,6 +81,7 @@ vlAddElement::vlAddElement(QWidget *parent)
     connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlAddElement::on_btnCancel_clicked);
     connect(m_icons, &vlElementIcons::sig_icon, this, &vlAddElement::slot_icon);
 
+    recoverUpdates();
     loadTypes();
 }
 
@@ -103,6 +106,23 @@ void vlAddElement::showOver(QWidget *view)
     show();
     raise();
     activateWindow();
+}
+
+void vlAddElement::recoverUpdates()
+{
+    // Only this dialog reads the type folders, so an update the program did
+    // not live to finish is finished or undone here, before any type is shown;
+    // a type that such an update had made and left empty goes, as after a
+    // failed update.
+    const QDir root(elementsFolder());
+    for (const QString &type : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QStringList lines = vlUpdateSwap::recover(root.filePath(type));
+        if (lines.isEmpty())
+            continue;
+        for (const QString &line : lines)
+            vlErrorLog::instance().writeLine(line);
+        root.rmdir(type); // only when it is empty
+    }
 }
 
 void vlAddElement::loadTypes(const QString &select)

@@ -62,6 +62,8 @@ private:
     void on_btnOK_clicked();
     void on_btnCancel_clicked();
 
+    // Finishes or undoes updates of the type folders that a crash cut short.
+    void recoverUpdates();
     void loadTypes(const QString &select = QString());
     QListWidgetItem *makeItem(const QString &path);
     void slot_icon(const QString &path, const QImage &image);

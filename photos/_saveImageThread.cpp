@@ -81,24 +81,37 @@ void _saveImageThread::run()
     work(0);
 }
 
+bool _saveImageThread::takeNext(vlFileNode **node)
+{
+    queue.removeIf([](const QPointer<vlFileNode> &p) { return p.isNull(); });
+    // A photo whose cancelled preparation is still ending in another worker
+    // waits in the queue for it; dropping it would leave it unprepared and the
+    // run without an end.
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        if (!crew.isBusyWith(queue.at(i).data())) {
+            *node = queue.takeAt(i).data();
+            return true;
+        }
+    }
+    return false;
+}
+
 void _saveImageThread::work(int worker)
 {
     QMutexLocker locker(&lock);
     for (;;) {
-        while (queue.isEmpty() && !stopFlag)
+        vlFileNode *node = nullptr;
+        while (!stopFlag && !takeNext(&node))
             wake.wait(&lock);
         if (stopFlag)
             break;
-        const QPointer<vlFileNode> guarded = queue.takeFirst();
-        vlFileNode *node = guarded.data();
-        // A photo listed twice is prepared by one worker at a time.
-        if (!node || crew.isBusyWith(node))
-            continue;
         crew.claim(worker, node);
         locker.unlock();
         node->prepareUpload(crew.cancelFlag(worker));
         locker.relock();
         crew.release(worker);
         requestDone.wakeAll();
+        // A photo held back because this worker had it may go now.
+        wake.wakeAll();
     }
 }

@@ -58,4 +58,6 @@ private:
     vlWorkerCrew crew;
 
     void work(int worker);
+    // Under the lock: the first queued photo no worker holds.
+    bool takeNext(vlFileNode **node);
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "photos/vlFileNode.h"
+#include "photos/vlFileNodeUI.h"
 #include "photos/vlViewMode.h"
 
 #include <QFileInfoList>
@@ -86,6 +87,8 @@ signals:
     void sig_checkStatusChanged(int checked, int count, bool bChecked, qint64 filesize);
     // An item widget asks for its photo to be edited (false) or removed (true).
     void sig_editNode(vlFileNode *node, bool remove);
+    // An item widget asks to look at its photo (vlPhotoViewers answers).
+    void sig_viewNode(vlFileNode *node, vlFileNodeUI::View view);
     void sig_countChanged(int count);
 
 public slots:

@@ -1,20 +1,15 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlCancelFlag.h"
 
-#include "photos/vlBaseUpload.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlPhotoJob.h"
 #include "photos/vlUploadCopy.h"
-#include "photos/vlUploadTarget.h"
-#include "site/vlSiteProtocol.h"
-#include "site/vlSiteReply.h"
 
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QFile>
 #include <QListWidget>
-#include <QScopedValueRollback>
 
 #include <utility>
 
@@ -47,18 +42,13 @@ vlFileNode::vlFileNode() = default;
 
 vlFileNode::~vlFileNode()
 {
-    abandonSiteRequests();
+    // The job goes first: it drops its transfer and site requests, so nothing
+    // they still report reaches this photo.
+    delete std::exchange(m_job, nullptr);
     // No worker may touch the node once it is gone: drop its requests and wait
     // for a decode or preparation of it that is in progress.
     if (m_threads)
         m_threads->forgetNode(this);
-    // The transport goes first, so nothing it still reports reaches this node.
-    if (m_inTransportNotification > 0) {
-        releaseTransport(); // destroyed once its notification has returned
-    } else if (vlBaseUpload *t = std::exchange(m_transport, nullptr)) {
-        disconnect(t, nullptr, this, nullptr);
-        delete t;
-    }
     if (m_widget) {
         if (QListWidget *view = listWidget())
             view->removeItemWidget(this);
@@ -120,6 +110,12 @@ QString vlFileNode::contentHash() const
 {
     QMutexLocker locker(&m_lock);
     return m_contentHash;
+}
+
+QString vlFileNode::uploadMd5() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_uploadMd5;
 }
 
 QImage vlFileNode::thumbnail() const
@@ -217,41 +213,52 @@ int vlFileNode::position() const
     return view ? view->row(this) : 0;
 }
 
+vlFileNode::UploadState vlFileNode::state() const
+{
+    return m_job ? m_job->state() : m_state;
+}
+
 void vlFileNode::setState(UploadState state)
 {
-    if (state == Failed && m_transport)
-        releaseTransport();
-    // A new run starts from scratch: answers to an earlier run's requests no longer count.
-    if (state == New) {
-        abandonSiteRequests();
-        m_failureCause = vlFailureCause::None;
+    if (m_job) {
+        m_job->setState(state);
+        return;
     }
     const bool changed = state != m_state;
     m_state = state;
-    if (m_widget)
-        m_widget->update();
+    showState();
     if (changed)
         emit sig_stateChanged(this);
 }
 
+void vlFileNode::showState()
+{
+    if (m_widget)
+        m_widget->update();
+}
+
 void vlFileNode::resetUpload()
 {
-    if (m_transport) {
-        m_transport->cancel();
-        releaseTransport();
-    }
-    m_state = Idle;
+    if (m_job)
+        m_job->reset();
+    else
+        m_state = Idle;
     if (m_widget)
         m_widget->setProgress(0, 0);
 }
 
-void vlFileNode::setStoragePath(const QString &path, const QString &albumId)
+QString vlFileNode::storagePath() const
 {
-    // A transport made for the old path must not send the file there.
-    if (path != m_storagePath && m_transport && m_state != Transferring)
-        releaseTransport();
-    m_storagePath = path;
-    m_pathAlbumId = path.isEmpty() ? QString() : albumId;
+    return m_job ? m_job->storagePath() : QString();
+}
+
+void vlFileNode::setJob(vlPhotoJob *job)
+{
+    if (job == m_job)
+        return;
+    delete std::exchange(m_job, job);
+    if (job)
+        job->setParent(this);
 }
 
 void vlFileNode::setPreparationRun(quint64 run)
@@ -260,48 +267,52 @@ void vlFileNode::setPreparationRun(quint64 run)
     m_preparationRun = run;
 }
 
-void vlFileNode::setTransport(vlBaseUpload *transport)
+void vlFileNode::requestPath()
 {
-    if (transport == m_transport)
-        return;
-    if (m_transport)
-        releaseTransport();
-    m_transport = transport;
-    if (!transport)
-        return;
-    connect(transport, &vlBaseUpload::sig_dataTransfer, this, &vlFileNode::slot_dataTransfer);
-    connect(transport, &vlBaseUpload::sig_done, this, &vlFileNode::slot_done);
+    if (m_job)
+        m_job->requestPath();
 }
 
-// The transport is never destroyed on the spot: the release may be asked for
-// from inside one of its own notifications (a failed transfer reports
-// sig_done(false), which sets Failed). It is cut off from the node at once and
-// destroyed when control is back in the event loop.
-void vlFileNode::releaseTransport()
+void vlFileNode::startTransfer()
 {
-    vlBaseUpload *t = m_transport;
-    m_transport = nullptr;
-    if (!t)
-        return;
-    disconnect(t, nullptr, this, nullptr);
-    t->deleteLater();
+    if (m_job)
+        m_job->startTransfer();
+}
+
+void vlFileNode::commit()
+{
+    if (m_job)
+        m_job->commit();
 }
 
 void vlFileNode::slot_dataTransfer(qint64 done, qint64 total)
 {
-    // A release asked for inside the notification is deferred meanwhile.
-    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
     if (m_widget)
         m_widget->setProgress(done, total);
 }
 
 void vlFileNode::slot_done(bool accepted)
 {
-    // A release asked for inside the notification is deferred meanwhile.
-    const QScopedValueRollback<int> inNotification(m_inTransportNotification, m_inTransportNotification + 1);
-    if (!accepted && m_transport)
-        m_failureCause = m_transport->failureCause();
-    setState(accepted ? Transferred : Failed);
+    if (m_job)
+        m_job->transferDone(accepted);
+}
+
+void vlFileNode::slot_getIDcomplete()
+{
+    if (m_job)
+        m_job->pathReplied();
+}
+
+void vlFileNode::slot_getIDError(QNetworkReply::NetworkError code)
+{
+    if (m_job)
+        m_job->pathFailed(code);
+}
+
+void vlFileNode::slot_commitComplete()
+{
+    if (m_job)
+        m_job->registrationReplied();
 }
 
 void vlFileNode::repaintWidget()
@@ -395,6 +406,8 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             return;
         QMutexLocker locker(&m_lock);
         m_contentHash = hash;
+        // Sent as it is unless a copy is made below.
+        m_uploadMd5 = hash;
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
@@ -405,13 +418,15 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
             return;
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
+            const QString copyMd5 = hashFile(copy.path, cancel);
             bool published = false;
             {
                 QMutexLocker locker(&m_lock);
                 // Only when the file is still the one the copy was made from.
-                if (m_file == path) {
+                if (m_file == path && !isCancelled(cancel)) {
                     m_file = copy.path;
                     m_uploadCopy = copy.path;
+                    m_uploadMd5 = copyMd5;
                     published = true;
                 }
             }
@@ -428,123 +443,4 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             emit sig_preUploadComplete(this);
         },
         Qt::QueuedConnection);
-}
-
-// --- upload steps ----------------------------------------------------------------
-
-void vlFileNode::abandonSiteRequests()
-{
-    for (QPointer<QNetworkReply> *slot : {&m_pathReply, &m_newPhotoReply}) {
-        if (QNetworkReply *reply = *slot) {
-            reply->disconnect(this);
-            reply->abort();
-            reply->deleteLater();
-            *slot = nullptr;
-        }
-    }
-}
-
-void vlFileNode::requestPath(const vlUploadTarget &target)
-{
-    if (m_state != Queued && m_state != PathFailed)
-        return;
-    // A path is only good for the album it was issued for.
-    if (!m_storagePath.isEmpty() && m_pathAlbumId == target.albumId) {
-        setState(PathReady);
-        return;
-    }
-    setStoragePath(QString());
-    setState(RequestingPath);
-    abandonSiteRequests();
-    m_pathReply = vlSiteProtocol::get(
-        target.network, vlSiteProtocol::photoPathUrl(target.baseUrl, target.albumId, target.albumDateStr));
-    m_pathReply->setProperty("albumId", target.albumId);
-    connect(m_pathReply, &QNetworkReply::finished, this, &vlFileNode::slot_getIDcomplete);
-    connect(m_pathReply, &QNetworkReply::errorOccurred, this, &vlFileNode::slot_getIDError);
-}
-
-vlFailureCause vlFileNode::siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal)
-{
-    // Errors below 100 are the connection's (refused, closed, timed out,
-    // cancelled by the time-out); the others are answers.
-    return code != QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied
-        ? vlFailureCause::NoAnswer
-        : refusal;
-}
-
-void vlFileNode::slot_getIDError(QNetworkReply::NetworkError code)
-{
-    m_failureCause = siteFailure(code, vlFailureCause::PathRefused);
-    setState(PathFailed);
-}
-
-void vlFileNode::slot_getIDcomplete()
-{
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_pathReply)
-        return;
-    m_pathReply = nullptr;
-    reply->deleteLater();
-    if (const std::optional<QString> path = vlSiteReply::photoPath(reply)) {
-        setStoragePath(*path, reply->property("albumId").toString());
-        setState(PathReady);
-        return;
-    }
-    setStoragePath(QString());
-    m_failureCause = siteFailure(reply->error(), vlFailureCause::PathRefused);
-    setState(PathFailed);
-}
-
-void vlFileNode::startTransfer(const vlUploadTarget &target)
-{
-    if (m_state != PathReady && m_state != Failed)
-        return;
-    if (!m_transport) {
-        // Unsigned requests are refused by the storage service anyway; sending
-        // the file would only cost the user the time.
-        if (!target.account.isUsable() || !target.makeTransfer) {
-            m_failureCause = vlFailureCause::None;
-            setState(Failed);
-            return;
-        }
-        setTransport(target.makeTransfer(target.account, m_storagePath));
-    }
-    // The photo's own file, whatever the spelling of its extension.
-    if (m_transport->upload(absoluteFilePath())) {
-        if (m_widget)
-            m_widget->setProgress(0, 1);
-        setState(Transferring);
-    } else {
-        // A missing file reports nothing; an unreadable one said so already.
-        m_failureCause = vlFailureCause::FileUnreadable;
-        setState(Idle);
-    }
-}
-
-void vlFileNode::commit(const vlUploadTarget &target)
-{
-    if (m_state != Transferred)
-        return;
-    const QUrl url = vlSiteProtocol::newPhotoUrl(target.baseUrl, m_storagePath, photoName(), width(),
-                                                 height(), fileSize(), m_pathAlbumId, target.userId);
-    qDebug() << "######### newPhoto  url\n" << url.toString() << "\n";
-    abandonSiteRequests();
-    m_newPhotoReply = vlSiteProtocol::get(target.network, url);
-    connect(m_newPhotoReply, &QNetworkReply::finished, this, &vlFileNode::slot_commitComplete);
-    setState(Committing);
-}
-
-void vlFileNode::slot_commitComplete()
-{
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
-    if (!reply || reply != m_newPhotoReply)
-        return;
-    m_newPhotoReply = nullptr;
-    reply->deleteLater();
-    const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
-    if (id && *id >= 0)
-        m_photoId = *id;
-    else
-        m_failureCause = siteFailure(reply->error(), vlFailureCause::RegistrationRefused);
-    setState(id && *id >= 0 ? Uploaded : CommitFailed);
 }

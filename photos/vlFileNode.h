@@ -1,6 +1,5 @@
 #pragma once
 
-#include "photos/vlFailureCause.h"
 #include "photos/vlViewMode.h"
 
 #include <QFileInfo>
@@ -14,10 +13,9 @@
 
 #include <atomic>
 
-class vlBaseUpload;
 class vlFileNodeUI;
 class vlImageThreads;
-struct vlUploadTarget;
+class vlPhotoJob;
 
 // One photo of a photo list: the file, its decoded pictures, pixel size and
 // camera texts, and where it stands in an upload. It is at the same time the
@@ -74,6 +72,14 @@ public:
     QString displayName() const;
     void setDisplayName(const QString &name);
     QString sourcePath() const;
+    // MD5 (hex) of the file's content as the last preparation found it, before
+    // any re-encoding: the same picture under another name has the same one.
+    // Empty until prepared. Callable from any thread.
+    QString contentHash() const;
+    // MD5 (hex) of the file that goes up (the upload copy when one was made),
+    // taken by the preparation so the GUI thread never hashes a photo; empty
+    // until prepared. Callable from any thread.
+    QString uploadMd5() const;
 
     // --- decoded values ---------------------------------------------------------
     QImage thumbnail() const; // null while it is being decoded
@@ -109,35 +115,19 @@ public:
     vlImageThreads *imageThreads() const { return m_threads; }
 
     // --- upload -------------------------------------------------------------------
-    UploadState state() const { return m_state; }
-    // Failed releases the transport (deferred: never inside one of its own
-    // notifications); every state change repaints the item widget.
+    // A photo's upload lives in its job (made by the upload layer, kept as the
+    // photo's child); these forward to it. Without a job the photo is New, or
+    // in the state last set here.
+    UploadState state() const;
     void setState(UploadState state);
-    // The user cancelled the upload: cancel and release the transport, Idle,
-    // progress 0 of 0.
+    // The user cancelled the upload: the transfer is dropped, Idle, progress 0 of 0.
     void resetUpload();
-    QString storagePath() const { return m_storagePath; }
-    // A path is issued for one album; `albumId` is that album's id in decimal.
-    void setStoragePath(const QString &path, const QString &albumId = QString());
-    // The album the storage path was issued for (and the photo is registered in).
-    QString pathAlbumId() const { return m_pathAlbumId; }
-    // MD5 (hex) of the file's content as the last preparation found it, before
-    // any re-encoding: the same picture under another name has the same one.
-    // Empty until prepared. Callable from any thread.
-    QString contentHash() const;
-    // Why the last run could not upload the photo; None while nothing failed.
-    vlFailureCause failureCause() const { return m_failureCause; }
-    // The id the site gave the registered photo; -1 before.
-    qint64 photoId() const { return m_photoId; }
-    bool isLogged() const { return m_logged; }
-    void setLogged(bool logged) { m_logged = logged; }
-
-    // The upload transport while a transfer is prepared or running; owned by
-    // the node. Its sig_dataTransfer and sig_done are connected to
-    // slot_dataTransfer and slot_done; resetUpload() cancels it. Setting
-    // another one releases the old one.
-    vlBaseUpload *transport() const { return m_transport; }
-    void setTransport(vlBaseUpload *transport);
+    QString storagePath() const;
+    vlPhotoJob *job() const { return m_job; }
+    // Takes `job` as the photo's own (a job already set is destroyed first).
+    void setJob(vlPhotoJob *job);
+    // Repaints the item widget for a state the job reached.
+    void showState();
 
     // The upload run a preparation is made for: set before the photo is handed
     // to the saving thread, and read back from the report, so that a report of
@@ -145,17 +135,10 @@ public:
     void setPreparationRun(quint64 run);
     quint64 preparedRun() const { return m_preparedRun; }
 
-    // --- upload steps (GUI thread), called by the upload scheduler -----------------
-    // Queued or PathFailed: a storage path known for the chosen album gives
-    // PathReady at once; otherwise the site is asked for one (RequestingPath).
-    void requestPath(const vlUploadTarget &target);
-    // PathReady or Failed: sends the node's own file to the storage service
-    // (Transferring), or Idle when the transfer could not start. Without a
-    // usable storage account nothing is sent and the photo fails.
-    void startTransfer(const vlUploadTarget &target);
-    // Transferred: registers the stored photo on the site, in the album its
-    // path was issued for (Committing).
-    void commit(const vlUploadTarget &target);
+    // The upload steps, forwarded to the job.
+    void requestPath();
+    void startTransfer();
+    void commit();
 
     // --- worker-thread operations -------------------------------------------------
     // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
@@ -172,7 +155,7 @@ public:
     void prepareUpload(const std::atomic_bool *cancel = nullptr);
 
 signals:
-    // Every change of the upload state; the scheduler moves on when a step ends.
+    // Every change of the upload state.
     void sig_stateChanged(vlFileNode *node);
     void sig_preUploadComplete(vlFileNode *node);
     void sig_loadBigImageComplete(vlFileNode *node);
@@ -180,7 +163,7 @@ signals:
 public slots:
     // Progress of the running transfer, handed to the item widget.
     void slot_dataTransfer(qint64 done, qint64 total);
-    // The transport has finished: Transferred, or Failed (which releases it).
+    // The transport has finished: Transferred, or Failed.
     void slot_done(bool accepted);
     // The storage path reply: PathReady, or PathFailed on an error or no path.
     void slot_getIDcomplete();
@@ -189,11 +172,7 @@ public slots:
     void slot_commitComplete();
 
 private:
-    void releaseTransport();
-    void abandonSiteRequests();
     void repaintWidget();
-    // A failed site request: no answer, or the site's refusal.
-    static vlFailureCause siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal);
 
     // Guarded by `m_lock`: written by the workers, read by the GUI thread.
     mutable QMutex m_lock;
@@ -209,20 +188,13 @@ private:
     QString m_make, m_model, m_dateTime;
     quint64 m_preparationRun = 0;
     QString m_contentHash;
+    QString m_uploadMd5;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;
     vlImageThreads *m_threads = nullptr;
     vlViewMode m_viewMode = vlViewMode::SmallIcons;
-    QString m_storagePath;
-    QString m_pathAlbumId;
     quint64 m_preparedRun = 0;
-    vlBaseUpload *m_transport = nullptr;
-    int m_inTransportNotification = 0;
-    UploadState m_state = New;
-    bool m_logged = false;
-    qint64 m_photoId = -1;
-    vlFailureCause m_failureCause = vlFailureCause::None;
-    QPointer<QNetworkReply> m_pathReply;
-    QPointer<QNetworkReply> m_newPhotoReply;
+    vlPhotoJob *m_job = nullptr;
+    UploadState m_state = New; // while no job is set
 };

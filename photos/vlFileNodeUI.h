@@ -19,6 +19,10 @@ class vlFileNodeUI : public QWidget
 {
     Q_OBJECT
 public:
+    // The ways of looking at the photo a user can ask for here.
+    enum class View { Info, FullScreen };
+    Q_ENUM(View)
+
     explicit vlFileNodeUI(vlFileNode *node, QWidget *parent = nullptr);
     ~vlFileNodeUI() override;
 
@@ -47,16 +51,19 @@ signals:
     void sig_editItem(bool remove);
     // In a list with check boxes: the new checked state and the photo's file size.
     void sig_checkItem(bool checked, qint64 fileSize);
+    // The user asks to look at the photo; whoever shows it answers.
+    void sig_viewItem(vlFileNodeUI::View view);
 
 public slots:
     void slot_edit();
     void slot_remove();
+    // Asks for the photo information; nothing during an upload.
     void slot_info();
-    // The photo on the whole screen until a click; nothing during an upload.
-    // Releases the photo's full-size picture afterwards.
+    // Asks for the photo on the whole screen; nothing during an upload.
     void slot_fullScreen();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -71,6 +78,8 @@ private:
     void setButtonsVisible(bool visible);
     void paintListMode(QPainter &painter);
     void paintIconMode(QPainter &painter);
+    void showName();
+    void drawThumbnail(QPainter &painter, const QImage &thumbnail, const QRect &place) const;
 
     vlFileNode *m_node;
     qint64 m_done = 0;
@@ -81,6 +90,7 @@ private:
     vlPushButton *m_fullScreenButton;
     QLabel *m_spacer;
     QLineEdit *m_nameEdit;
+    QString m_name; // the whole name; the field shows it elided in the middle
     QHBoxLayout *m_buttonRow;
     vlViewMode m_viewMode = vlViewMode::SmallIcons;
     bool m_hasLayout = false;

@@ -206,6 +206,10 @@ void vlSession::handleAlbumCountReply(QNetworkReply *reply, const QString &album
         return;
     m_albumCountReplies.remove(albumId);
     const std::optional<qint64> value = vlSiteReply::markedValue64(vlSiteReply::replyText(reply));
+    if (value && reply->error() == QNetworkReply::NoError)
+        emit sig_albumRecounted(albumId, *value);
+    else
+        emit sig_albumRecountFailed(albumId);
     if (!value || *value == 0)
         return;
     // The entry of the album the update was sent for, even if another is chosen now.

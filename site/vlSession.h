@@ -78,6 +78,11 @@ signals:
     void sig_albumAdded(const QString &entry);
     // The entry of the album at that index in the list changed.
     void sig_albumEntryChanged(int index, const QString &entry);
+    // The site answered a recount of the album with this count (0 included,
+    // which the site also answers when it failed).
+    void sig_albumRecounted(const QString &albumId, qint64 count);
+    // A recount got no usable answer.
+    void sig_albumRecountFailed(const QString &albumId);
 
 private:
     void startAutoLogin();

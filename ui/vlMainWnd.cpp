@@ -1,7 +1,6 @@
 #include "ui/vlMainWnd.h"
 
 #include "app/vlServerSettings.h"
-#include "app/vlTempImages.h"
 #include "editor/vlCavas.h"
 #include "photos/_loadThread.h"
 #include "photos/vlFileList.h"
@@ -11,7 +10,10 @@
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlDeferredList.h"
+#include "upload/vlKeptList.h"
+#include "upload/vlUploadJournal.h"
 #include "upload/vlUploadScheduler.h"
+#include "viewer/vlPhotoViewers.h"
 #include "viewer/vlPlayer.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
@@ -56,7 +58,13 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
 
     m_network = new QNetworkAccessManager(this);
     m_session = new vlSession(m_network, this, this);
-    m_scheduler = new vlUploadScheduler(this);
+    m_scheduler = new vlUploadScheduler(m_session, m_fileList, &m_uploadLog, m_network,
+                                        std::make_unique<vlUploadJournal>(), this, this);
+    connect(m_scheduler, &vlUploadScheduler::sig_runningChanged, this, &vlMainWnd::updateUploadControls);
+    connect(m_scheduler, &vlUploadScheduler::sig_progress, this, [this](const QString &text, int percent) {
+        m_statusBar->setProgressText(text);
+        setRunProgress(percent);
+    });
 
     connect(m_toolPanel, &vlToolPanel::sig_selectFiles, this, &vlMainWnd::slot_selectFiles);
     connect(m_toolPanel, &vlToolPanel::sig_login, this, &vlMainWnd::slot_loggedIn);
@@ -76,6 +84,7 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     connect(m_toolPanel, &vlToolPanel::sig_viewMode, this, &vlMainWnd::setViewMode);
     connect(m_toolPanel, &vlToolPanel::sig_play, this, &vlMainWnd::slot_playPhoto);
     connect(m_fileList, &vlFileList::sig_editNode, this, &vlMainWnd::slot_editNode);
+    vlPhotoViewers::serve(m_fileList);
     connect(m_toolPanel, &vlToolPanel::sig_register, this, &vlMainWnd::slot_Register);
     connect(m_toolPanel, &vlToolPanel::sig_help, this, &vlMainWnd::slot_Help);
 
@@ -363,16 +372,18 @@ void vlMainWnd::slot_Close()
         box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                             QStringLiteral(":/Resources/noLoad_hover.png"));
         box.exec();
-        if (box.answer() == vlMessageBox::Answer::OK)
+        const bool keep = box.answer() == vlMessageBox::Answer::OK;
+        m_scheduler->windowClosing(keep);
+        if (keep)
             saveDeferredList();
         else
             vlDeferredList::remove();
     } else {
+        m_scheduler->windowClosing(false);
         vlDeferredList::remove();
     }
     m_fileList->threads()->loader()->clearQueue();
     saveLog();
-    m_scheduler->closeJournal();
     m_closeSequenceDone = true;
     close();
 }
@@ -404,14 +415,13 @@ void vlMainWnd::closeEvent(QCloseEvent *event)
 {
     if (!m_closeSequenceDone) {
         // Closed by the window manager, the session's end or a signal: no
-        // questions, but a running upload is abandoned and the history kept.
-        if (isUploading())
-            m_scheduler->abandon();
+        // questions; a running upload is left for the next start to finish,
+        // exactly as after a crash, and the history kept.
+        m_scheduler->windowClosing(true);
         m_fileList->threads()->loader()->clearQueue();
         // Nobody was asked, so nothing the user gathered is thrown away.
         saveDeferredList();
         saveLog();
-        m_scheduler->closeJournal();
         m_closeSequenceDone = true;
     }
     event->accept();
@@ -430,18 +440,5 @@ void vlMainWnd::loadDeferredList()
 
 void vlMainWnd::saveDeferredList()
 {
-    const QString tempFolder = QDir(vlTempImages::folderName()).absolutePath() + QLatin1Char('/');
-    QStringList paths;
-    for (const QPointer<vlFileNode> &node : m_fileList->allNodes()) {
-        if (!node || node->state() == vlFileNode::Uploaded)
-            continue;
-        // Copies in TempImages are removed at exit; the photo comes back from its
-        // own file instead of not at all.
-        const QString current = node->absoluteFilePath();
-        paths.append(current.startsWith(tempFolder) ? node->sourcePath() : current);
-    }
-    if (paths.isEmpty())
-        vlDeferredList::remove();
-    else
-        vlDeferredList::save(paths);
+    vlKeptList::save(m_fileList);
 }

@@ -8,12 +8,15 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The bar counts KiB: a byte count above 2 GiB does not fit its int range.
 int kib(qint64 bytes)
 {
-    return int((bytes + 1023) / 1024);
+    return int(std::min<qint64>(bytes / 1024 + (bytes % 1024 != 0), std::numeric_limits<int>::max()));
 }
 
 } // namespace
@@ -46,6 +49,7 @@ vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *pa
     s.password = vlProtectedPassword::reveal(vlServerSettings::updatePassword());
     s.kind = kind;
     s.targetFolder = targetFolder;
+    s.maxBytes = vlServerSettings::updateMaxBytes();
     m_fetcher = new vlUpdateFetcher(s, this);
     connect(m_fetcher, &vlUpdateFetcher::sig_listed, this, &vlUpdate::slot_listed);
     connect(m_fetcher, &vlUpdateFetcher::sig_progress, this, &vlUpdate::slot_progress);
@@ -59,18 +63,28 @@ vlUpdate::~vlUpdate()
     stopFetcher();
 }
 
-void vlUpdate::stopFetcher()
+int vlUpdate::stopFetcher()
 {
     if (!m_fetcher)
-        return;
+        return m_outcome;
     m_fetcher->disconnect(this);
-    delete m_fetcher; // cancels, waits and removes the parts
+    m_fetcher->cancel();
+    m_fetcher->wait();
+    const int outcome = m_fetcher->outcome();
+    delete m_fetcher; // removes the parts
     m_fetcher = nullptr;
+    return outcome;
 }
 
 void vlUpdate::done(int result)
 {
-    stopFetcher();
+    // A swap under way runs to its end before any answer; once the new files
+    // are in place that is what the dialog answers, whatever closed it.
+    if (stopFetcher() == vlUpdateFetcher::Completed && result != Accepted) {
+        m_outcome = vlUpdateFetcher::Completed;
+        m_ui->lblStatus->setText(tr("Download Complete"));
+        result = Accepted;
+    }
     QDialog::done(result);
 }
 

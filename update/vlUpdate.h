@@ -32,7 +32,9 @@ public:
     // What this run wrote to the error log.
     QStringList loggedLines() const { return m_logged; }
 
-    // Every way of closing stops the transfer first and waits for it to clear up.
+    // Every way of closing stops the transfer first and waits for it to clear
+    // up; a cancel while the files are put in place waits for that to finish
+    // and then answers Accepted.
     void done(int result) override;
 
 protected:
@@ -46,7 +48,8 @@ private:
     void slot_progress(qint64 doneBytes);
     void slot_finished(int outcome);
     void slot_log(const QString &line);
-    void stopFetcher();
+    // Stops the fetch (a swap under way finishes first); returns how it ended.
+    int stopFetcher();
 
     std::unique_ptr<Ui::vlUpdateClass> m_ui;
     vlUpdateFetcher *m_fetcher = nullptr;

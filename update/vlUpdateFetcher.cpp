@@ -1,13 +1,17 @@
 #include "update/vlUpdateFetcher.h"
 
 #include "update/vlCurlFtp.h"
+#include "update/vlFileSync.h"
 #include "update/vlFtpListing.h"
-#include "update/vlUpdateName.h"
 #include "update/vlUpdateParts.h"
+#include "update/vlUpdatePlan.h"
+#include "update/vlUpdateSwap.h"
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,13 +19,6 @@ namespace {
 constexpr qsizetype maxListingBytes = 16 * 1024 * 1024;
 // Progress is told at most this often, and at the end of every file.
 constexpr qint64 progressIntervalMs = 40;
-
-struct Wanted
-{
-    QByteArray raw;
-    QString name;
-    qint64 size;
-};
 
 QByteArray encodedName(const QByteArray &raw)
 {
@@ -50,7 +47,14 @@ void vlUpdateFetcher::cancel()
 
 void vlUpdateFetcher::run()
 {
-    emit sig_finished(fetchAll());
+    const Outcome outcome = fetchAll();
+    m_outcome.store(outcome);
+    emit sig_finished(outcome);
+}
+
+bool vlUpdateFetcher::isCancelled() const
+{
+    return m_ftp->isCancelled();
 }
 
 void vlUpdateFetcher::log(const QString &line)
@@ -91,6 +95,19 @@ bool vlUpdateFetcher::readListing(QByteArray *listing, bool *machineForm)
 
 vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
 {
+    // An update of this folder that a crash cut short is finished or undone first.
+    for (const QString &line : vlUpdateSwap::recover(m_settings.targetFolder))
+        emit sig_log(line);
+    // The folder is marked as an update's before the server is asked anything,
+    // so that a crash even while listing leaves nothing a later start keeps
+    // (the library then removes a dated type it finds empty).
+    vlUpdateParts parts(m_settings.targetFolder);
+    QString why;
+    if (!parts.begin({}, &why)) {
+        log(why);
+        return Failed;
+    }
+
     QByteArray listing;
     bool machineForm = true;
     if (!readListing(&listing, &machineForm))
@@ -98,42 +115,33 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
     const QList<vlFtpEntry> entries
         = machineForm ? vlFtpListing::parseMlsd(listing) : vlFtpListing::parseList(listing);
 
-    QList<Wanted> wanted;
-    QSet<QString> seen;
-    qint64 total = 0;
-    for (const vlFtpEntry &e : entries) {
-        if (!e.isFile)
-            continue;
-        const QString name = vlUpdateName::decode(e.name);
-        const QString why = vlUpdateName::refusal(e.name, name);
-        if (!why.isEmpty()) {
-            log(QStringLiteral("skipped listed name %1: %2")
-                    .arg(QString::fromLatin1(e.name.toPercentEncoding()), why));
-            continue;
-        }
-        if (seen.contains(name)) {
-            log(QStringLiteral("skipped listed name %1: listed twice").arg(name));
-            continue;
-        }
-        if (e.size < 0) {
-            log(QStringLiteral("skipped listed name %1: no size").arg(name));
-            continue;
-        }
-        seen.insert(name);
-        wanted.append({e.name, name, e.size});
-        total += e.size;
+    const QString where = m_settings.targetFolder.isEmpty() ? QStringLiteral(".") : m_settings.targetFolder;
+    const QStorageInfo storage(where);
+    const vlUpdatePlan plan(entries, m_settings.maxBytes, storage.isValid() ? storage.bytesAvailable() : -1);
+    for (const QString &note : plan.notes())
+        log(note);
+    if (!plan.refusal().isEmpty()) {
+        log(plan.refusal());
+        return Failed;
     }
-    emit sig_listed(total, int(wanted.size()));
+    const QList<vlUpdatePlan::File> &wanted = plan.files();
+    emit sig_listed(plan.totalBytes(), int(wanted.size()));
     if (wanted.isEmpty())
         return NothingToDownload;
 
     const QByteArray folder = "update/" + encodedName(m_settings.kind.toUtf8()) + '/';
-    vlUpdateParts parts(m_settings.targetFolder);
+    QList<vlUpdateParts::Part> planned;
+    for (const vlUpdatePlan::File &w : wanted)
+        planned.append({w.name, w.size});
+    if (!parts.begin(planned, &why)) {
+        log(why);
+        return Failed;
+    }
     qint64 doneBefore = 0;
     qint64 told = 0;
     QElapsedTimer sinceTold;
     sinceTold.start();
-    for (const Wanted &w : std::as_const(wanted)) {
+    for (const vlUpdatePlan::File &w : wanted) {
         const QString partPath = parts.partPath(w.name);
         // A part left by an earlier run (or anything else of that name) goes
         // first; a new file is made, never one written through a link.
@@ -143,11 +151,20 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
             log(QStringLiteral("cannot create %1: %2").arg(partPath, file.errorString()));
             return Failed;
         }
-        parts.add({w.name, w.size});
-        const vlCurlFtp::Sink sink
-            = [&file](const char *data, qsizetype n) { return file.write(data, n) == n; };
+        // Never a byte past the listed size: a server that sends more is
+        // stopped there, before it can fill the disk.
+        qint64 written = 0;
+        bool tooLong = false;
+        const vlCurlFtp::Sink sink = [&](const char *data, qsizetype n) {
+            if (n > w.size - written) {
+                tooLong = true;
+                return false;
+            }
+            written += n;
+            return file.write(data, n) == n;
+        };
         const vlCurlFtp::Progress progress = [&](qint64 bytes) {
-            const qint64 now = doneBefore + bytes;
+            const qint64 now = doneBefore + std::min(bytes, w.size);
             if (now != told && sinceTold.elapsed() >= progressIntervalMs) {
                 sinceTold.restart();
                 told = now;
@@ -159,10 +176,14 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
             return Cancelled;
         if (r != vlCurlFtp::Ok) {
             log(QStringLiteral("%1 failed: %2")
-                    .arg(w.name, r == vlCurlFtp::SinkFailed ? file.errorString() : m_ftp->lastError()));
+                    .arg(w.name,
+                         tooLong ? QStringLiteral("the server sent more than the listed %1 bytes").arg(w.size)
+                             : r == vlCurlFtp::SinkFailed ? file.errorString()
+                                                          : m_ftp->lastError()));
             return Failed;
         }
-        if (!file.flush() || file.size() != w.size) {
+        // On its way to the disk while the next file comes; synced before the swap.
+        if (!vlFileSync::startWriteback(file) || file.size() != w.size) {
             log(QStringLiteral("%1: %2 of %3 bytes written").arg(w.name).arg(file.size()).arg(w.size));
             return Failed;
         }
@@ -171,7 +192,10 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
         told = doneBefore;
         emit sig_progress(doneBefore);
     }
-    QString why;
+    // The last moment a cancel counts: once the swap has begun it runs to its
+    // end, and the outcome says what the folder holds.
+    if (m_ftp->isCancelled())
+        return Cancelled;
     if (!parts.putInPlace(&why)) {
         log(why);
         return Failed;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 class vlCurlFtp;
@@ -22,6 +23,7 @@ public:
         QString password;
         QString kind; // the server sub-folder of "update"
         QString targetFolder; // "" means the working directory
+        qint64 maxBytes = 200 * 1024 * 1024; // the most a listing may add up to
     };
 
     enum Outcome { Completed, Failed, NothingToDownload, Cancelled };
@@ -30,8 +32,13 @@ public:
     explicit vlUpdateFetcher(const Settings &settings, QObject *parent = nullptr);
     ~vlUpdateFetcher() override; // cancels and waits; no part stays behind
 
-    // Any thread; the fetch ends Cancelled within a fraction of a second.
+    // Any thread; the fetch ends Cancelled within a fraction of a second,
+    // unless the files are already being put in place: that runs to its end.
     void cancel();
+    bool isCancelled() const;
+    // How the fetch ended (an Outcome), -1 while it runs; read it after wait()
+    // to know what the folder holds before the queued sig_finished arrives.
+    int outcome() const { return m_outcome.load(); }
 
 signals:
     // The listing is read: the files to fetch and the sum of their listed sizes.
@@ -54,4 +61,5 @@ private:
 
     Settings m_settings;
     std::unique_ptr<vlCurlFtp> m_ftp;
+    std::atomic<int> m_outcome {-1};
 };

@@ -33,10 +33,14 @@ QString vlUpdateName::refusal(const QByteArray &raw, const QString &decoded)
         if (ch == QLatin1Char('/') || ch == QLatin1Char('\\'))
             return QStringLiteral("folder separator");
     }
-    // A listed part name would be taken for one of ours (and, in the program's
-    // own folder, installed as the program at the next start).
-    if (decoded.endsWith(partSuffix(), Qt::CaseInsensitive))
+    // A listed part or set-aside name would be taken for one of ours (a part,
+    // in the program's own folder, is installed as the program at the next
+    // start), and the journal steers what a later start does to the folder.
+    if (decoded.endsWith(partSuffix(), Qt::CaseInsensitive)
+        || decoded.endsWith(asideSuffix(), Qt::CaseInsensitive))
         return QStringLiteral("reserved suffix");
+    if (decoded.startsWith(journalName(), Qt::CaseInsensitive))
+        return QStringLiteral("reserved name");
     // Room for the part suffix within the file system's name limit.
     if (decoded.toUtf8().size() + partSuffix().size() > 255)
         return QStringLiteral("too long");

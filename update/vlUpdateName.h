@@ -5,7 +5,7 @@
 
 // File names as an update server lists them. A name is only ever used as a
 // plain file name inside the target folder; anything that could point
-// elsewhere is refused.
+// elsewhere, or be taken for one of the update's own files, is refused.
 class vlUpdateName
 {
 public:
@@ -18,4 +18,9 @@ public:
 
     // The suffix of a file still being fetched.
     static QString partSuffix() { return QStringLiteral(".newVersion"); }
+    // The suffix an old file carries while the new files are put in place.
+    static QString asideSuffix() { return QStringLiteral(".tmp"); }
+    // The update's own record of how far putting files in place has come
+    // (and, with a suffix, its next version while that is written).
+    static QString journalName() { return QStringLiteral(".velmora-update"); }
 };

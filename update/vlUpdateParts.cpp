@@ -1,17 +1,14 @@
 #include "update/vlUpdateParts.h"
 
-#include "update/vlUpdateName.h"
+#include "update/vlFileSync.h"
+#include "update/vlUpdateJournal.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 vlUpdateParts::vlUpdateParts(const QString &targetFolder)
     : m_folder(targetFolder)
+    , m_swap(targetFolder)
 {
 }
 
@@ -20,36 +17,40 @@ vlUpdateParts::~vlUpdateParts()
     removeAll();
 }
 
-QString vlUpdateParts::finalPath(const QString &name) const
+bool vlUpdateParts::begin(const QList<Part> &parts, QString *why)
 {
-    return m_folder.isEmpty() ? name : m_folder + QLatin1Char('/') + name;
-}
-
-QString vlUpdateParts::partPath(const QString &name) const
-{
-    return finalPath(name) + vlUpdateName::partSuffix();
-}
-
-void vlUpdateParts::add(const Part &part)
-{
-    m_parts.append(part);
+    QList<vlUpdateJournal::Entry> entries;
+    for (const Part &p : parts)
+        entries.append({p.name, QFileInfo::exists(m_swap.finalPath(p.name))});
+    m_parts = parts;
+    QString err;
+    if (!vlUpdateJournal(m_folder).write(vlUpdateJournal::Fetching, entries, &err)) {
+        *why = QStringLiteral("cannot write %1: %2").arg(vlUpdateJournal(m_folder).path(), err);
+        m_parts.clear();
+        return false;
+    }
+    m_begun = true;
+    return true;
 }
 
 void vlUpdateParts::removeAll()
 {
+    if (m_stuck)
+        return;
     for (const Part &p : std::as_const(m_parts))
         QFile::remove(partPath(p.name));
     m_parts.clear();
+    if (m_begun)
+        vlUpdateJournal(m_folder).remove();
+    m_begun = false;
 }
 
 bool vlUpdateParts::putInPlace(QString *why)
 {
-    QList<Part> parts = m_parts;
-    std::sort(parts.begin(), parts.end(), [](const Part &a, const Part &b) { return a.name < b.name; });
-
     // Everything is checked before the first file changes, so that a short
-    // part or a folder in the way leaves all old files as they were.
-    for (const Part &p : std::as_const(parts)) {
+    // part leaves all old files as they were.
+    QStringList names;
+    for (const Part &p : std::as_const(m_parts)) {
         const QFileInfo part(partPath(p.name));
         if (!part.isFile() || part.size() != p.size) {
             *why = QStringLiteral("%1 has %2 of %3 bytes")
@@ -59,23 +60,22 @@ bool vlUpdateParts::putInPlace(QString *why)
             removeAll();
             return false;
         }
-        const QFileInfo old(finalPath(p.name));
-        if (old.exists() && !old.isFile()) {
-            *why = QStringLiteral("%1 is not a file").arg(p.name);
+        names << p.name;
+    }
+    // Every part's contents on the disk before the first rename, so that a
+    // power cut never leaves a renamed file without its contents.
+    for (const Part &p : std::as_const(m_parts)) {
+        if (!vlFileSync::syncPath(partPath(p.name))) {
+            *why = QStringLiteral("%1 could not be synced to the disk").arg(p.name);
             removeAll();
             return false;
         }
     }
-    for (const Part &p : std::as_const(parts)) {
-        if (::rename(QFile::encodeName(partPath(p.name)).constData(),
-                     QFile::encodeName(finalPath(p.name)).constData())
-            != 0) {
-            *why = QStringLiteral("%1 could not be put in place: %2")
-                       .arg(p.name, QString::fromLocal8Bit(std::strerror(errno)));
-            removeAll();
-            return false;
-        }
-        m_parts.removeIf([&p](const Part &x) { return x.name == p.name; });
+    if (!m_swap.putInPlace(names, why, &m_stuck)) {
+        removeAll();
+        return false;
     }
+    m_parts.clear();
+    m_begun = false;
     return true;
 }

@@ -85,34 +85,62 @@ void UpYun::setClock(std::function<QDateTime()> c)
     testClock() = std::move(c);
 }
 
+QNetworkRequest UpYun::requestFor(const QString &storagePath) const
+{
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://") + m_apiHost + QLatin1Char('/') + m_bucket + storagePath));
+    request.setTransferTimeout(g_transferTimeoutMs);
+    return request;
+}
+
+void UpYun::sign(QNetworkRequest &request, const QByteArray &method, const QString &storagePath,
+                 qint64 bodySize) const
+{
+    // The URI as the service sees it: the bucket path the site chose.
+    const QString uri = QLatin1Char('/') + m_bucket + storagePath;
+    const QString date = gmtDate(testClock() ? testClock()() : QDateTime::currentDateTimeUtc());
+    request.setRawHeader("Date", date.toLatin1());
+    const QString signature
+        = md5Hex(QString::fromLatin1(method) + QLatin1Char('&') + uri + QLatin1Char('&') + date
+                 + QLatin1Char('&') + QString::number(bodySize) + QLatin1Char('&') + m_passwordDigest);
+    request.setRawHeader("Authorization",
+                         (QStringLiteral("UpYun ") + m_operatorName + QLatin1Char(':') + signature).toUtf8());
+}
+
 bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool makeFolders)
 {
-    const QString uri = QLatin1Char('/') + m_bucket + storagePath;
-    QUrl url(QStringLiteral("http://") + m_apiHost + uri);
-
-    QNetworkRequest request(url);
+    QNetworkRequest request = requestFor(storagePath);
     if (!m_contentMd5.isEmpty())
         request.setRawHeader("Content-Md5", m_contentMd5.toLatin1());
     if (makeFolders)
         request.setRawHeader("mkdir", "true");
-    const QString date = gmtDate(testClock() ? testClock()() : QDateTime::currentDateTimeUtc());
-    request.setRawHeader("Date", date.toLatin1());
-    const QString signature
-        = md5Hex(QStringLiteral("POST&") + uri + QLatin1Char('&') + date + QLatin1Char('&')
-                 + QString::number(data.size()) + QLatin1Char('&') + m_passwordDigest);
-    request.setRawHeader("Authorization",
-                         (QStringLiteral("UpYun ") + m_operatorName + QLatin1Char(':') + signature).toUtf8());
+    sign(request, "POST", storagePath, data.size());
     // The service has always been sent this type; naming it keeps Qt from warning.
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(g_transferTimeoutMs);
 
     m_done = false;
     m_httpStatus = 0;
+    m_httpReason.clear();
+    m_errorBody.clear();
     m_reply = m_network->post(request, data);
     connect(m_reply, &QNetworkReply::finished, this, &UpYun::slot_replay);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &UpYun::slot_uploadProgress);
     return true;
+}
+
+void UpYun::fileInfo(const QString &storagePath)
+{
+    QNetworkRequest request = requestFor(storagePath);
+    sign(request, "HEAD", storagePath, 0);
+    QNetworkReply *reply = m_network->head(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        bool known = false;
+        const qint64 size = reply->rawHeader("x-upyun-file-size").toLongLong(&known);
+        emit sig_fileInfo(status, known ? size : -1);
+    });
 }
 
 void UpYun::slot_uploadProgress(qint64 sent, qint64 total)
@@ -132,12 +160,20 @@ void UpYun::slot_replay()
     if (reply == m_reply)
         m_reply = nullptr;
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_httpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    // Errors below 100 are the connection's (closed, timed out, cut off): an
+    // answer cut short is no answer, whatever its status line said.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        m_httpStatus = 0;
+    // What the service says about a refusal is kept for the failure's cause.
+    m_errorBody = reply->read(4096);
     if (reply->error() != QNetworkReply::NoError) {
         finish(false);
         return;
     }
     // An accepted upload is answered with an empty body.
-    finish(reply->readAll().isEmpty());
+    finish(m_errorBody.isEmpty());
 }
 
 void UpYun::slot_error(QNetworkReply::NetworkError code)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 
@@ -27,11 +28,18 @@ public:
     void setContentMd5(const QString &md5);
     // Sends the request; the outcome arrives through sig_done. Always true.
     bool upload(const QString &storagePath, const QByteArray &data, bool makeFolders);
+    // Asks the service about the file at the path (a signed HEAD): the answer
+    // arrives through sig_fileInfo.
+    void fileInfo(const QString &storagePath);
 
     // The request's "Date" text for a moment: UTC, English names, e.g.
     // "Tue, 1 May 2012 08:04:09 GMT".
     // The HTTP status of the answer; 0 before it, or when none came.
     int httpStatus() const { return m_httpStatus; }
+    // The answer's reason phrase and the beginning of its body, when the
+    // service did not take the file.
+    QString httpReason() const { return m_httpReason; }
+    QByteArray errorBody() const { return m_errorBody; }
 
     static QString gmtDate(const QDateTime &moment);
     static QString md5Hex(const QByteArray &bytes);
@@ -46,6 +54,10 @@ public:
 signals:
     void sig_uploadProgress(qint64 sent, qint64 total);
     void sig_done(bool accepted);
+    // The file-information answer: the HTTP status (200 when the file is
+    // there, 404 when not; 0 when no answer came) and the stored size the
+    // service reports in "x-upyun-file-size" (-1 when it gave none).
+    void sig_fileInfo(int status, qint64 size);
 
 public slots:
     void slot_uploadProgress(qint64 sent, qint64 total);
@@ -54,6 +66,11 @@ public slots:
 
 private:
     void finish(bool accepted);
+    QNetworkRequest requestFor(const QString &storagePath) const;
+    // Adds "Date" and "Authorization", signed for the method and a body of
+    // that size, after the headers already set.
+    void sign(QNetworkRequest &request, const QByteArray &method, const QString &storagePath,
+              qint64 bodySize) const;
 
     QString m_bucket;
     QString m_operatorName;
@@ -64,4 +81,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
     int m_httpStatus = 0;
+    QString m_httpReason;
+    QByteArray m_errorBody;
 };

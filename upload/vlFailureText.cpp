@@ -21,6 +21,9 @@ QString vlFailureText::sentence(vlFailureCause cause)
         return tr("The site refused to add these photos to the album.");
     case vlFailureCause::FileUnreadable:
         return tr("The file was moved, deleted or could not be read.");
+    case vlFailureCause::RegistrationUnknown:
+        return tr("The site did not answer whether it added these photos, and the album's count cannot "
+                  "tell; check the album on the site before uploading them again.");
     case vlFailureCause::None:
         break;
     }
@@ -44,6 +47,8 @@ QString vlFailureText::name(vlFailureCause cause)
         return QStringLiteral("registration refused");
     case vlFailureCause::FileUnreadable:
         return QStringLiteral("file unreadable");
+    case vlFailureCause::RegistrationUnknown:
+        return QStringLiteral("registration unknown");
     case vlFailureCause::None:
         break;
     }

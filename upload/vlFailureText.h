@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photos/vlFailureCause.h"
+#include "upload/vlFailureCause.h"
 
 #include <QCoreApplication>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "upload/vlHttpUpload.h"
 
 #include "upload/UpYun.h"
+#include "upload/vlStorageRefusal.h"
 
 #include <QFile>
 
@@ -18,38 +19,66 @@ void vlHttpUpload::cancel()
     m_cancelled = true;
 }
 
-bool vlHttpUpload::upload(const QString &filePath)
+bool vlHttpUpload::load(const QString &filePath, const QString &knownMd5)
 {
     m_sourcePath = filePath;
+    m_missing = false;
+    m_unreadable = false;
     QFile file(filePath);
-    if (!file.exists())
+    if (!file.exists()) {
+        m_missing = true;
         return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         m_unreadable = true;
-        emit sig_done(false);
         return false;
     }
-    const QByteArray data = file.readAll();
+    m_data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
+        m_data.clear();
         m_unreadable = true;
-        emit sig_done(false);
         return false;
     }
-    m_contentMd5 = UpYun::md5Hex(data);
+    m_size = m_data.size();
+    m_contentMd5 = knownMd5.isEmpty() ? UpYun::md5Hex(m_data) : knownMd5;
+    return true;
+}
+
+void vlHttpUpload::send()
+{
     m_client->setContentMd5(m_contentMd5);
-    return m_client->upload(m_storagePath, data, true);
+    // The client keeps the body until the answer; this copy is not needed.
+    m_client->upload(m_storagePath, std::exchange(m_data, {}), true);
 }
 
 vlFailureCause vlHttpUpload::failureCause() const
 {
-    if (m_unreadable)
+    if (m_missing || m_unreadable)
         return vlFailureCause::FileUnreadable;
-    const int status = m_client->httpStatus();
-    if (status == 401 || status == 403)
-        return vlFailureCause::StorageSignature;
-    if (status == 400)
-        return vlFailureCause::StorageChecksum;
-    if (status > 0)
-        return vlFailureCause::StorageRefused;
-    return vlFailureCause::NoAnswer;
+    return refusal().cause();
+}
+
+vlStorageRefusal vlHttpUpload::refusal() const
+{
+    return vlStorageRefusal(m_client->httpStatus(), m_client->errorBody(), m_client->httpReason());
+}
+
+std::shared_ptr<vlUploadTarget> vlHttpUpload::target(const QString &baseUrl, const QString &albumId,
+                                                     const QString &albumDateStr, qint32 userId,
+                                                     const StorageAccount &account,
+                                                     QNetworkAccessManager *network,
+                                                     std::function<void()> beforeRequest)
+{
+    auto t = std::make_shared<vlUploadTarget>();
+    t->baseUrl = baseUrl;
+    t->albumId = albumId;
+    t->albumDateStr = albumDateStr;
+    t->userId = userId;
+    t->account = account;
+    t->network = network;
+    t->makeTransfer = [network](const StorageAccount &a, const QString &storagePath) {
+        return new vlHttpUpload(a.bucket, a.operatorName, a.password, storagePath, network);
+    };
+    t->beforeRequest = std::move(beforeRequest);
+    return t;
 }

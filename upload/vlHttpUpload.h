@@ -1,6 +1,11 @@
 #pragma once
 
-#include "photos/vlBaseUpload.h"
+#include "upload/vlBaseUpload.h"
+#include "upload/vlUploadTarget.h"
+
+#include <QByteArray>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class UpYun;
@@ -15,11 +20,21 @@ public:
                  QObject *parent = nullptr);
 
     void cancel() override;
-    // Sends the photo's own file, whatever its extension's spelling.
-    bool upload(const QString &filePath) override;
+    // The photo's own file, whatever its extension's spelling.
+    bool load(const QString &filePath, const QString &knownMd5 = QString()) override;
+    void send() override;
     vlFailureCause failureCause() const override;
+    vlStorageRefusal refusal() const override;
+
+    // Where a run's photos go, sending through this transfer on `network`;
+    // `beforeRequest` runs before every request of the run's jobs.
+    static std::shared_ptr<vlUploadTarget> target(const QString &baseUrl, const QString &albumId,
+                                                  const QString &albumDateStr, qint32 userId,
+                                                  const StorageAccount &account,
+                                                  QNetworkAccessManager *network,
+                                                  std::function<void()> beforeRequest);
 
 private:
     UpYun *m_client;
-    bool m_unreadable = false;
+    QByteArray m_data;
 };

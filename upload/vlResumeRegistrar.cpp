@@ -12,22 +12,17 @@ vlResumeRegistrar::vlResumeRegistrar(QNetworkAccessManager *network, QString bas
 {
 }
 
-QList<qint64> vlResumeRegistrar::busyRuns() const
-{
-    return m_pending > 0 ? m_runs : QList<qint64>();
-}
-
 void vlResumeRegistrar::registerAll(const QList<vlJournalPhoto> &photos)
 {
     for (const vlJournalPhoto &photo : photos) {
         emit sig_registering(photo);
+        if (m_beforeRequest)
+            m_beforeRequest();
         const QUrl url
             = vlSiteProtocol::newPhotoUrl(m_baseUrl, photo.path, photo.photoName, photo.width, photo.height,
                                           photo.bytes, photo.pathAlbumId, photo.userId);
         QNetworkReply *reply = vlSiteProtocol::get(m_network, url);
         ++m_pending;
-        if (!m_runs.contains(photo.run))
-            m_runs.append(photo.run);
         connect(reply, &QNetworkReply::finished, this, [this, reply, photo] { onReply(reply, photo); });
     }
 }
@@ -35,16 +30,15 @@ void vlResumeRegistrar::registerAll(const QList<vlJournalPhoto> &photos)
 void vlResumeRegistrar::onReply(QNetworkReply *reply, const vlJournalPhoto &photo)
 {
     reply->deleteLater();
-    const std::optional<qint64> id = reply->error() == QNetworkReply::NoError
-        ? vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply))
-        : std::nullopt;
+    const QNetworkReply::NetworkError error = reply->error();
+    const std::optional<qint64> id = vlSiteReply::registeredPhotoId(vlSiteReply::replyText(reply));
     --m_pending;
-    if (id && (*id >= 0 || *id == AlreadyRegistered))
+    if (id && *id >= 0 && error == QNetworkReply::NoError)
         emit sig_registered(photo, *id);
     else
-        emit sig_failed(photo);
-    if (m_pending == 0) {
-        m_runs.clear();
+        // Errors below 100 are the connection's: the request may have arrived.
+        emit sig_failed(photo,
+                        !(error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied));
+    if (m_pending == 0)
         emit sig_allDone();
-    }
 }

@@ -14,7 +14,7 @@ void vlTransferRate::start(qint64 nowMs)
     m_samples.clear();
 }
 
-void vlTransferRate::acknowledge(qint64 bytes, qint64 nowMs)
+void vlTransferRate::add(qint64 bytes, qint64 nowMs)
 {
     m_total += bytes;
     m_samples.append({nowMs, bytes});

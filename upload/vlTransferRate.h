@@ -6,10 +6,11 @@
 
 #include <optional>
 
-// Speed and time left of a run, from the bytes the storage service accepted
-// (an answered transfer), never from bytes merely handed to the network: the
-// speed is the bytes accepted over the last few seconds, the time left the
-// bytes still to send at that speed. Times are milliseconds of one clock.
+// Speed and time left of a run, from the bytes the transfers move as they go
+// (each transfer's progress), so a large photo on a slow line shows the
+// line's speed all along instead of nothing between answers: the speed is
+// the bytes moved over the last few seconds, the time left the bytes still
+// to send at that speed. Times are milliseconds of one clock.
 class vlTransferRate
 {
 public:
@@ -18,10 +19,10 @@ public:
     explicit vlTransferRate(qint64 windowMs = DefaultWindowMs);
 
     void start(qint64 nowMs);
-    void acknowledge(qint64 bytes, qint64 nowMs);
-    qint64 acknowledged() const { return m_total; }
+    void add(qint64 bytes, qint64 nowMs);
+    qint64 total() const { return m_total; }
     // Bytes per second over the window (or since the start when that is
-    // shorter); nothing before the first acknowledgement.
+    // shorter); nothing before the first bytes.
     std::optional<double> bytesPerSecond(qint64 nowMs) const;
     std::optional<qint64> secondsLeft(qint64 remainingBytes, qint64 nowMs) const;
 

@@ -2,19 +2,33 @@
 
 #include <QDate>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <memory>
 #include <optional>
 
+class QSqlQuery;
 class vlJournalCheckpointer;
 
 // One photo of an upload run as the journal last saw it.
 struct vlJournalPhoto
 {
-    enum class Step { Queued, PathIssued, Stored, Registering, Registered, Failed };
+    // Stored as numbers: new steps are added at the end.
+    enum class Step {
+        Queued,
+        PathIssued,
+        Stored,
+        Registering,
+        Registered,
+        Failed,
+        Transferring, // sent, the answer not yet seen
+        Left, // left the run unfinished and unstored (cancelled, or the user let it go)
+        Aside, // the album's count could not tell whether the site took it
+    };
 
     qint64 run = 0;
+    qint64 seq = 0; // of the last step
     QString source; // the file the photo was first added from
     Step step = Step::Queued;
     // The run's album and member.
@@ -26,7 +40,7 @@ struct vlJournalPhoto
     // The storage path and the album it was issued for.
     QString path;
     QString pathAlbumId;
-    // What was stored, as the registration reports it.
+    // What was sent and stored, as the registration reports it.
     QString md5;
     QString contentHash; // of the photo's file before any re-encoding
     QString photoName;
@@ -38,27 +52,41 @@ struct vlJournalPhoto
     QDate day; // local day of the last step
 };
 
-// The upload runs' steps, appended to an SQLite database (write-ahead log)
-// under data/: each step is in the file before the call returns, so the next
-// step never starts before the one before it is recorded, and a crash of the
-// program loses none. The log is folded into the database by a checkpointer
-// thread, so the calls here never wait for the disk to sync. A run that was
-// not closed was interrupted; the next start reads where its photos stood.
-class vlUploadJournal
+// The upload runs' steps in an SQLite database (write-ahead log) under data/.
+// The steps of one turn of the event loop share a transaction, committed when
+// control is back in the loop or at once by flush(); whoever sends a request
+// flushes first, so every step is on disk before the request it stands for
+// leaves, and a crash of the program loses none. A write that fails marks
+// the journal broken and says so once (sig_failed): the caller must then stop
+// starting new photos. The log is folded into the database by a checkpointer
+// thread, so nothing here waits for the disk to sync. A run that was not
+// closed was interrupted; the next start reads where its photos stood.
+class vlUploadJournal : public QObject
 {
+    Q_OBJECT
 public:
+    using Step = vlJournalPhoto::Step;
+
     static QString defaultPath() { return QStringLiteral("data/history.sqlite"); }
 
     // An empty path gives a journal that records nothing (for measurements).
-    explicit vlUploadJournal(const QString &path = defaultPath());
-    ~vlUploadJournal();
-    vlUploadJournal(const vlUploadJournal &) = delete;
-    vlUploadJournal &operator=(const vlUploadJournal &) = delete;
+    explicit vlUploadJournal(const QString &path = defaultPath(), QObject *parent = nullptr);
+    ~vlUploadJournal() override;
 
-    // False when the database cannot be opened; every call is then a no-op.
+    // False when no database could be opened or made; every call is then a no-op.
     bool isOpen() const { return m_open; }
+    // A file found unusable at opening (and moved aside, when it could be):
+    // what was wrong and where it went, for telling the user once.
+    QString openProblem() const { return m_openProblem; }
+    QString movedAsideTo() const { return m_movedTo; }
+    // A step could not be written (or no database at all): nothing new may start.
+    bool isBroken() const { return m_broken || (!m_open && m_recording); }
+    QString writeProblem() const { return m_writeProblem; }
     // Background checkpoints that caught up with the whole log (for tests).
     int checkpoints() const;
+
+    // Commits the steps of this turn now; false when they could not be written.
+    bool flush();
 
     struct Run
     {
@@ -74,15 +102,37 @@ public:
     qint64 beginRun(const Run &run, const QStringList &sources, const QStringList &paths = {},
                     const QStringList &pathAlbums = {});
     void notePath(qint64 run, const QString &source, const QString &path, const QString &albumId);
+    // What is about to be sent (before the request leaves).
+    void noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent);
     void noteStored(qint64 run, const QString &source, const QString &md5, const QString &photoName,
                     int width, int height, qint64 bytes, const QString &contentHash = QString());
-    void noteRegistering(qint64 run, const QString &source);
-    void noteRegistered(qint64 run, const QString &source, qint64 photoId);
+    // The step's number in the journal, 0 when not written.
+    qint64 noteRegistering(qint64 run, const QString &source);
+    void noteRegistered(qint64 run, const QString &source, qint64 photoId, const QString &path = QString(),
+                        const QString &albumId = QString());
     void noteFailed(qint64 run, const QString &source, const QString &cause);
+    void noteLeft(qint64 run, const QString &source);
+    void noteAside(qint64 run, const QString &source, const QString &albumId);
     // A closed run is finished: its photos are no longer brought back.
     void closeRun(qint64 run);
+    // Closes the run when none of its photos is still sending, stored but not
+    // registered, or being registered (as its latest step anywhere); true when closed.
+    bool closeIfSettled(qint64 run);
     // Closes every run but those listed.
     void closeRunsExcept(const QList<qint64> &keep);
+
+    // The album's count as the site recounted it, taken while no registration
+    // into it was on its way: later registrations are counted from here.
+    void noteBaseline(const QString &albumId, qint64 count);
+    struct Baseline
+    {
+        qint64 count = 0;
+        qint64 afterSeq = 0; // the last step written before it
+    };
+    std::optional<Baseline> latestBaseline(const QString &albumId) const;
+    // Steps of that kind into the album after that step (registrations the
+    // site answered, photos kept aside).
+    int countSince(Step step, const QString &albumId, qint64 afterSeq) const;
 
     // A photo registered on the site, by the content hash of its file: the
     // history that recognises it again under another name or in another folder.
@@ -97,22 +147,35 @@ public:
     // The latest upload of this content, if any.
     std::optional<Previous> uploadedBefore(const QString &contentHash) const;
 
-    // The photos of the runs not closed, each at its last step, in the order
-    // they were added.
+    // The photos of the runs not closed, each at its latest step (a photo that
+    // moved into a later run stands where that run left it; one that moved
+    // into a closed run is not listed), in the order they were added.
     QList<vlJournalPhoto> interrupted() const;
     // Every step of a run's photo, oldest first (for the history and tests).
     QList<vlJournalPhoto::Step> steps(qint64 run, const QString &source) const;
 
+signals:
+    // The first write that failed; nothing is written afterwards.
+    void sig_failed(const QString &problem);
+
 private:
-    bool append(qint64 run, const QString &source, vlJournalPhoto::Step step,
-                const vlJournalPhoto &values = {});
-    // Counts a commit; every so many the log is folded in the background.
-    void wrote();
+    // The step's number, 0 when it was not written.
+    qint64 append(qint64 run, const QString &source, Step step, const vlJournalPhoto &values = {});
+    // Opens this turn's transaction (its commit is posted); false when broken.
+    bool beginWrite();
+    bool exec(QSqlQuery &q);
+    void fail(const QString &problem);
 
     struct Statements;
 
     QString m_connection;
     bool m_open = false;
+    bool m_recording = true;
+    bool m_broken = false;
+    bool m_inTransaction = false;
+    QString m_openProblem;
+    QString m_movedTo;
+    QString m_writeProblem;
     // Compiled once: a step costs one bound insert, not a parse of its SQL.
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<vlJournalCheckpointer> m_checkpointer;

@@ -1,9 +1,7 @@
 #pragma once
 
-#include "photos/vlUploadTarget.h"
-#include "upload/vlTransferRate.h"
+#include "upload/vlRunLedger.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -13,27 +11,44 @@
 
 #include <memory>
 
+class QNetworkAccessManager;
+class QWidget;
+class vlAlbumCheck;
+class vlFileList;
 class vlFileNode;
-class vlMainWnd;
-class vlResumeRegistrar;
+class vlRunProgress;
+class vlRunRecorder;
+class vlRunResume;
+class vlSession;
+class vlTransferRate;
+class vlUploadJob;
 class vlUploadJournal;
-struct vlJournalPhoto;
+class vlUploadLog;
+class vlUnknownRegistrations;
+class vlUploadQuestions;
+struct vlUploadTarget;
 
-// Drives an upload run of the main window's photo list: the checks before a run
-// (login, album, photos uploaded before, the 500-photo limits), the hand-over to
-// the saving thread, and the tick that moves every photo through its steps
-// (storage path, transfer, registration). Busy photos are those asking for a
-// storage path or transferring, counted when a tick starts: while fewer than two
-// are busy, the tick asks a path for every prepared photo (those requests do not
-// raise the count) and starts transfers until two are busy. The tick runs every 3 s, when a photo is
-// prepared and whenever one of its steps ends. At the end it updates the album
-// count, saves the upload log and shows the outcome.
+// Drives the upload runs of a photo list: the checks before a run (login,
+// album, photos uploaded before, the 500-photo limits), the hand-over to the
+// saving threads, and the tick that moves every photo's upload job through its
+// steps (storage path, transfer, registration). Busy photos are those asking
+// for a storage path or transferring, counted when a tick starts: while fewer
+// than two are busy, the tick asks a path for every prepared photo and starts
+// transfers until two are busy. The tick runs every 3 s, when a photo is
+// prepared and whenever a step ends. At the end it updates the album count,
+// saves the upload log and shows the outcome.
 //
-// Cancel stops preparations and transfers but lets a registration already sent
-// finish: the site may have stored it whatever we do. A photo whose
-// registration ends after its run is logged, counted in its album and leaves
-// the list just as at the end of a run; a new run started meanwhile takes it
-// over as it stands instead of sending it again.
+// It knows the session, the photo list, the upload log and the journal, not
+// the window: it tells whether a run goes (sig_runningChanged), how far it is
+// (sig_progress) and how it ended (sig_finished), and the window shows that.
+//
+// Every step a job reaches is in the journal before the request it stands
+// for leaves (vlRunRecorder), so no way of ending the program (kill, crash,
+// window close, SIGTERM) sends a photo twice: the next start takes the run up
+// where it stood (vlRunResume). Cancel stops preparations and transfers but
+// lets a registration already sent finish: the site may have stored it. A
+// registration whose answer never comes is decided from the album's recount
+// (vlAlbumCheck) before the photo is registered again.
 class vlUploadScheduler : public QObject
 {
     Q_OBJECT
@@ -43,30 +58,40 @@ public:
     static constexpr int MaxBusy = 2;
     static constexpr int MaxPhotos = 500;
 
-    explicit vlUploadScheduler(vlMainWnd *window);
+    vlUploadScheduler(vlSession *session, vlFileList *list, vlUploadLog *log, QNetworkAccessManager *network,
+                      std::unique_ptr<vlUploadJournal> journal, QWidget *dialogParent,
+                      QObject *parent = nullptr);
     ~vlUploadScheduler() override;
 
-    // Picks up a run the last program left unfinished (a crash, a kill): stored
-    // photos are registered without being sent again, the others come back into
-    // the list with the storage path they were given, and the user is told in
-    // one sentence. Called once, when the window is made.
+    // Takes up what the last program left unfinished and tells the user in
+    // one sentence (and about a history file that had to be replaced).
     void resumeInterrupted();
-    // The window closes the orderly way: nothing of the runs is brought back.
-    void closeJournal();
+    // The window closes: a run is abandoned where it stands, as safe as a
+    // crash; when the user let the remaining photos go, those not yet stored
+    // are not brought back.
+    void windowClosing(bool keepPhotos);
     vlUploadJournal *journal() const { return m_journal.get(); }
     // Between runs: another journal (the benchmark compares runs without one).
     void setJournal(std::unique_ptr<vlUploadJournal> journal);
 
     bool isRunning() const { return m_running; }
-    // Sets the run flag and the window's upload controls.
     void setRunning(bool running);
 
     // The upload button: starts a run, or offers to cancel the running one.
     void startOrCancel();
-    // The close sequence cancels the run (the user agreed): no album update.
-    void cancelForClose();
-    // The window goes without a question: the run is dropped where it stands.
+    // The close sequence (the user agreed to cancel): abandoned like any close.
+    void cancelForClose()
+    {
+        letRegistrationsAnswer();
+        abandon();
+    }
+    // The run is dropped where it stands; the journal keeps it for the next start.
     void abandon();
+    // An orderly close: no new request leaves, and the registrations already
+    // on their way get up to `maxMs` to be answered, so they end known
+    // instead of being decided from the album's count at the next start.
+    void letRegistrationsAnswer(int maxMs = CloseWaitMs);
+    static constexpr int CloseWaitMs = 10000;
 
     // A photo's preparation is complete. Only a report for a photo of the
     // current run that still waits for it counts.
@@ -75,74 +100,60 @@ public:
     void tick();
 
     const QList<QPointer<vlFileNode>> &startedUploads() const { return m_startedUploads; }
-    const vlTransferRate &rate() const { return m_rate; }
-    qint64 clockMs() const { return m_clock.elapsed(); }
-    // Bytes of the run's photos not yet accepted by the storage service.
-    qint64 remainingBytes() const;
+    const vlTransferRate &rate() const;
+    qint64 clockMs() const;
+
+signals:
+    void sig_runningChanged(bool running);
+    // The run's progress line and percent; empty and -1 when no run goes.
+    void sig_progress(const QString &text, int percent);
+    void sig_finished(int succeeded, int failed);
 
 private:
-    bool askAboutUploadedBefore();
     void start();
     void cancel();
     void cancelTransfers();
     void stopPreparation();
     void finishRun(int succeeded, int failed);
     void scheduleTick();
-    void watch(vlFileNode *node);
-    void logOutcome(vlFileNode *node, bool ok);
-    void onStateChanged(vlFileNode *node);
+    void watch(vlUploadJob *job);
+    void onJobStateChanged(vlUploadJob *job);
+    void onGoOn(const QList<QPointer<vlFileNode>> &nodes);
     // Photos whose registration ended after their run: logged, counted, removed.
     void settleLateRegistrations();
-    // Asks the site to recount every album photos went into since the last time.
-    void updateAlbumCounts();
-    QString albumName(const QString &albumId) const;
-    // Records the step a photo of the run has just reached.
-    void journalStep(vlFileNode *node);
-    void onResumeRegistered(const vlJournalPhoto &photo, qint64 photoId);
-    void onResumeFailed(const vlJournalPhoto &photo);
-    // Photos done of total, speed and time left in the status bar; the
-    // percentage in the title of the minimized window.
-    void showProgress();
-    // Photos whose content went up before (under any name) wait for the
-    // user's answer, asked one at a time while the run goes on.
-    void askNextContentQuestion();
-    void leaveOut(const QList<QPointer<vlFileNode>> &nodes);
-    void tellResume(int finished, int registering, int waiting);
-    // The upload log already holds this registered photo's record.
-    bool isLogged(const vlJournalPhoto &photo) const;
+    QString baseUrl() const;
+    void onJournalFailed(const QString &problem);
+    void tell(const QString &text);
 
-    vlMainWnd *m_window;
+    vlSession *m_session;
+    vlFileList *m_list;
+    vlUploadLog *m_log;
+    QNetworkAccessManager *m_network;
+    QPointer<QWidget> m_dialogParent;
+    std::unique_ptr<vlUploadJournal> m_journal;
+    vlRunRecorder *m_recorder;
+    vlAlbumCheck *m_check;
+    vlRunResume *m_resume = nullptr;
+    vlRunProgress *m_progress;
+    vlUploadQuestions *m_questions;
+    vlUnknownRegistrations *m_unknown;
+
     QTimer m_timer;
     QList<QPointer<vlFileNode>> m_startedUploads;
+    QList<QPointer<vlUploadJob>> m_runJobs;
     bool m_running = false;
     bool m_tickQueued = false;
     bool m_settleQueued = false;
+    bool m_startWhenResumed = false;
+    // The window is going: answers are taken, nothing new is started.
+    bool m_closing = false;
     // Preparation reports carry the run they were made for.
     quint64 m_run = 0;
-    QString m_runAlbumId;
+    qint64 m_journalRun = 0;
     // Where this run's photos go; the account is filled in when it arrives late.
-    vlUploadTarget m_target;
-    QString m_runUser;
-    // Names of the albums runs went to, by id: a late registration is logged
-    // with its own album even after the choice or the login changed.
-    QHash<QString, QString> m_albumNames;
-    QSet<QString> m_albumsToRecount;
+    std::shared_ptr<vlUploadTarget> m_target;
+    // Outcomes in the upload log, and the albums to recount.
+    vlRunLedger m_ledger;
     // A photo failed because the storage account was not known.
     bool m_accountMissing = false;
-    std::unique_ptr<vlUploadJournal> m_journal;
-    // The journal's run each photo belongs to.
-    QHash<const vlFileNode *, qint64> m_journalRuns;
-    qint64 m_journalRun = 0;
-    vlResumeRegistrar *m_registrar = nullptr;
-    // The run's photos and how fast the storage service accepts them.
-    QList<QPointer<vlFileNode>> m_runNodes;
-    vlTransferRate m_rate;
-    QElapsedTimer m_clock;
-    QTimer m_progressTimer;
-    // The run's answers about photos uploaded before.
-    QList<QPointer<vlFileNode>> m_contentQuestions;
-    QSet<const vlFileNode *> m_askedByPath;
-    bool m_againAll = false;
-    bool m_leaveOutAll = false;
-    bool m_asking = false;
 };

@@ -1,4 +1,5 @@
 #include "viewer/vlPhotoInfo.h"
+#include "ui_vlPhotoInfo.h"
 
 #include "ui_vlPhotoInfo.h"
 

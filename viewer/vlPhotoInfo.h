@@ -4,10 +4,10 @@
 
 #include <memory>
 
+class vlFileNode;
 namespace Ui {
 class vlPhotoInfoClass;
 }
-class vlFileNode;
 
 // The small modal dialog showing a photo's name, file size, pixel size, camera
 // date, model and maker and its folder. Everything comes from the photo record

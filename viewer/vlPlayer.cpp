@@ -3,6 +3,7 @@
 #include "ui_vlPlayer.h"
 
 #include "photos/vlFileNode.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -36,7 +37,8 @@ vlPlayer::vlPlayer(QWidget *parent, const QList<QPointer<vlFileNode>> &nodes)
     m_ui->cbxSpeed->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::StrongFocus);
 
-    m_ui->lblLogo->setPixmap(QPixmap(QStringLiteral(":/Resources/logo.png")));
+    m_ui->lblLogo->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/logo.png"), devicePixelRatioF()));
     const struct
     {
         vlPushButton *button;

@@ -1,4 +1,3 @@
-#include "photos/vlBaseUpload.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
@@ -12,20 +11,6 @@
 #include <QtTest>
 
 #include <memory>
-
-// A transport whose notifications the test sends itself.
-class FakeTransport : public vlBaseUpload
-{
-    Q_OBJECT
-public:
-    FakeTransport()
-        : vlBaseUpload(QStringLiteral("bucket"), QStringLiteral("op"), QStringLiteral("pw"),
-                       QStringLiteral("/p.jpg"))
-    {
-    }
-    void cancel() override { m_cancelled = true; }
-    bool upload(const QString &) override { return true; }
-};
 
 class tst_vlFileNode : public QObject
 {
@@ -56,11 +41,7 @@ private slots:
     void prepareUpload();
     void prepareUploadMissingFile();
 
-    void failedTransferReleasesTransportLater();
-    void successfulTransferKeepsTransport();
-    void resetUploadCancelsAndReleases();
     void progressReachesWidget();
-    void destroyingNodeReleasesTransportFirst();
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -128,8 +109,8 @@ void tst_vlFileNode::freshNodeDefaults()
     QVERIFY(!node.isLoading());
     QCOMPARE(node.viewMode(), vlViewMode::SmallIcons);
     QCOMPARE(node.position(), 0);
-    QVERIFY(!node.isLogged());
-    QVERIFY(node.transport() == nullptr);
+    QVERIFY(node.job() == nullptr);
+    QVERIFY(node.storagePath().isEmpty());
     QCOMPARE(int(vlFileNode::Uploaded), 11);
     QCOMPARE(int(vlFileNode::Failed), 7);
 }
@@ -301,56 +282,6 @@ void tst_vlFileNode::prepareUploadMissingFile()
     QCOMPARE(QSize(node.width(), node.height()), QSize(1920, 1080));
 }
 
-void tst_vlFileNode::failedTransferReleasesTransportLater()
-{
-    vlFileNode node;
-    auto *transport = new FakeTransport;
-    QPointer<FakeTransport> guard(transport);
-    node.setTransport(transport);
-    node.setState(vlFileNode::Transferring);
-    emit transport->sig_done(false);
-    QCOMPARE(node.state(), vlFileNode::Failed);
-    QVERIFY(node.transport() == nullptr);
-    // Still alive: it was reporting when it was let go.
-    QVERIFY(!guard.isNull());
-    QTRY_VERIFY(guard.isNull());
-}
-
-void tst_vlFileNode::successfulTransferKeepsTransport()
-{
-    vlFileNode node;
-    auto *transport = new FakeTransport;
-    node.setTransport(transport);
-    node.setState(vlFileNode::Transferring);
-    emit transport->sig_done(true);
-    QCOMPARE(node.state(), vlFileNode::Transferred);
-    QCOMPARE(node.transport(), transport);
-}
-
-void tst_vlFileNode::resetUploadCancelsAndReleases()
-{
-    vlFileNode node;
-    auto *face = new vlFileNodeUI(&node);
-    node.setWidget(face);
-    auto *transport = new FakeTransport;
-    QPointer<FakeTransport> guard(transport);
-    node.setTransport(transport);
-    node.setState(vlFileNode::Transferring);
-    emit transport->sig_dataTransfer(10, 100);
-    QCOMPARE(face->progressDone(), 10);
-
-    node.resetUpload();
-    QVERIFY(transport->isCancelled());
-    QVERIFY(node.transport() == nullptr);
-    QCOMPARE(node.state(), vlFileNode::Idle);
-    QCOMPARE(face->progressDone(), 0);
-    QCOMPARE(face->progressTotal(), 0);
-    // Cut off at once: a late report no longer reaches the node.
-    emit transport->sig_done(true);
-    QCOMPARE(node.state(), vlFileNode::Idle);
-    QTRY_VERIFY(guard.isNull());
-}
-
 void tst_vlFileNode::progressReachesWidget()
 {
     vlFileNode node;
@@ -359,20 +290,6 @@ void tst_vlFileNode::progressReachesWidget()
     node.slot_dataTransfer(50, 200);
     QCOMPARE(face->progressDone(), 50);
     QCOMPARE(face->progressTotal(), 200);
-}
-
-void tst_vlFileNode::destroyingNodeReleasesTransportFirst()
-{
-    auto *node = new vlFileNode;
-    QPointer<vlFileNodeUI> face = new vlFileNodeUI(node);
-    node->setWidget(face);
-    auto *transport = new FakeTransport;
-    QPointer<FakeTransport> guard(transport);
-    node->setTransport(transport);
-    node->setState(vlFileNode::Transferring);
-    delete node;
-    QVERIFY(guard.isNull());
-    QVERIFY(face.isNull());
 }
 
 QTEST_MAIN(tst_vlFileNode)

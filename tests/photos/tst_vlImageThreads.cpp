@@ -11,6 +11,9 @@
 
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 // The loader and saving threads: order, guarded requests, replacing lists, and
 // that the GUI thread never waits for a decode it does not need to wait for.
 // Pipes (vlTestFifo) hold the loader inside a decode for as long as a test needs.
@@ -38,6 +41,7 @@ private slots:
     void poolGoesOnWhileOneDecodeIsHeld();
     void samePhotoNeverInTwoWorkers();
     void rowsInSightGoFirst();
+    void photoHeldByACancelledPreparationIsPreparedAgain();
 
 private:
     // The queue's own order and contents, as one worker sees them.
@@ -317,6 +321,41 @@ void tst_vlImageThreads::rowsInSightGoFirst()
     QCOMPARE(order, (QList<vlFileNode *> {c.get(), d.get(), a.get(), b.get()}));
     fifo.release(small);
     QTRY_VERIFY(!b->thumbnail().isNull());
+}
+
+// A run cancelled and the next started at once: the photo whose cancelled
+// preparation still holds a worker waits in the queue and is prepared when
+// that worker lets go, instead of being skipped (the run would never end).
+void tst_vlImageThreads::photoHeldByACancelledPreparationIsPreparedAgain()
+{
+    vlImageThreads threads;
+    threads.saver()->setWorkers(2);
+    const QString heldPath = work->filePath(QStringLiteral("held.jpg"));
+    vlTestFifo fifo(heldPath);
+    QVERIFY(fifo.ok());
+    std::unique_ptr<vlFileNode> held(makeNode(threads, QStringLiteral("held.jpg"), QByteArray()));
+    std::unique_ptr<vlFileNode> other(makeNode(threads, QStringLiteral("other.jpg"), small));
+    QSignalSpy heldDone(held.get(), &vlFileNode::sig_preUploadComplete);
+    QSignalSpy otherDone(other.get(), &vlFileNode::sig_preUploadComplete);
+    threads.saver()->setNodes({held.get()});
+    QTRY_COMPARE(threads.saver()->busyNode(), held.get());
+
+    threads.saver()->cancelAll();
+    threads.saver()->setNodes({held.get(), other.get()});
+    QTRY_COMPARE(otherDone.size(), 1);
+    QCOMPARE(threads.saver()->pendingNodes(), QList<vlFileNode *> {held.get()});
+    QCOMPARE(heldDone.size(), 0);
+
+    // The held read ends; a real file takes the pipe's place for the next one.
+    const QByteArray path = QFile::encodeName(heldPath);
+    const int fd = ::open(path.constData(), O_WRONLY);
+    QVERIFY(fd >= 0);
+    QVERIFY(QFile::remove(heldPath));
+    vlTestJpeg::write(heldPath, small);
+    QCOMPARE(::write(fd, small.constData(), size_t(small.size())), ssize_t(small.size()));
+    ::close(fd);
+    QTRY_COMPARE(heldDone.size(), 1);
+    QCOMPARE(threads.saver()->pendingNodes().size(), 0);
 }
 
 QTEST_MAIN(tst_vlImageThreads)

@@ -1,17 +1,16 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
-#include "support/vlFormChild.h"
 #include "support/vlMarkupProbe.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlPhotoInfo.h"
+#include "viewer/vlPhotoViewers.h"
 #include "widgets/vlPushButton.h"
+
 #include "widgets/vlTitleBar.h"
-
-#include <QLabel>
-
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -70,16 +69,17 @@ void tst_vlPhotoInfo::texts()
 
     vlPhotoInfo info;
     info.setPhoto(&node);
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblName")->text(), expected.at(0));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblSize")->text(), expected.at(1));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblDate")->text(), expected.at(2));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblModel")->text(), expected.at(3));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblCompany")->text(), expected.at(4));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblPhotoSize")->text(), QString::number(bytes.size()));
-    QCOMPARE(vlFormChild<QLabel>(&info, "lblPath")->text(), work->filePath(QStringLiteral("album")));
-    QCOMPARE(vlFormChild<QLabel>(&info, "label")->text(), QStringLiteral("Name:"));
-    QCOMPARE(vlFormChild<QLabel>(&info, "label_6")->text(), QStringLiteral("company:"));
-    QCOMPARE(vlFormChild<vlTitleBar>(&info, "widget")->title(), QStringLiteral("photo info"));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblName"))->text(), expected.at(0));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblSize"))->text(), expected.at(1));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblDate"))->text(), expected.at(2));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblModel"))->text(), expected.at(3));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblCompany"))->text(), expected.at(4));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblPhotoSize"))->text(), QString::number(bytes.size()));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblPath"))->text(),
+             work->filePath(QStringLiteral("album")));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Name:"));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("label_6"))->text(), QStringLiteral("company:"));
+    QCOMPARE(info.findChild<vlTitleBar *>(QStringLiteral("widget"))->title(), QStringLiteral("photo info"));
 }
 
 void tst_vlPhotoInfo::painting()
@@ -88,7 +88,7 @@ void tst_vlPhotoInfo::painting()
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     QCOMPARE(info.size(), QSize(498, 278));
-    QCOMPARE(vlFormChild<vlPushButton>(&info, "pushButton")->size(), QSize(85, 25));
+    QCOMPARE(info.findChild<vlPushButton *>(QStringLiteral("pushButton"))->size(), QSize(85, 25));
     const QImage shot = info.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int h = shot.height();
     // Light panel below the title bar, blue band at the bottom behind the button row.
@@ -105,6 +105,7 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     const QString path = work->filePath(QStringLiteral("trip.jpg"));
     vlTestJpeg::write(path, vlTestJpeg::jpegWithExif(800, 600, {QStringLiteral("FUJIFILM"), {}, {}}));
     vlFileList list;
+    vlPhotoViewers::serve(&list);
     list.show();
     list.addFiles({QFileInfo(path)}, false);
     vlFileNode *node = list.node(0);
@@ -114,9 +115,9 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     QTimer driver;
     connect(&driver, &QTimer::timeout, this, [&] {
         if (auto *info = qobject_cast<vlPhotoInfo *>(QApplication::activeModalWidget())) {
-            shownName = vlFormChild<QLabel>(info, "lblName")->text();
-            shownCompany = vlFormChild<QLabel>(info, "lblCompany")->text();
-            emit vlFormChild<vlPushButton>(info, "pushButton")->Clicked();
+            shownName = info->findChild<QLabel *>(QStringLiteral("lblName"))->text();
+            shownCompany = info->findChild<QLabel *>(QStringLiteral("lblCompany"))->text();
+            emit info->findChild<vlPushButton *>(QStringLiteral("pushButton"))->Clicked();
         }
     });
     driver.start(5);
@@ -142,10 +143,11 @@ void tst_vlPhotoInfo::markupInFileTextsShownAsText()
     info.setPhoto(&node);
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
-    const QList<QLabel *> values
-        = {vlFormChild<QLabel>(&info, "lblName"), vlFormChild<QLabel>(&info, "lblDate"),
-           vlFormChild<QLabel>(&info, "lblModel"), vlFormChild<QLabel>(&info, "lblCompany"),
-           vlFormChild<QLabel>(&info, "lblPath")};
+    const QList<QLabel *> values = {info.findChild<QLabel *>(QStringLiteral("lblName")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblDate")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblModel")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblCompany")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblPath"))};
     for (QLabel *label : values) {
         QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
         QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));

@@ -1,7 +1,10 @@
 #include "update/vlFtpListing.h"
 #include "update/vlUpdateName.h"
+#include "update/vlUpdatePlan.h"
 
 #include <QTest>
+
+#include <limits>
 
 // Listings as servers send them, and the names an update may save.
 class tst_vlFtpListing : public QObject
@@ -13,6 +16,8 @@ private slots:
     void list();
     void names_data();
     void names();
+    void plan_data();
+    void plan();
 };
 
 void tst_vlFtpListing::mlsd()
@@ -50,6 +55,10 @@ void tst_vlFtpListing::list_data()
                               << QByteArray("star.png") << true << qint64(2048);
     QTest::newRow("dos folder") << QByteArray("01-31-24  10:15AM       <DIR>          Frames")
                                 << QByteArray("Frames") << false << qint64(-1);
+    // The name's bytes are kept as sent, a zero byte too; the name check refuses it.
+    const QByteArray zeroName = QByteArray("a") + '\0' + "b.png";
+    QTest::newRow("zero byte in name")
+        << QByteArray("-rw-r--r-- 1 a b 3 Jan  1  2023 ") + zeroName << zeroName << true << qint64(3);
 }
 
 void tst_vlFtpListing::list()
@@ -85,6 +94,61 @@ void tst_vlFtpListing::names_data()
                              << false;
     QTest::newRow("part name") << QByteArray("velmora.newVersion") << QStringLiteral("velmora.newVersion")
                                << false;
+    const QByteArray zeroName = QByteArray("a") + '\0' + "b.png";
+    QTest::newRow("zero byte") << zeroName << QString::fromUtf8(zeroName) << false;
+    QTest::newRow("set-aside name") << QByteArray("a.png.TMP") << QStringLiteral("a.png.TMP") << false;
+    QTest::newRow("the journal") << QByteArray(".velmora-update") << QStringLiteral(".velmora-update")
+                                 << false;
+    QTest::newRow("the journal's scratch copy")
+        << QByteArray(".velmora-update.new") << QStringLiteral(".velmora-update.new") << false;
+    // With ".newVersion" a part name may take 255 bytes, no more.
+    const QByteArray longest(255 - 11, 'n');
+    QTest::newRow("244 bytes") << longest << QString::fromLatin1(longest) << true;
+    QTest::newRow("245 bytes") << longest + 'n' << QString::fromLatin1(longest + 'n') << false;
+    QTest::newRow("300 bytes") << QByteArray(300, 'x') << QString(300, u'x') << false;
+    // 82 three-byte characters: 246 bytes in UTF-8, though only 82 characters.
+    QTest::newRow("246 bytes of Chinese")
+        << QString(82, QChar(0x8d34)).toUtf8() << QString(82, QChar(0x8d34)) << false;
+}
+
+void tst_vlFtpListing::plan_data()
+{
+    QTest::addColumn<QByteArray>("mlsd");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<qint64>("freeBytes");
+    QTest::addColumn<int>("files");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("refusal"); // part of the reason; empty: taken
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const QByteArray three = "type=file;size=10; a\r\ntype=file;size=20; b\r\ntype=dir;size=99; c\r\n"
+                             "type=file;size=5; a\r\ntype=file; nosize\r\ntype=file;size=1; ..\r\n";
+    QTest::newRow("taken") << three << qint64(30) << qint64(30) << 2 << qint64(30) << QString();
+    QTest::newRow("past the limit") << three << qint64(29) << qint64(-1) << 2 << qint64(30)
+                                    << QStringLiteral("more than the 29 allowed");
+    QTest::newRow("past the free space")
+        << three << qint64(100) << qint64(29) << 2 << qint64(30) << QStringLiteral("more than the 29 free");
+    QTest::newRow("free space unknown") << three << qint64(100) << qint64(-1) << 2 << qint64(30) << QString();
+    QTest::newRow("sum past 64 bits") << QByteArray("type=file;size=9223372036854775807; a\r\n"
+                                                    "type=file;size=1; b\r\n")
+                                      << max << max << 2 << max << QStringLiteral("more than the");
+    QTest::newRow("one size at the top")
+        << QByteArray("type=file;size=9223372036854775807; a\r\n") << max << max << 1 << max << QString();
+}
+
+// Which files of a listing are fetched, and when the listing is refused.
+void tst_vlFtpListing::plan()
+{
+    QFETCH(QByteArray, mlsd);
+    QFETCH(qint64, maxBytes);
+    QFETCH(qint64, freeBytes);
+    QFETCH(int, files);
+    QFETCH(qint64, total);
+    QFETCH(QString, refusal);
+    const vlUpdatePlan p(vlFtpListing::parseMlsd(mlsd), maxBytes, freeBytes);
+    QCOMPARE(p.files().size(), files);
+    QCOMPARE(p.totalBytes(), total);
+    QCOMPARE(p.refusal().isEmpty(), refusal.isEmpty());
+    QVERIFY2(p.refusal().contains(refusal), qPrintable(p.refusal()));
 }
 
 void tst_vlFtpListing::names()

@@ -1,61 +1,19 @@
+#include "app/vlIniParser.h"
 #include "support/vlFtpStandIn.h"
-#include "support/vlTestWorkDir.h"
 #include "update/vlCurlFtp.h"
-#include "update/vlUpdate.h"
 #include "update/vlUpdateFetcher.h"
-#include "widgets/vlPushButton.h"
+#include "vlUpdateFixture.h"
 #include "widgets/vlTitleBar.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QLabel>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTest>
 
 #include <csignal>
 #include <sys/resource.h>
 
+using namespace vlUpdateFixture;
+
 namespace {
-
-constexpr int waitMs = 20000;
-const QString target = QStringLiteral("Elements/2024-05-06");
-const QString failedText = QStringLiteral("Download failed!");
-
-QByteArray bytes(int size, char seed)
-{
-    QByteArray b(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        b[i] = char(seed + i * 7 + (i >> 9));
-    return b;
-}
-
-QString status(const vlUpdate &dlg)
-{
-    return dlg.findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
-}
-
-void clickCancel(vlUpdate &dlg)
-{
-    QTest::mouseClick(dlg.findChild<vlPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
-}
-
-// Every file under the working directory, relative, sorted.
-QStringList tree(const vlTestWorkDir &wd)
-{
-    QStringList out;
-    QDirIterator it(wd.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(wd.path()).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
-
-QStringList parts(const vlTestWorkDir &wd)
-{
-    return tree(wd).filter(QStringLiteral(".newVersion"));
-}
 
 // Lowers the largest file this process may write, as a full disk would stop it.
 class FileSizeLimit
@@ -89,6 +47,8 @@ private slots:
     void hostileNamesStayInside();
     void failuresLeaveOldFiles_data();
     void failuresLeaveOldFiles();
+    void refusedListings_data();
+    void refusedListings();
     void emptyFolderWaitsForCancel();
     void gbkNameSavedReadable();
     void cancelMidFileLeavesNoPart();
@@ -150,7 +110,7 @@ void tst_vlUpdate::placesEveryFile()
     QCOMPARE(wd.readFile(target + QStringLiteral("/C d.PNG")), c);
     QCOMPARE(wd.readFile(target + QStringLiteral("/keep.png")), QByteArray("untouched"));
     QVERIFY(!QFileInfo::exists(wd.filePath(target + QStringLiteral("/folder")))); // folders are not fetched
-    QVERIFY2(parts(wd).isEmpty(), qPrintable(parts(wd).join(u' ')));
+    QVERIFY2(leftovers(wd).isEmpty(), qPrintable(leftovers(wd).join(u' ')));
     QCOMPARE(dlg.totalBytes(), qint64(a.size() + b.size() + c.size()));
     QCOMPARE(dlg.doneBytes(), dlg.totalBytes());
     auto *bar = dlg.findChild<QProgressBar *>(QStringLiteral("progressBar"));
@@ -162,9 +122,11 @@ void tst_vlUpdate::hostileNamesStayInside()
 {
     vlTestWorkDir wd;
     vlFtpStandIn::Options o;
-    for (const char *name : {"..%2Fx", "a%2Fb", "..", ".", "bad%01name", "..%2F..%2Fvelmora.newVersion",
-                             "ok.png", "evil.png.newVersion"})
+    for (const char *name :
+         {"..%2Fx", "a%2Fb", "..", ".", "bad%01name", "..%2F..%2Fvelmora.newVersion", "ok.png",
+          "evil.png.newVersion", "zero%00byte.png", "ok.png.tmp", ".velmora-update"})
         o.extraArguments << QStringLiteral("--extra-entry") << QString::fromLatin1(name);
+    o.extraArguments << QStringLiteral("--extra-entry") << QString(300, u'x');
     vlFtpStandIn ftp(o);
     QVERIFY(ftp.addFile(QStringLiteral("update/element/ok.png"), "real"));
     QVERIFY2(ftp.start(), qPrintable(ftp.errorString()));
@@ -184,6 +146,9 @@ void tst_vlUpdate::hostileNamesStayInside()
     const QString log = dlg.loggedLines().join(u'\n');
     QVERIFY2(log.contains(QStringLiteral("skipped listed name ..%2Fx")), qPrintable(log));
     QVERIFY(log.contains(QStringLiteral("ok.png: listed twice")));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name zero%00byte.png: control character")));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name %1: too long").arg(QString(300, u'x'))));
+    QVERIFY(log.contains(QStringLiteral("skipped listed name .velmora-update: reserved name")));
 }
 
 void tst_vlUpdate::failuresLeaveOldFiles_data()
@@ -193,19 +158,30 @@ void tst_vlUpdate::failuresLeaveOldFiles_data()
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<bool>("shortStall");
     QTest::addColumn<bool>("noTarget");
+    QTest::addColumn<QString>("reason"); // in the error log, when given
     const QString element = QStringLiteral("element");
     QTest::newRow("login refused") << QStringList {QStringLiteral("--fail-login")} << element << false
-                                   << false << false;
-    QTest::newRow("folder missing") << QStringList() << QStringLiteral("nothere") << false << false << false;
+                                   << false << false << QString();
+    QTest::newRow("folder missing") << QStringList() << QStringLiteral("nothere") << false << false << false
+                                    << QString();
     QTest::newRow("file vanished") << QStringList {QStringLiteral("--vanish"), QStringLiteral("b.png")}
-                                   << element << false << false << false;
+                                   << element << false << false << false << QString();
     QTest::newRow("transfer dropped") << QStringList {QStringLiteral("--drop"), QStringLiteral("b.png")}
-                                      << element << false << false << false;
+                                      << element << false << false << false << QString();
     QTest::newRow("transfer stalls") << QStringList {QStringLiteral("--stall"), QStringLiteral("b.png")}
-                                     << element << false << true << false;
-    QTest::newRow("target full") << QStringList() << element << true << false << false;
+                                     << element << false << true << false << QString();
+    QTest::newRow("target full") << QStringList() << element << true << false << false << QString();
     // No file can be made: nothing would ever come.
-    QTest::newRow("target folder missing") << QStringList() << element << false << false << true;
+    QTest::newRow("target folder missing")
+        << QStringList() << element << false << false << true << QStringLiteral("cannot write");
+    // The server reports success either way; the client stops writing at the
+    // listed size and does not take a short file.
+    QTest::newRow("sends more than listed")
+        << QStringList {QStringLiteral("--longer"), QStringLiteral("b.png")} << element << false << false
+        << false << QStringLiteral("b.png failed: the server sent more than the listed 300000 bytes");
+    QTest::newRow("sends less than listed")
+        << QStringList {QStringLiteral("--shorter"), QStringLiteral("b.png")} << element << false << false
+        << false << QStringLiteral("b.png: 150000 of 300000 bytes written");
 }
 
 void tst_vlUpdate::failuresLeaveOldFiles()
@@ -215,6 +191,7 @@ void tst_vlUpdate::failuresLeaveOldFiles()
     QFETCH(bool, fullDisk);
     QFETCH(bool, shortStall);
     QFETCH(bool, noTarget);
+    QFETCH(QString, reason);
     vlTestWorkDir wd;
     vlFtpStandIn::Options o;
     o.extraArguments = switches;
@@ -241,14 +218,79 @@ void tst_vlUpdate::failuresLeaveOldFiles()
     QVERIFY(finished.isEmpty()); // the failure waits for Cancel
     QCOMPARE(wd.readFile(target + QStringLiteral("/a.png")), QByteArray("old a"));
     QCOMPARE(wd.readFile(target + QStringLiteral("/b.png")), QByteArray("old b"));
-    QVERIFY2(parts(wd).isEmpty(), qPrintable(parts(wd).join(u' ')));
+    QVERIFY2(leftovers(wd).isEmpty(), qPrintable(leftovers(wd).join(u' ')));
     clickCancel(dlg);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
     // The reason is logged, the password never.
     const QString log = dlg.loggedLines().join(u'\n');
     QVERIFY2(log.startsWith(QStringLiteral("update ") + kind), qPrintable(log));
+    QVERIFY2(log.contains(reason), qPrintable(log));
     QVERIFY(!log.contains(ftp.options().password));
+}
+
+void tst_vlUpdate::refusedListings_data()
+{
+    QTest::addColumn<QStringList>("entries"); // made-up entries "NAME=SIZE" beside a.png and b.png
+    QTest::addColumn<QString>("maxBytes"); // updateMaxBytes in system.ini; none when empty
+    QTest::addColumn<QString>("reason"); // empty: the listing is taken
+    const QString max64 = QStringLiteral("9223372036854775807");
+    const int ab = 1000 + 300000;
+    QTest::newRow("at the setting") << QStringList() << QString::number(ab) << QString();
+    QTest::newRow("past the setting")
+        << QStringList() << QString::number(ab - 1)
+        << QStringLiteral("more than the %1 allowed (updateMaxBytes)").arg(ab - 1);
+    QTest::newRow("past the 200 MiB default")
+        << QStringList {QStringLiteral("huge.png=%1").arg(200 * 1024 * 1024 - ab + 1)} << QString()
+        << QStringLiteral("more than the 209715200 allowed");
+    QTest::newRow("unreadable setting: the default")
+        << QStringList {QStringLiteral("huge.png=%1").arg(200 * 1024 * 1024 - ab + 1)}
+        << QStringLiteral("200MB") << QStringLiteral("more than the 209715200 allowed");
+    QTest::newRow("past the free space") << QStringList {QStringLiteral("huge.png=4611686018427387904")}
+                                         << max64 << QStringLiteral("free in the target folder");
+    // Two sizes whose sum does not fit 64 bits: wrapped, it would pass every limit.
+    QTest::newRow("sum past 64 bits")
+        << QStringList {QStringLiteral("h1.png=") + max64, QStringLiteral("h2.png=") + max64} << max64
+        << QStringLiteral("more than the %1 allowed").arg(max64);
+}
+
+// A listing that would not fit is refused before a byte is fetched.
+void tst_vlUpdate::refusedListings()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QString, maxBytes);
+    QFETCH(QString, reason);
+    vlTestWorkDir wd;
+    vlFtpStandIn::Options o;
+    for (const QString &e : std::as_const(entries))
+        o.extraArguments << QStringLiteral("--extra-entry") << e;
+    vlFtpStandIn ftp(o);
+    QVERIFY(ftp.addFile(QStringLiteral("update/element/a.png"), bytes(1000, 'a')));
+    QVERIFY(ftp.addFile(QStringLiteral("update/element/b.png"), bytes(300000, 'b')));
+    QVERIFY2(ftp.start(), qPrintable(ftp.errorString()));
+    QVERIFY(ftp.writeSettings());
+    if (!maxBytes.isEmpty())
+        QVERIFY(vlIniParser(QStringLiteral("system.ini"))
+                    .writeString(QStringLiteral("server"), QStringLiteral("updateMaxBytes"), maxBytes));
+    QVERIFY(wd.writeFile(target + QStringLiteral("/a.png"), "old a"));
+
+    vlUpdate dlg(QStringLiteral("element"), target);
+    QSignalSpy finished(&dlg, &QDialog::finished);
+    dlg.open();
+    if (reason.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, waitMs);
+        QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Accepted));
+        QCOMPARE(wd.readFile(target + QStringLiteral("/a.png")), bytes(1000, 'a'));
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(status(dlg), failedText, waitMs);
+    const QString log = dlg.loggedLines().join(u'\n');
+    QVERIFY2(log.contains(reason), qPrintable(log));
+    QCOMPARE(dlg.doneBytes(), 0);
+    QCOMPARE(tree(wd).filter(target), QStringList {target + QStringLiteral("/a.png")});
+    QCOMPARE(wd.readFile(target + QStringLiteral("/a.png")), QByteArray("old a"));
+    clickCancel(dlg);
+    QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
 }
 
 void tst_vlUpdate::emptyFolderWaitsForCancel()
@@ -313,7 +355,7 @@ void tst_vlUpdate::cancelMidFileLeavesNoPart()
     clickCancel(dlg);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QVERIFY2(parts(wd).isEmpty(), qPrintable(parts(wd).join(u' ')));
+    QVERIFY2(leftovers(wd).isEmpty(), qPrintable(leftovers(wd).join(u' ')));
     QCOMPARE(wd.readFile(target + QStringLiteral("/big.png")), QByteArray("old"));
 }
 
@@ -348,7 +390,7 @@ void tst_vlUpdate::closeAndEscapeCancel()
     }
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), int(QDialog::Rejected));
-    QVERIFY(parts(wd).isEmpty());
+    QVERIFY2(leftovers(wd).isEmpty(), qPrintable(leftovers(wd).join(u' ')));
 }
 
 QTEST_MAIN(tst_vlUpdate)

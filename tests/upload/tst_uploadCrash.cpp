@@ -6,6 +6,7 @@
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
+#include "vlProgramRunner.h"
 #include "vlUploadFixture.h"
 #include "widgets/vlMessageBox.h"
 
@@ -44,83 +45,22 @@ class tst_uploadCrash : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup();
+    void cleanup() { m_run.stopAll(); }
     void killedRunsEndWithEveryPhotoOnce();
     void resumeRegistersStoredPhotosWithoutSending();
 
 private:
-    QProcess *startProgram(vlUploadFixture &f);
-    static void kill(QProcess *p);
-    static int storedCount(vlDevSite &site);
-    // The album's count as of its last recount, as the album list gives it.
-    static int albumCount(vlDevSite &site, qint64 albumId);
-    static QString output(QProcess *p) { return QString::fromUtf8(p->property("out").toByteArray()); }
+    QProcess *startProgram(vlUploadFixture &f) { return m_run.start(f.dir().path()); }
+    static void kill(QProcess *p) { vlProgramRunner::kill(p); }
+    static int storedCount(vlDevSite &site) { return vlProgramRunner::storedCount(site); }
+    static int albumCount(vlDevSite &site, qint64 albumId)
+    {
+        return vlProgramRunner::albumCount(site, albumId);
+    }
+    static QString output(QProcess *p) { return vlProgramRunner::output(p); }
 
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    QList<QPointer<QProcess>> m_programs;
-    QTemporaryDir m_home;
+    vlProgramRunner m_run;
 };
-
-QProcess *tst_uploadCrash::startProgram(vlUploadFixture &f)
-{
-    auto *p = new QProcess(this);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!m_runtime)
-        m_runtime = std::make_unique<QTemporaryDir>();
-    env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime->path());
-    env.insert(u"HOME"_s, m_home.path());
-    env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
-    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    p->setProcessEnvironment(env);
-    p->setWorkingDirectory(f.dir().path());
-    p->setProcessChannelMode(QProcess::SeparateChannels);
-    p->setReadChannel(QProcess::StandardOutput);
-    connect(p, &QProcess::readyReadStandardOutput, p,
-            [p] { p->setProperty("out", p->property("out").toByteArray() + p->readAllStandardOutput()); });
-    connect(p, &QProcess::readyReadStandardError, p,
-            [p] { fputs(p->readAllStandardError().constData(), stderr); });
-    p->start(qEnvironmentVariable("VELMORA_UPLOADPROBE"), {});
-    m_programs.append(p);
-    return p;
-}
-
-// A failed check leaves no program behind holding the single-instance lock.
-void tst_uploadCrash::cleanup()
-{
-    for (const QPointer<QProcess> &p : std::as_const(m_programs)) {
-        if (p && p->state() != QProcess::NotRunning)
-            kill(p);
-    }
-    m_programs.clear();
-    m_runtime.reset();
-}
-
-void tst_uploadCrash::kill(QProcess *p)
-{
-    ::kill(pid_t(p->processId()), SIGKILL);
-    p->waitForFinished(10000);
-    p->deleteLater();
-}
-
-int tst_uploadCrash::albumCount(vlDevSite &site, qint64 albumId)
-{
-    for (const QJsonValue &v : site.albums()) {
-        if (v.toObject().value(u"id"_s).toInteger() == albumId)
-            return v.toObject().value(u"count"_s).toInt();
-    }
-    return -1;
-}
-
-int tst_uploadCrash::storedCount(vlDevSite &site)
-{
-    int n = 0;
-    for (const QJsonValue &v : site.requestsTo(u"storage"_s)) {
-        if (v.toObject().value(u"status"_s).toInt() == 200)
-            ++n;
-    }
-    return n;
-}
 
 void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
 {
@@ -162,13 +102,23 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     //    host here, and Qt opens at most six connections to one host: four
     //    hanging registrations and two hanging transfers fill them.)
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
-    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"count"_s, u"4"_s}}))
+    // Uploads only: the photos whose transfer the last kill cut off are looked
+    // up on the storage service first, and those requests go through.
+    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s,
+                             params({{u"delay"_s, u"1"_s}, {u"count"_s, u"4"_s}, {u"method"_s, u"POST"_s}}))
             > 0);
-    QVERIFY(site.injectFault(u"storage"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    QVERIFY(
+        site.injectFault(u"storage"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+        > 0);
     p = startProgram(f);
     QTRY_VERIFY_WITH_TIMEOUT(storedCount(site) == 14, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size() == 14, 30000);
-    QVERIFY(output(p).contains(u"10 photo(s) finished, 0 stored"_s));
+    QVERIFY2(output(p).contains(u"10 photo(s) finished, 0 stored"_s), qPrintable(output(p)));
+    // The two transfers the kill cut off were looked up: not stored, so sent again.
+    int probes = 0;
+    for (const QJsonValue &v : site.requestsTo(u"storage"_s))
+        probes += v.toObject().value(u"method"_s).toString() == u"HEAD"_s;
+    QCOMPARE(probes, 2);
     // The killed run never recounted its album: the start did, so the album
     // counts the ten photos it finished.
     QTRY_COMPARE_WITH_TIMEOUT(albumCount(site, f.albumId()), 10, 10000);
@@ -191,11 +141,8 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QVERIFY2(output(p).contains(u"0 photo(s) finished, 4 stored photo(s) being registered now"_s),
              qPrintable(output(p)));
     QVERIFY2(!output(p).contains(u"vlUploadAgainBox"_s), qPrintable(output(p)));
-    QVERIFY2(output(p).contains(u"vlUploadCompleteClass"_s) || output(p).contains(u"vlUploadComplete"_s),
-             qPrintable(output(p)));
-    ::kill(pid_t(p->processId()), SIGTERM);
-    QVERIFY(p->waitForFinished(20000));
-    QCOMPARE(p->exitCode(), 0);
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"vlUploadComplete"_s), qPrintable(output(p)), 10000);
+    QVERIFY(vlProgramRunner::terminate(p));
 
     // Every photo registered exactly once, each in the album.
     const QJsonObject registrations = site.registrations();
@@ -212,12 +159,7 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QCOMPARE(names.size(), PhotoCount);
 
     // Nothing stored twice: each registered path was stored once, no other path was.
-    QHash<QString, int> stores;
-    for (const QJsonValue &v : site.requestsTo(u"storage"_s)) {
-        const QJsonObject r = v.toObject();
-        if (r.value(u"status"_s).toInt() == 200)
-            ++stores[r.value(u"path"_s).toString()];
-    }
+    const QHash<QString, int> stores = vlProgramRunner::stores(site);
     QCOMPARE(stores.size(), PhotoCount);
     for (auto it = stores.begin(); it != stores.end(); ++it) {
         QCOMPARE(it.value(), 1);
@@ -245,7 +187,9 @@ void tst_uploadCrash::resumeRegistersStoredPhotosWithoutSending()
     vlUploadFixture f;
     QVERIFY(f.startSite());
     vlDevSite &site = f.site();
-    const QString photo = f.photo(u"alone.jpg"_s);
+    // Neither square nor the size of the other photos: a width and a height
+    // read from the wrong place show.
+    const QString photo = f.photo(u"alone.jpg"_s, 72, 40, 9);
     QVERIFY(vlDeferredList::save({photo}));
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     QProcess *p = startProgram(f);
@@ -272,6 +216,12 @@ void tst_uploadCrash::resumeRegistersStoredPhotosWithoutSending()
     QCOMPARE(site.registrationCounts().begin().value(), 1);
     QCOMPARE(site.requestsTo(u"storage"_s).size(), storageRequests);
     QCOMPARE(f.sitePhotos().size(), 1);
+    // Registered with the size the journal kept from the transfer.
+    const QJsonObject registered = f.sitePhotos().constFirst();
+    QCOMPARE(registered.value(u"width"_s).toInt(), 72);
+    QCOMPARE(registered.value(u"height"_s).toInt(), 40);
+    QCOMPARE(registered.value(u"sizeKiB"_s).toInt(), int(QFileInfo(photo).size() / 1024));
+    QCOMPARE(registered.value(u"name"_s).toString(), u"alone"_s);
     QTRY_VERIFY(f.window()->log().records().size() == 1);
     QCOMPARE(f.window()->log().records().constFirst().path, photo);
     QCOMPARE(f.window()->photoList()->count(), 0);

@@ -6,6 +6,7 @@
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
+#include "upload/vlUploadJournal.h"
 #include "upload/vlUploadScheduler.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -66,6 +69,9 @@ private slots:
     void storageAccountAskedAgainBeforeRun_data();
     void storageAccountAskedAgainBeforeRun();
     void pathRequestsCountAsBusy();
+    void registrationWithoutAnswerIsCountedNotGuessed_data();
+    void registrationWithoutAnswerIsCountedNotGuessed();
+    void historyThatCannotBeWrittenStopsNewPhotos();
 };
 
 // The registration was sent before Cancel and the site stored it: the photo is
@@ -93,8 +99,9 @@ void tst_uploadHardening::registrationAnsweredAfterCancel()
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 1);
     QTRY_COMPARE_WITH_TIMEOUT(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->itemText(0),
                               u"Trip(1P)"_s, 10000);
-    // One recount at the cancel, one for the late photo.
-    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
+    // One recount as the run began (the count later registrations are
+    // weighed against), one at the cancel, one for the late photo.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 3);
     QVERIFY(registeredOnce(f.site(), 1));
 }
 
@@ -200,8 +207,9 @@ void tst_uploadHardening::preparationRunningAtCancelReportsNothing()
     QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 0);
 }
 
-// A photo whose transfer failed keeps its storage path only for the album the
-// path was issued for; uploaded into another album it asks for a new one.
+// A photo whose transfer was cut off keeps its storage path only for the
+// album the path was issued for; uploaded into another album it asks for a
+// new one.
 void tst_uploadHardening::storagePathBelongsToItsAlbum()
 {
     vlUploadFixture f;
@@ -211,7 +219,7 @@ void tst_uploadHardening::storagePathBelongsToItsAlbum()
     QVERIFY(f.openWindow());
     QCOMPARE(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->count(), 2);
     f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    QVERIFY(f.site().injectFault(u"storage"_s, u"drop"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     f.upload({u"btnNo"_s});
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
@@ -301,6 +309,77 @@ void tst_uploadHardening::pathRequestsCountAsBusy()
     QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 0);
     f.upload({u"btnOK"_s});
     QVERIFY(f.waitForRunEnd());
+}
+
+void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed_data()
+{
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("the site took it") << true;
+    QTest::newRow("the site never saw it") << false;
+}
+
+// A registration's answer is cut off: whether the site took it is read off
+// the album's recount, so the photo is registered exactly once either way
+// and the run ends as a success.
+void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
+{
+    QFETCH(bool, taken);
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    QFileInfoList files;
+    for (int i = 0; i < 3; ++i)
+        files.append(QFileInfo(f.photo(u"r/%1.jpg"_s.arg(i), 64, 48, i + 1)));
+    f.window()->photoList()->addFiles(files, false);
+    QUrlQuery q = params({{u"count"_s, u"1"_s}});
+    if (taken)
+        q.addQueryItem(u"process"_s, u"1"_s);
+    QVERIFY(f.site().injectFault(u"newPhoto.jsp"_s, u"truncate"_s, q) > 0);
+    f.upload({u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
+    QVERIFY(registeredOnce(f.site(), 3));
+    QCOMPARE(f.sitePhotos().size(), 3);
+    // The run's start, the question, the end.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 3);
+    QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), taken ? 3 : 4);
+    QCOMPARE(f.window()->photoCount(), 0);
+}
+
+// Another process holds the history file while a run goes on: the steps can
+// no longer be written, so no further photo starts; the user is told, the
+// photos already on their way finish, and nothing is lost from the record.
+void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    QFileInfoList files;
+    for (int i = 0; i < 6; ++i)
+        files.append(QFileInfo(f.photo(u"h/%1.jpg"_s.arg(i), 64, 48, i + 1)));
+    f.window()->photoList()->addFiles(files, false);
+    QVERIFY(f.site().injectFault(
+                u"storage"_s, u"delay"_s,
+                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+            > 0);
+    f.upload({u"btnOK"_s, u"btnNo"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
+    QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+    holder.setDatabaseName(vlUploadJournal::defaultPath());
+    QVERIFY(holder.open());
+    QVERIFY(QSqlQuery(holder).exec(u"BEGIN IMMEDIATE"_s));
+    QVERIFY(f.waitForRunEnd(60000));
+    QSqlQuery(holder).exec(u"ROLLBACK"_s);
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"holder"_s);
+
+    QCOMPARE(f.dialogsShown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
+    QVERIFY2(f.textsShown.at(0).contains(u"could not be written"_s), qPrintable(f.textsShown.at(0)));
+    // The two on their way went up; the four not started stay in the list.
+    QCOMPARE(f.sitePhotos().size(), 2);
+    QVERIFY(registeredOnce(f.site(), 2));
+    QCOMPARE(f.window()->photoCount(), 4);
+    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 4);
+    QCOMPARE(f.textsShown.at(1), u"Successed upload2 photo,has4 failed"_s);
 }
 
 QTEST_MAIN(tst_uploadHardening)

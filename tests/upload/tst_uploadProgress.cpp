@@ -1,15 +1,19 @@
-// Speed and time left of a run, from the bytes the storage service accepted:
-// the arithmetic on a clock of its own, then a run against a stand-in whose
-// storage link is throttled to a known rate.
+// Speed and time left of a run, from the bytes the transfers move: the
+// arithmetic on a clock of its own, then a run against a stand-in whose link
+// is throttled to a known rate.
 #include "app/vlServerSettings.h"
+#include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlStatusBar.h"
 #include "upload/vlTransferRate.h"
 #include "upload/vlUploadScheduler.h"
 #include "vlUploadFixture.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +54,7 @@ void tst_uploadProgress::rateOverTheLastSeconds()
     vlTransferRate r;
     r.start(0);
     for (const auto &[ms, bytes] : acks)
-        r.acknowledge(bytes, ms);
+        r.add(bytes, ms);
     const std::optional<double> speed = r.bytesPerSecond(now);
     QCOMPARE(speed.has_value(), rate >= 0);
     if (speed)
@@ -81,17 +85,26 @@ void tst_uploadProgress::formats()
     QCOMPARE(vlTransferRate::formatDuration(seconds), timeText);
 }
 
+// A large photo on a slow line: its bytes move at the line's speed while
+// the storage service has accepted nothing yet, and the line says so all
+// along instead of showing no speed until the first answer.
 void tst_uploadProgress::throttledRunShowsTheLinkSpeed()
 {
     constexpr qint64 Rate = 200000; // bytes per second
-    constexpr qint64 PhotoBytes = 100000;
-    constexpr int Photos = 6;
     vlUploadFixture f;
     QVERIFY(f.startSite());
-    QStringList paths;
-    for (int i = 0; i < Photos; ++i)
-        paths.append(f.photo(u"t%1.jpg"_s.arg(i), 64, 48, i + 1, PhotoBytes));
-    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, paths.join(u'\n').toUtf8() + '\n'));
+    // Grain that JPEG cannot squeeze: its upload copy (quality 80) is still
+    // some megabytes.
+    QImage grain(3000, 2000, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < grain.height(); ++y) {
+        auto *line = reinterpret_cast<quint32 *>(grain.scanLine(y));
+        for (int x = 0; x < grain.width(); ++x)
+            line[x] = 0xff000000u | (rng.generate() & 0xffffffu);
+    }
+    const QString path = f.dir().filePath(u"big.jpg"_s);
+    QVERIFY(vlTestJpeg::write(path, vlTestJpeg::encode(grain, 95)));
+    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, path.toUtf8() + '\n'));
     QVERIFY(f.openWindow());
     QUrlQuery q;
     q.addQueryItem(u"rate"_s, QString::number(Rate));
@@ -101,25 +114,41 @@ void tst_uploadProgress::throttledRunShowsTheLinkSpeed()
 
     f.upload({u"btnOK"_s});
     vlUploadScheduler *scheduler = window->scheduler();
-    // Half the bytes accepted: the speed over the last seconds is the link's.
-    QTRY_VERIFY_WITH_TIMEOUT(scheduler->rate().acknowledged() >= Photos * PhotoBytes / 2, 20000);
-    const double speed = scheduler->rate().bytesPerSecond(scheduler->clockMs()).value_or(0);
-    QVERIFY2(speed > Rate * 0.6 && speed < Rate * 1.2, qPrintable(QString::number(speed)));
-    // The status bar tells it, with the time the rest takes at that speed.
-    static const QRegularExpression shown(u"^(\\d) of 6 photos, (\\d+) KB/s, 0:0(\\d) left$"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(shown.match(window->bottomBar()->progressText()).hasMatch()
-                                 && shown.match(window->bottomBar()->progressText()).captured(1).toInt() >= 2,
-                             10000);
-    const QRegularExpressionMatch m = shown.match(window->bottomBar()->progressText());
-    QVERIFY2(m.captured(2).toInt() > 120 && m.captured(2).toInt() < 240, qPrintable(m.captured(0)));
-    QVERIFY2(m.captured(3).toInt() <= 3, qPrintable(m.captured(0)));
+    static const QRegularExpression shown(u"^0 of 1 photos, (\\d+) KB/s, (\\d+):(\\d\\d) left$"_s);
+    // Second after second of the transfer, with nothing accepted yet, the line
+    // reads at least the link's speed and the time the rest takes. (On the
+    // loopback device the sender's kernel takes megabytes ahead of a slow
+    // reader, which a real link's congestion window does not allow, so the
+    // reading here may run above the link's speed; never below it, and never
+    // empty as when only answered transfers counted.)
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler->rate().total() > 0, 20000);
+    const qint64 started = scheduler->clockMs();
+    // A machine busy with other work may starve the stand-in's reading for a
+    // moment, so the best of the readings must reach the link's speed.
+    int seen = 0;
+    int best = 0;
+    for (int second = 2; second <= 5; ++second) {
+        QTRY_VERIFY_WITH_TIMEOUT(scheduler->clockMs() - started >= second * 1000, 5000);
+        QVERIFY2(f.site().requestsTo(u"newPhoto.jsp"_s).isEmpty(), "the photo went up too fast to watch");
+        const QRegularExpressionMatch m = shown.match(window->bottomBar()->progressText());
+        QVERIFY2(m.hasMatch(), qPrintable(window->bottomBar()->progressText()));
+        QVERIFY2(m.captured(1).toInt() > 0, qPrintable(m.captured(0)));
+        best = std::max(best, m.captured(1).toInt());
+        ++seen;
+    }
+    QCOMPARE(seen, 4);
+    QVERIFY2(best > Rate / 1000 * 6 / 10, qPrintable(QString::number(best)));
+    // The rest at full speed.
+    q.clear();
+    q.addQueryItem(u"rate"_s, u"0"_s);
+    QVERIFY(!f.site().admin(u"throttle"_s, q).isNull());
     // Minimized, the title carries the percentage.
     static const QRegularExpression percent(u"^(\\d+)% "_s);
     QTRY_VERIFY_WITH_TIMEOUT(percent.match(window->windowTitle()).hasMatch(), 10000);
-    QVERIFY(f.waitForRunEnd());
+    QVERIFY(f.waitForRunEnd(60000));
     QCOMPARE(window->windowTitle(), vlServerSettings::siteDomain());
     QVERIFY(window->bottomBar()->progressText().isEmpty());
-    QCOMPARE(f.sitePhotos().size(), Photos);
+    QCOMPARE(f.sitePhotos().size(), 1);
 }
 
 QTEST_MAIN(tst_uploadProgress)

@@ -5,6 +5,7 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
 #include "upload/UpYun.h"
+#include "upload/vlUploadJob.h"
 #include "upload/vlUploadScheduler.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
@@ -126,9 +127,10 @@ void tst_uploadRun::everythingSucceeds()
             QCOMPARE(md5(stored), md5(fileBytes(p.path)));
         }
     }
-    // Each photo was sent once; the album was recounted and its entry shows the count.
+    // Each photo was sent once; the album was recounted as the run began and
+    // at its end, and its entry shows the count.
     QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 5);
-    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 1);
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2);
     QTRY_COMPARE(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->itemText(0), u"Trip(5P)"_s);
     QCOMPARE(f.window()->session()->currentAlbumInfo()->count, 5);
 
@@ -329,10 +331,12 @@ void tst_uploadRun::cancelWithTwoTransfersRunning()
     int idle = 0;
     for (const QPointer<vlFileNode> &node : nodes) {
         idle += node->state() == vlFileNode::Idle;
-        QVERIFY(!node->transport());
+        auto *job = qobject_cast<vlUploadJob *>(node->job());
+        QVERIFY(job && !job->transport());
     }
     QCOMPARE(idle, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 1, 10000);
+    // Recounted as the run began and when it was cancelled.
+    QTRY_COMPARE_WITH_TIMEOUT(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 2, 10000);
     QVERIFY(f.window()->panel()->findChild<QWidget *>(u"btnSelectFile"_s)->isEnabled());
 }
 

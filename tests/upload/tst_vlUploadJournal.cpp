@@ -2,6 +2,9 @@
 #include "vlTestWorkDir.h"
 
 #include <QFile>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +19,13 @@ private slots:
     void closedRunsAreNotBroughtBack();
     void pathsCarriedIntoANewRun();
     void logFoldedInTheBackground();
+    void unusableFileIsMovedAsideAndReplaced_data();
+    void unusableFileIsMovedAsideAndReplaced();
+    void olderSchemaIsMigrated();
+    void oldFinishedRunsArePruned();
+    void failedWriteStopsEverything();
+    void latestStepWinsAcrossRuns();
+    void baselineCountsLaterRegistrations();
 };
 
 namespace {
@@ -74,6 +84,7 @@ void tst_vlUploadJournal::lastStepOfEachPhotoSurvivesReopening()
         QCOMPARE(photos.at(0).md5, u"d41d8cd98f00b204e9800998ecf8427e"_s);
         QCOMPARE(photos.at(0).photoName, u"a"_s);
         QCOMPARE(photos.at(0).width, 64);
+        QCOMPARE(photos.at(0).height, 48);
         QCOMPARE(photos.at(0).bytes, 2048);
     }
     if (steps >= 4)
@@ -144,6 +155,202 @@ void tst_vlUploadJournal::logFoldedInTheBackground()
     QCOMPARE(
         copy.steps(id, sources.last()),
         (QList<Step> {Step::Queued, Step::PathIssued, Step::Stored, Step::Registering, Step::Registered}));
+}
+
+// A history file that cannot be used is put aside (the date in its name) and
+// a new one takes its place; the user is told what happened.
+void tst_vlUploadJournal::unusableFileIsMovedAsideAndReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("not a database") << u"garbage"_s;
+    QTest::newRow("locked by another process") << u"locked"_s;
+}
+
+void tst_vlUploadJournal::unusableFileIsMovedAsideAndReplaced()
+{
+    QFETCH(QString, kind);
+    vlTestWorkDir dir;
+    const QString path = vlUploadJournal::defaultPath();
+    {
+        vlUploadJournal first;
+        first.beginRun(run, {u"/p/1.jpg"_s});
+    }
+    QSqlDatabase holder;
+    if (kind == u"garbage"_s) {
+        QVERIFY(dir.writeFile(path, QByteArray(8192, 'x')));
+        QFile::remove(path + u"-wal"_s);
+    } else {
+        holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+        holder.setDatabaseName(path);
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec(u"BEGIN EXCLUSIVE"_s));
+    }
+    {
+        vlUploadJournal journal;
+        QVERIFY2(journal.isOpen(), qPrintable(journal.openProblem()));
+        QVERIFY(!journal.openProblem().isEmpty());
+        QVERIFY(journal.movedAsideTo().contains(QDate::currentDate().toString(u"yyyy-MM-dd"_s)));
+        QVERIFY(QFileInfo::exists(journal.movedAsideTo()));
+        QVERIFY(journal.interrupted().isEmpty());
+        QVERIFY(journal.beginRun(run, {u"/p/2.jpg"_s}) > 0);
+        QVERIFY(!journal.isBroken());
+    }
+    if (holder.isOpen()) {
+        QSqlQuery(holder).exec(u"ROLLBACK"_s);
+        holder.close();
+    }
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase(u"holder"_s);
+    vlUploadJournal again;
+    QVERIFY(again.openProblem().isEmpty());
+    QCOMPARE(again.interrupted().size(), 1);
+}
+
+// A history written before the schema had a version keeps its runs and gets
+// what the current one adds.
+void tst_vlUploadJournal::olderSchemaIsMigrated()
+{
+    vlTestWorkDir dir;
+    QDir().mkpath(u"data"_s);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"old"_s);
+        db.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (const char *sql :
+             {"CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, album_id TEXT, album_date TEXT, "
+              "album_name TEXT, user TEXT, user_id INTEGER, started TEXT, closed INTEGER NOT NULL DEFAULT 0)",
+              "CREATE TABLE steps (seq INTEGER PRIMARY KEY AUTOINCREMENT, run INTEGER NOT NULL, source TEXT "
+              "NOT "
+              "NULL, step INTEGER NOT NULL, path TEXT, path_album TEXT, md5 TEXT, name TEXT, width INTEGER, "
+              "height INTEGER, bytes INTEGER, photo_id INTEGER, cause TEXT, at TEXT, content TEXT)",
+              "CREATE TABLE uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, album_name TEXT, "
+              "photo_id "
+              "INTEGER, at TEXT)",
+              "INSERT INTO runs (album_id, album_name, user_id, started) VALUES ('1001', 'Trip', 1, "
+              "'2026-12-01T10:00:00.000Z')",
+              "INSERT INTO steps (run, source, step, path, path_album) VALUES (1, '/p/a.jpg', 1, "
+              "'/2026/12/01/aa.jpg', '1001')"})
+            QVERIFY2(q.exec(QString::fromLatin1(sql)), sql);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"old"_s);
+    vlUploadJournal journal;
+    QVERIFY(journal.isOpen());
+    QVERIFY(journal.openProblem().isEmpty());
+    const QList<vlJournalPhoto> photos = journal.interrupted();
+    QCOMPARE(photos.size(), 1);
+    QCOMPARE(photos.at(0).path, u"/2026/12/01/aa.jpg"_s);
+    journal.noteBaseline(u"1001"_s, 7);
+    QCOMPARE(journal.latestBaseline(u"1001"_s).value_or(vlUploadJournal::Baseline {}).count, 7);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"check"_s);
+        db.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(u"PRAGMA user_version"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"check"_s);
+}
+
+// Steps of runs finished more than 90 days ago go; the content hashes that
+// answer "uploaded before?" stay, and so do unfinished runs.
+void tst_vlUploadJournal::oldFinishedRunsArePruned()
+{
+    vlTestWorkDir dir;
+    qint64 old = 0, open = 0;
+    {
+        vlUploadJournal journal;
+        old = journal.beginRun(run, {u"/p/old.jpg"_s});
+        open = journal.beginRun(run, {u"/p/open.jpg"_s});
+        journal.noteUploaded(u"abc"_s, u"/p/old.jpg"_s, u"1001"_s, u"Trip"_s, 5);
+        journal.closeRun(old);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"age"_s);
+        db.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(u"UPDATE runs SET started = '2026-01-01T00:00:00.000Z'"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"age"_s);
+    vlUploadJournal journal;
+    QVERIFY(journal.steps(old, u"/p/old.jpg"_s).isEmpty());
+    QCOMPARE(journal.steps(open, u"/p/open.jpg"_s).size(), 1);
+    QVERIFY(journal.uploadedBefore(u"abc"_s).has_value());
+}
+
+// A step that cannot be written (another process holds the file beyond the
+// wait) breaks the journal once, loudly, and nothing is written after it.
+void tst_vlUploadJournal::failedWriteStopsEverything()
+{
+    vlTestWorkDir dir;
+    vlUploadJournal journal;
+    const qint64 id = journal.beginRun(run, {u"/p/a.jpg"_s});
+    QVERIFY(journal.flush());
+    QSignalSpy failed(&journal, &vlUploadJournal::sig_failed);
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+        holder.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(holder.open());
+        QVERIFY(QSqlQuery(holder).exec(u"BEGIN IMMEDIATE"_s));
+        journal.notePath(id, u"/p/a.jpg"_s, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+        QVERIFY(!journal.flush());
+        QSqlQuery(holder).exec(u"ROLLBACK"_s);
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(u"holder"_s);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(journal.isBroken());
+    QVERIFY(!journal.writeProblem().isEmpty());
+    journal.noteRegistering(id, u"/p/a.jpg"_s);
+    QVERIFY(!journal.flush());
+    QCOMPARE(failed.size(), 1);
+}
+
+// A photo that moved into a later run stands where that run left it, and is
+// not brought back once that run is closed, whatever older runs still say.
+void tst_vlUploadJournal::latestStepWinsAcrossRuns()
+{
+    vlTestWorkDir dir;
+    vlUploadJournal journal;
+    const QString a = u"/p/a.jpg"_s, b = u"/p/b.jpg"_s;
+    const qint64 first = journal.beginRun(run, {a, b});
+    journal.noteTransferring(first, a, vlJournalPhoto {});
+    journal.noteStored(first, b, u"m"_s, u"b"_s, 64, 48, 2048);
+    const qint64 second = journal.beginRun(run, {a, b});
+    journal.noteRegistering(second, b);
+    journal.noteRegistered(second, b, 9, u"/x.jpg"_s, u"1001"_s);
+    QList<vlJournalPhoto> photos = journal.interrupted();
+    QCOMPARE(photos.size(), 2);
+    QCOMPARE(photos.at(0).step, Step::Queued);
+    QCOMPARE(photos.at(0).run, second);
+    QCOMPARE(photos.at(1).step, Step::Registered);
+    // The first run is settled: its photos' latest steps are in the second.
+    QVERIFY(journal.closeIfSettled(first));
+    journal.closeRun(second);
+    QVERIFY(journal.interrupted().isEmpty());
+}
+
+// The album's count taken at a run's start, and the registrations answered
+// after it, in that album only.
+void tst_vlUploadJournal::baselineCountsLaterRegistrations()
+{
+    vlTestWorkDir dir;
+    vlUploadJournal journal;
+    const qint64 id = journal.beginRun(run, {u"/p/a.jpg"_s, u"/p/b.jpg"_s, u"/p/c.jpg"_s});
+    journal.noteRegistered(id, u"/p/a.jpg"_s, 1, u"/a.jpg"_s, u"1001"_s);
+    journal.noteBaseline(u"1001"_s, 12);
+    journal.noteRegistered(id, u"/p/b.jpg"_s, 2, u"/b.jpg"_s, u"1001"_s);
+    journal.noteRegistered(id, u"/p/c.jpg"_s, 3, u"/c.jpg"_s, u"2002"_s);
+    const std::optional<vlUploadJournal::Baseline> baseline = journal.latestBaseline(u"1001"_s);
+    QVERIFY(baseline);
+    QCOMPARE(baseline->count, 12);
+    QCOMPARE(journal.countSince(Step::Registered, u"1001"_s, baseline->afterSeq), 1);
+    QVERIFY(!journal.latestBaseline(u"2002"_s));
 }
 
 QTEST_MAIN(tst_vlUploadJournal)

@@ -4,10 +4,11 @@
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
 // or ends it with SIGTERM.
-#include "app/vlProgram.h"
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
+#include "ui/vlProgram.h"
+#include "upload/vlUploadScheduler.h"
 #include "widgets/vlMessageBox.h"
 
 #include <QApplication>
@@ -63,14 +64,12 @@ int main(int argc, char *argv[])
                 say(QStringLiteral("run started"));
                 // Not from inside this notification: the run may open dialogs.
                 QTimer::singleShot(0, window, &vlMainWnd::slot_uploadFiles);
-                return;
-            }
-            static bool ended = false;
-            if (!ended && !window->isUploading()) {
-                ended = true;
-                say(QStringLiteral("run ended"));
             }
         });
+        // The run's own end, not a poll of its state: a short run may begin
+        // and end between two ticks.
+        QObject::connect(window->scheduler(), &vlUploadScheduler::sig_finished, window,
+                         [] { say(QStringLiteral("run ended")); });
         timer->start();
     });
 }

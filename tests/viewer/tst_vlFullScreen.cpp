@@ -6,6 +6,7 @@
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlFittedPicture.h"
 #include "viewer/vlFullScreen.h"
+#include "viewer/vlPhotoViewers.h"
 #include "widgets/vlPushButton.h"
 
 #include <QPointer>
@@ -100,6 +101,7 @@ QString tst_vlFullScreen::writePhoto(const QString &name, QSize size)
 vlFileNode *tst_vlFullScreen::addPhoto(bool checkBoxes)
 {
     list = std::make_unique<vlFileList>();
+    vlPhotoViewers::serve(list.get());
     list->resize(700, 500);
     list->show();
     if (!QTest::qWaitForWindowExposed(list.get()))

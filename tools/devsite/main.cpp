@@ -42,7 +42,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     vlHttpServer server([&router](vlHttpRequest &request) { return router.handle(request); },
-                        router.spillDir());
+                        [&router](qint64 bytes) { return router.linkDelayMs(bytes); }, router.spillDir());
     if (!server.listen(options.port)) {
         std::fprintf(stderr, "velmora-devsite: cannot listen on 127.0.0.1:%u: %s\n", unsigned(options.port),
                      qPrintable(server.errorString()));

@@ -27,6 +27,7 @@ struct vlFaultRule
 
     int id = 0;
     QString target; // endpoint file name, "storage", "page" or "*"
+    QByteArray method; // only requests of this method; empty: any
     Action action = Action::Fail;
     int remaining = 1; // requests still to hit; -1: until cleared
     int status = 500;
@@ -34,6 +35,9 @@ struct vlFaultRule
     qint64 value = 0;
     int delayMs = 0;
     bool process = false; // handle the request normally first, then misbehave
+    double chance = 1.0; // each matching request is hit with this chance
+    quint64 seed = 1; // of the rule's own random sequence, so a run can be repeated
+    quint64 draws = 0; // how far along that sequence the rule is
 
     static QString actionName(Action action);
     QJsonObject toJson() const;
@@ -46,14 +50,15 @@ class vlFaultInjector
 public:
     // Adds a rule from the admin query; false with a message when it is not valid.
     bool add(const vlQueryString &query, const QStringList &targets, QString *error, int *id);
-    std::optional<vlFaultRule> take(const QString &target);
+    std::optional<vlFaultRule> take(const QString &target, const QByteArray &method);
 
-    // A slow link to the storage service: every storage answer is held until
-    // its body would have passed a link of this many bytes per second, shared
-    // by all transfers in turn. 0 turns it off.
+    // A slow link: request bytes are read no faster than this many bytes per
+    // second, shared by all connections, so a sender's bytes in flight move
+    // at the link's speed and each answer comes once its body has passed.
+    // 0 turns it off.
     void setThrottle(qint64 bytesPerSecond);
     qint64 throttle() const { return m_throttle; }
-    // How long to hold the answer to a storage request of `bytes` arriving now.
+    // How long to wait before reading more after `bytes` were read now.
     int throttleDelayMs(qint64 bytes);
     void clear();
     QJsonArray toJson() const;

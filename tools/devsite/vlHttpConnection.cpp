@@ -3,11 +3,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
-vlHttpConnection::vlHttpConnection(QTcpSocket *socket, Handler handler, const QString &spillDir,
-                                   QObject *parent)
+vlHttpConnection::vlHttpConnection(QTcpSocket *socket, Handler handler, ReadGate gate,
+                                   const QString &spillDir, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handler(std::move(handler))
+    , m_gate(std::move(gate))
     , m_parser(spillDir)
 {
     m_socket->setParent(this);
@@ -22,10 +23,29 @@ vlHttpConnection::vlHttpConnection(QTcpSocket *socket, Handler handler, const QS
 
 void vlHttpConnection::slot_readyRead()
 {
-    if (m_busy || m_closing)
+    if (m_busy || m_closing || m_paused)
         return;
-    m_buffer += m_socket->readAll();
+    readSome();
     processBuffer();
+}
+
+bool vlHttpConnection::readSome()
+{
+    if (m_paused)
+        return false;
+    const QByteArray data = m_socket->read(64 * 1024);
+    if (data.isEmpty())
+        return false;
+    m_buffer += data;
+    const int waitMs = m_gate ? m_gate(data.size()) : 0;
+    if (waitMs > 0) {
+        m_paused = true;
+        QTimer::singleShot(waitMs, Qt::PreciseTimer, this, [this] {
+            m_paused = false;
+            slot_readyRead();
+        });
+    }
+    return true;
 }
 
 void vlHttpConnection::slot_disconnected()
@@ -42,10 +62,8 @@ void vlHttpConnection::processBuffer()
             if (m_parser.takeContinueRequest())
                 m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             // The body may be far larger than the read buffer: keep draining.
-            if (m_socket->bytesAvailable() > 0) {
-                m_buffer += m_socket->readAll();
+            if (readSome())
                 continue;
-            }
             return;
         }
         if (status == vlHttpRequestParser::Status::Error) {
@@ -114,8 +132,7 @@ void vlHttpConnection::deliver(const vlHttpResponse &response, bool keepAlive, b
         [this] {
             if (m_busy || m_closing)
                 return;
-            if (m_socket->bytesAvailable() > 0)
-                m_buffer += m_socket->readAll();
+            readSome();
             if (!m_buffer.isEmpty())
                 processBuffer();
         },

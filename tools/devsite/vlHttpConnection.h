@@ -20,8 +20,12 @@ class vlHttpConnection : public QObject
 
 public:
     using Handler = std::function<vlHttpResponse(vlHttpRequest &)>;
+    // Told how many bytes were just read; answers how long to wait before
+    // reading more (a slow link), 0 to go on at once.
+    using ReadGate = std::function<int(qint64 bytes)>;
 
-    vlHttpConnection(QTcpSocket *socket, Handler handler, const QString &spillDir, QObject *parent);
+    vlHttpConnection(QTcpSocket *socket, Handler handler, ReadGate gate, const QString &spillDir,
+                     QObject *parent);
 
 private slots:
     void slot_readyRead();
@@ -29,11 +33,15 @@ private slots:
 
 private:
     void processBuffer();
+    // Reads what the link lets through now into the buffer; false when nothing.
+    bool readSome();
     void deliver(const vlHttpResponse &response, bool keepAlive, bool http10);
     void closeAfterWriting();
 
     QTcpSocket *m_socket;
     Handler m_handler;
+    ReadGate m_gate;
+    bool m_paused = false; // waiting for the slow link
     vlHttpRequestParser m_parser;
     QByteArray m_buffer;
     bool m_busy = false; // a request is being answered

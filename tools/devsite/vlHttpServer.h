@@ -12,7 +12,11 @@ class vlHttpServer : public QObject
     Q_OBJECT
 
 public:
-    vlHttpServer(vlHttpConnection::Handler handler, const QString &spillDir, QObject *parent = nullptr);
+    static constexpr int ReceiveBufferBytes = 64 * 1024;
+    static constexpr int SegmentBytes = 1448;
+
+    vlHttpServer(vlHttpConnection::Handler handler, vlHttpConnection::ReadGate gate, const QString &spillDir,
+                 QObject *parent = nullptr);
 
     bool listen(quint16 port);
     quint16 port() const { return m_server.serverPort(); }
@@ -24,5 +28,6 @@ private slots:
 private:
     QTcpServer m_server;
     vlHttpConnection::Handler m_handler;
+    vlHttpConnection::ReadGate m_gate;
     QString m_spillDir;
 };

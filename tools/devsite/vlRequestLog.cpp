@@ -58,6 +58,7 @@ QJsonArray vlRequestLog::toJson(qint64 since) const
         o.insert(QStringLiteral("fault"), r.faultId);
         if (!r.registration.isEmpty())
             o.insert(QStringLiteral("registration"), r.registration);
+        o.insert(QStringLiteral("handledStatus"), r.handledStatus);
         list.append(o);
     }
     return list;

@@ -30,6 +30,7 @@ public:
         int delayMs = 0;
         int faultId = 0; // the fault rule that hit it, 0 for none
         QString registration; // newPhoto.jsp handled: "registered", "duplicate", ...
+        int handledStatus = 0; // the status the site or storage answered itself; 0 when a fault kept it away
     };
 
     // The oldest records go beyond this many.

@@ -150,7 +150,7 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
     else if (m_storage->handlesPath(request.path))
         target = QStringLiteral("storage");
 
-    const std::optional<vlFaultRule> fault = m_faults->take(target);
+    const std::optional<vlFaultRule> fault = m_faults->take(target, request.method);
     const bool replaced = fault && fault->action != vlFaultRule::Action::Delay;
 
     vlHttpResponse response;
@@ -169,18 +169,18 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
     }
     // What the site did stays in the log even when a fault replaces its answer.
     const QString registration = response.registration;
+    const int handledStatus = !replaced || fault->process ? response.status : 0;
     if (replaced)
         response = faultResponse(*fault, target);
     if (fault)
         response.delayMs = fault->delayMs;
-    if (target == QLatin1String("storage") && response.delivery == vlHttpResponse::Delivery::Send)
-        response.delayMs += m_faults->throttleDelayMs(request.body->size());
 
     vlRequestLog::Record record;
     record.target = target;
     record.delayMs = response.delayMs;
     record.faultId = fault ? fault->id : 0;
     record.registration = registration;
+    record.handledStatus = handledStatus;
     switch (response.delivery) {
     case vlHttpResponse::Delivery::Send:
         record.delivery = QStringLiteral("send");
@@ -206,4 +206,9 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
         std::fflush(stderr);
     }
     return response;
+}
+
+int vlSiteRouter::linkDelayMs(qint64 bytes)
+{
+    return m_faults->throttleDelayMs(bytes);
 }

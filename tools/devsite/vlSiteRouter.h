@@ -31,6 +31,9 @@ public:
     vlHttpResponse handle(vlHttpRequest &request);
 
     QString spillDir() const;
+    // A slow link (the admin throttle): how long a connection waits before
+    // reading more after `bytes` came in.
+    int linkDelayMs(qint64 bytes);
 
 private:
     vlHttpResponse faultResponse(const vlFaultRule &rule, const QString &target) const;

@@ -13,8 +13,8 @@
 class vlDevDatabase;
 
 // The stand-in of the UpYun REST interface for one bucket: signed POST or PUT
-// of a file, GET of a stored file. Its checks follow the service's rules and
-// are written on their own, not taken from any client.
+// of a file, GET of a stored file, signed HEAD for a file's information. Its checks follow the service's
+// rules and are written on their own, not taken from any client.
 class vlStorageService
 {
 public:
@@ -46,8 +46,12 @@ private:
     static std::optional<QStringList> rawSegments(const QByteArray &rawStoragePath);
     QString diskPath(const QStringList &segments) const;
 
+    // The Date and Authorization checks of a signed request; the refusal, or nothing.
+    std::optional<vlHttpResponse> refuseUnsigned(const vlHttpRequest &request) const;
     vlHttpResponse store(vlHttpRequest &request, const QStringList &segments);
     vlHttpResponse fetch(const vlHttpRequest &request, const QStringList &segments) const;
+    // The signed file-information request (HEAD).
+    vlHttpResponse info(const vlHttpRequest &request, const QStringList &segments) const;
 
     vlDevDatabase &m_db;
     QString m_root; // files of the bucket live under it

@@ -12,10 +12,17 @@ Faults, each switch repeatable where it names a file:
   --drop NAME          send half of file NAME, then break the transfer off (426)
   --stall NAME         send half of file NAME, then send nothing more
   --vanish NAME        list NAME but answer its download with 550, as if it went
-  --extra-entry NAME   list a made-up file entry NAME (percent-encoded bytes, so
-                       that names such as "..%2Fx" or "a%01b" can be given);
+  --longer NAME        send file NAME followed by 1 MiB more than it holds, then
+                       report the transfer complete (226), as a lying server would
+  --shorter NAME       send the first half of file NAME, then report the transfer
+                       complete (226)
+  --extra-entry NAME[=SIZE]
+                       list a made-up file entry NAME (percent-encoded bytes, so
+                       that names such as "..%2Fx" or "a%01b" can be given), with
+                       SIZE as its listed size (any size, e.g. beyond the disk);
                        downloading it gives a few bytes
   --no-mlsd            answer MLSD as an unknown command (clients fall back to LIST)
+  --stall-listing      never answer a folder listing (MLSD, LIST, NLST)
   --name-encoding ENC  send and read file names in code page ENC (e.g. gbk)
                        instead of UTF-8, as a server on a Chinese system would
 """
@@ -34,23 +41,37 @@ from pyftpdlib.handlers import FileProducer, FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
 
 EXTRA_CONTENT = b"made-up entry\n"
+LONGER_EXTRA = 1024 * 1024
 
 
-class PartialFile:
-    """Reads like the file up to half its size, then breaks (drop) or waits (stall).
-    It has no fileno(), so the server sends it through its producer, not sendfile."""
+class ShapedFile:
+    """Reads like the file, but shaped by a fault: "drop" breaks off after half,
+    "stall" sends nothing more after half, "shorter" ends after half and
+    "longer" goes on past the end with 1 MiB of extra bytes. It has no
+    fileno(), so the server sends it through its producer, not sendfile."""
 
     def __init__(self, path, mode):
         self._file = open(path, "rb")
-        self._limit = max(1, os.path.getsize(path) // 2)
+        size = os.path.getsize(path)
+        self._half = max(1, size // 2)
+        self._extra = LONGER_EXTRA if mode == "longer" else 0
         self._mode = mode
         self.name = path
         self.closed = False
 
     def read(self, size=-1):
-        left = self._limit - self._file.tell()
+        if self._mode == "longer":
+            data = self._file.read(size)
+            if data or self._extra == 0:
+                return data
+            n = self._extra if size < 0 else min(size, self._extra)
+            self._extra -= n
+            return b"\x5a" * n
+        left = self._half - self._file.tell()
         if left > 0:
             return self._file.read(left if size < 0 else min(size, left))
+        if self._mode == "shorter":
+            return b""
         if self._mode == "drop":
             raise OSError("transfer dropped by the stand-in")
         # Stall: this connection has a thread of its own, so only it waits.
@@ -69,7 +90,12 @@ class PartialFile:
 
 
 def make_handler(opts):
-    extra = [urllib.parse.unquote_to_bytes(e) for e in opts.extra_entry]
+    # "NAME[=SIZE]": a raw "=" in a name is given as %3D.
+    extra_sizes = {}
+    for e in opts.extra_entry:
+        name, _, size = e.partition("=")
+        extra_sizes[urllib.parse.unquote_to_bytes(name)] = int(size) if size else len(EXTRA_CONTENT)
+    extra = list(extra_sizes)
     extra_tails = {e.rsplit(b"/", 1)[-1] for e in extra if e.rsplit(b"/", 1)[-1] not in (b"", b".", b"..")}
     encoding = opts.name_encoding
 
@@ -84,13 +110,13 @@ def make_handler(opts):
             for line in super().format_list(basedir, listing, ignore_err):
                 yield wire(line)
             for name in extra:
-                yield (b"-rw-r--r--   1 owner    group    %8d Jan 01 00:00 " % len(EXTRA_CONTENT)) + name + b"\r\n"
+                yield (b"-rw-r--r--   1 owner    group    %8d Jan 01 00:00 " % extra_sizes[name]) + name + b"\r\n"
 
         def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
             for line in super().format_mlsx(basedir, listing, perms, facts, ignore_err):
                 yield wire(line)
             for name in extra:
-                yield (b"type=file;size=%d;perm=r; " % len(EXTRA_CONTENT)) + name + b"\r\n"
+                yield (b"type=file;size=%d;perm=r; " % extra_sizes[name]) + name + b"\r\n"
 
     class StandInHandler(FTPHandler):
         abstracted_fs = StandInFS
@@ -105,6 +131,8 @@ def make_handler(opts):
             return data.decode(encoding, "surrogateescape")
 
         def pre_process_command(self, line, cmd, arg):
+            if opts.stall_listing and cmd in ("MLSD", "LIST", "NLST") and self.authenticated:
+                return  # no reply at all; the client waits
             if cmd in ("RETR", "SIZE") and self.authenticated:
                 raw = arg.encode(encoding, "surrogateescape")
                 # A client that follows a made-up name such as "../x" asks for
@@ -125,11 +153,11 @@ def make_handler(opts):
             if name in opts.vanish:
                 self.respond("550 No such file or directory.")
                 return None
-            mode = "drop" if name in opts.drop else "stall" if name in opts.stall else None
+            mode = next((m for m in ("drop", "stall", "longer", "shorter") if name in getattr(opts, m)), None)
             if mode is None:
                 return super().ftp_RETR(file)
             try:
-                fd = PartialFile(file, mode)
+                fd = ShapedFile(file, mode)
             except OSError as err:
                 self.respond("550 %s." % err.strerror)
                 return None
@@ -159,8 +187,11 @@ def main():
     p.add_argument("--drop", action="append", default=[])
     p.add_argument("--stall", action="append", default=[])
     p.add_argument("--vanish", action="append", default=[])
+    p.add_argument("--longer", action="append", default=[])
+    p.add_argument("--shorter", action="append", default=[])
     p.add_argument("--extra-entry", action="append", default=[])
     p.add_argument("--no-mlsd", action="store_true")
+    p.add_argument("--stall-listing", action="store_true")
     p.add_argument("--name-encoding", default="utf8")
     opts = p.parse_args()
 

@@ -1,4 +1,4 @@
-#include "photos/vlBaseUpload.h"
+#include "upload/vlBaseUpload.h"
 
 vlBaseUpload::vlBaseUpload(const QString &bucket, const QString &operatorName, const QString &password,
                            const QString &storagePath, QObject *parent)
@@ -8,4 +8,15 @@ vlBaseUpload::vlBaseUpload(const QString &bucket, const QString &operatorName, c
     , m_password(password)
     , m_storagePath(storagePath)
 {
+}
+
+bool vlBaseUpload::upload(const QString &filePath)
+{
+    if (!load(filePath)) {
+        if (!m_missing)
+            emit sig_done(false);
+        return false;
+    }
+    send();
+    return true;
 }

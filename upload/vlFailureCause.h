@@ -11,4 +11,5 @@ enum class vlFailureCause {
     NoAnswer, // no answer within the time-out, or the connection broke
     RegistrationRefused, // the site refused the registration
     FileUnreadable, // the file vanished or could not be read
+    RegistrationUnknown, // no answer came, and the album's count cannot tell whether the site took it
 };

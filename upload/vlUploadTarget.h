@@ -9,10 +9,11 @@
 class QNetworkAccessManager;
 class vlBaseUpload;
 
-// Where the photos of one upload run go, handed to each photo's upload steps by
-// the scheduler: the site, the album, the member, the storage account, the
-// network access manager the requests share, and the maker of a transfer to
-// the storage service (given the account and a storage path).
+// Where the photos of one upload run go, shared by the run's upload jobs: the
+// site, the album, the member, the storage account, the network access
+// manager the requests share, the maker of a transfer to the storage service
+// (given the account and a storage path), and a hook called right before any
+// request goes out, so that the steps recorded so far are on disk first.
 struct vlUploadTarget
 {
     QString baseUrl; // the site's client interface, ending in "/"
@@ -22,4 +23,5 @@ struct vlUploadTarget
     StorageAccount account;
     QNetworkAccessManager *network = nullptr;
     std::function<vlBaseUpload *(const StorageAccount &account, const QString &storagePath)> makeTransfer;
+    std::function<void()> beforeRequest;
 };

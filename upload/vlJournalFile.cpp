@@ -1,0 +1,161 @@
+#include "upload/vlJournalFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// Runs each statement; the first error's text, or nothing.
+QString run(QSqlDatabase &db, std::initializer_list<const char *> statements)
+{
+    QSqlQuery q(db);
+    for (const char *statement : statements) {
+        if (!q.exec(QString::fromLatin1(statement)))
+            return q.lastError().text();
+    }
+    return QString();
+}
+
+QString createCurrent(QSqlDatabase &db)
+{
+    return run(db,
+               {"CREATE TABLE IF NOT EXISTS runs (id INTEGER PRIMARY KEY AUTOINCREMENT, album_id TEXT, "
+                "album_date TEXT, album_name TEXT, user TEXT, user_id INTEGER, started TEXT, closed INTEGER "
+                "NOT NULL DEFAULT 0)",
+                "CREATE TABLE IF NOT EXISTS steps (seq INTEGER PRIMARY KEY AUTOINCREMENT, run INTEGER NOT "
+                "NULL, source TEXT NOT NULL, step INTEGER NOT NULL, path TEXT, path_album TEXT, md5 TEXT, "
+                "name TEXT, width INTEGER, height INTEGER, bytes INTEGER, photo_id INTEGER, cause TEXT, at "
+                "TEXT, content TEXT)",
+                "CREATE TABLE IF NOT EXISTS uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, "
+                "album_name TEXT, photo_id INTEGER, at TEXT)",
+                "CREATE INDEX IF NOT EXISTS uploads_hash ON uploads (hash)",
+                "CREATE INDEX IF NOT EXISTS steps_run ON steps (run, source)"});
+}
+
+// Version 1 (no user_version yet) lacked the album counts taken when runs
+// started and the index that finds a photo's latest step.
+QString migrateTo2(QSqlDatabase &db)
+{
+    return run(db,
+               {"CREATE TABLE IF NOT EXISTS baselines (album_id TEXT NOT NULL, count INTEGER NOT NULL, "
+                "after_seq INTEGER NOT NULL, at TEXT)",
+                "CREATE INDEX IF NOT EXISTS steps_source ON steps (source, seq)"});
+}
+
+} // namespace
+
+vlJournalFile::Outcome vlJournalFile::open(const QString &path, const QString &connection)
+{
+    Outcome outcome;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    outcome.problem = prepare(path, connection);
+    if (outcome.problem.isEmpty()) {
+        outcome.open = true;
+        return outcome;
+    }
+    QSqlDatabase::removeDatabase(connection);
+    outcome.movedTo = moveAside(path);
+    if (outcome.movedTo.isEmpty() && QFileInfo::exists(path))
+        return outcome;
+    const QString again = prepare(path, connection);
+    outcome.open = again.isEmpty();
+    if (!outcome.open) {
+        outcome.problem += QStringLiteral("; a new one could not be made either: ") + again;
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return outcome;
+}
+
+QString vlJournalFile::prepare(const QString &path, const QString &connection)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    if (!db.open())
+        return db.lastError().text();
+    const auto fail = [&db](const QString &why) {
+        db.close();
+        return why.isEmpty() ? QStringLiteral("unknown error") : why;
+    };
+    QSqlQuery q(db);
+    // WAL with normal sync: a step is written to the file (in the system's
+    // hands) when its commit returns, so a crash or kill of the program loses
+    // nothing; the log is synced at checkpoints, which a thread of its own
+    // does. A sync per step (FULL) would also survive a power cut but cost a
+    // run on loopback 60% more time.
+    if (QString e = run(db, {"PRAGMA busy_timeout=2000"}); !e.isEmpty())
+        return fail(e);
+    // A damaged file or one that is not a database fails here.
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+        return fail(q.lastError().text());
+    if (q.value(0).toString() != QLatin1String("ok"))
+        return fail(QStringLiteral("damaged: ") + q.value(0).toString());
+    q.finish();
+    if (QString e = run(db,
+                        {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
+                         "PRAGMA wal_autocheckpoint=0", "PRAGMA journal_size_limit=8388608"});
+        !e.isEmpty())
+        return fail(e);
+    // A write proves the file is writable and not held by another process.
+    if (QString e = run(db, {"BEGIN IMMEDIATE"}); !e.isEmpty())
+        return fail(e);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fail(q.lastError().text());
+    const int version = q.value(0).toInt();
+    q.finish();
+    QString e = createCurrent(db);
+    if (e.isEmpty() && version < 2)
+        e = migrateTo2(db);
+    if (e.isEmpty() && version < SchemaVersion)
+        e = run(db, {"PRAGMA user_version=2"});
+    if (e.isEmpty()) {
+        // Finished runs leave after a while; the content hashes of uploaded
+        // photos stay, they answer "uploaded before?".
+        q.prepare(QStringLiteral("DELETE FROM steps WHERE run IN (SELECT id FROM runs WHERE closed = 1 AND "
+                                 "started < ?)"));
+        const QString cutoff
+            = QDateTime::currentDateTimeUtc().addDays(-KeepFinishedDays).toString(Qt::ISODateWithMs);
+        q.addBindValue(cutoff);
+        if (!q.exec())
+            e = q.lastError().text();
+        q.prepare(QStringLiteral("DELETE FROM runs WHERE closed = 1 AND started < ?"));
+        q.addBindValue(cutoff);
+        if (e.isEmpty() && !q.exec())
+            e = q.lastError().text();
+        q.prepare(QStringLiteral("DELETE FROM baselines WHERE at < ?"));
+        q.addBindValue(cutoff);
+        if (e.isEmpty() && !q.exec())
+            e = q.lastError().text();
+    }
+    if (!e.isEmpty()) {
+        run(db, {"ROLLBACK"});
+        return fail(e);
+    }
+    if (QString c = run(db, {"COMMIT"}); !c.isEmpty())
+        return fail(c);
+    return QString();
+}
+
+QString vlJournalFile::moveAside(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    const QFileInfo info(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+    QString target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-')
+        + stamp + QLatin1Char('.') + info.suffix();
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('-') + stamp
+            + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + info.suffix();
+    if (!QFile::rename(path, target))
+        return QString();
+    // The log and index of the old file belong to it, not to the new one.
+    for (const char *tail : {"-wal", "-shm"})
+        QFile::rename(path + QLatin1String(tail), target + QLatin1String(tail));
+    return target;
+}

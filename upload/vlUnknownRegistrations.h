@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class vlAlbumCheck;
+class vlFileList;
+class vlRunRecorder;
+class vlUploadJob;
+
+// Registrations of a run whose answer never came (no answer in time, a
+// broken connection): the site may have taken them. They wait until no
+// registration into their album is on its way, then the album's recount
+// decides (vlAlbumCheck): taken, registered again (once more at most in a
+// run), or kept aside as failed when the count cannot tell. None of them is
+// registered again on a guess.
+class vlUnknownRegistrations : public QObject
+{
+    Q_OBJECT
+public:
+    vlUnknownRegistrations(vlAlbumCheck *check, vlRunRecorder *recorder, vlFileList *list,
+                           QObject *parent = nullptr);
+
+    // A tick found this job waiting for its decision.
+    void add(vlUploadJob *job);
+    // Asks for the albums whose registrations have all come back or stalled.
+    void checkWaiting();
+
+signals:
+    // Jobs moved on.
+    void sig_decided();
+
+private:
+    void onDecided(const QString &albumId, int verdict);
+
+    vlAlbumCheck *m_check;
+    vlRunRecorder *m_recorder;
+    vlFileList *m_list;
+    QHash<QString, QList<vlUploadJob *>> m_waiting;
+};
