@@ -301,6 +301,7 @@ void tst_vlFullScreen::stepsThroughTheList()
     QFETCH(QList<int>, shown);
     const QColor colours[] = {QColor(220, 40, 40), QColor(40, 200, 40), QColor(40, 60, 220)};
     list = std::make_unique<vlFileList>();
+    vlPhotoViewers::serve(list.get());
     list->resize(700, 500);
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list.get()));
