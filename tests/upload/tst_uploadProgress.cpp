@@ -114,7 +114,8 @@ void tst_uploadProgress::throttledRunShowsTheLinkSpeed()
 
     f.upload({u"btnOK"_s});
     vlUploadScheduler *scheduler = window->scheduler();
-    static const QRegularExpression shown(u"^0 of 1 photos, (\\d+(?:\\.\\d)?) (KB|MB)/s, (\\d+):(\\d\\d) left$"_s);
+    static const QRegularExpression shown(
+        u"^0 of 1 photos, (\\d+(?:\\.\\d)?) (KB|MB)/s, (\\d+):(\\d\\d) left$"_s);
     // Second after second of the transfer, with nothing accepted yet, the line
     // reads at least the link's speed and the time the rest takes. (On the
     // loopback device the sender's kernel takes megabytes ahead of a slow
