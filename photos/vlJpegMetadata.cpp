@@ -1,6 +1,8 @@
 #include "photos/vlJpegMetadata.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -288,20 +290,29 @@ bool patchUpright(QByteArray *tiff, int width, int height)
     return true;
 }
 
+const QByteArrayView exifHeader("Exif\0\0", 6);
+
+// Where the TIFF data of the EXIF block starts and the block ends, when the
+// segments begin with one (carriedSegments puts it first).
+std::optional<std::pair<qsizetype, qsizetype>> leadingExif(QByteArrayView segments)
+{
+    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+        return std::nullopt;
+    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
+    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
+        || !segments.sliced(4).startsWith(exifHeader))
+        return std::nullopt;
+    return std::make_pair(4 + exifHeader.size(), 2 + length);
+}
+
 } // namespace
 
 QByteArray vlJpegMetadata::uprightSegments(QByteArrayView segments, int width, int height)
 {
-    static const QByteArrayView exifHeader("Exif\0\0", 6);
-    // carriedSegments puts the EXIF block first when there is one.
-    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+    const auto exif = leadingExif(segments);
+    if (!exif)
         return segments.toByteArray();
-    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
-    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
-        || !segments.sliced(4).startsWith(exifHeader))
-        return segments.toByteArray();
-    const qsizetype tiffStart = 4 + exifHeader.size();
-    const qsizetype end = 2 + length;
+    const auto [tiffStart, end] = *exif;
     QByteArray tiff = segments.sliced(tiffStart, end - tiffStart).toByteArray();
     QByteArray out;
     if (patchUpright(&tiff, width, height)) {
@@ -314,16 +325,10 @@ QByteArray vlJpegMetadata::uprightSegments(QByteArrayView segments, int width, i
 
 QByteArray vlJpegMetadata::withoutThumbnail(QByteArrayView segments)
 {
-    static const QByteArrayView exifHeader("Exif\0\0", 6);
-    // carriedSegments puts the EXIF block first when there is one.
-    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+    const auto exif = leadingExif(segments);
+    if (!exif)
         return segments.toByteArray();
-    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
-    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
-        || !segments.sliced(4).startsWith(exifHeader))
-        return segments.toByteArray();
-    const qsizetype tiffStart = 4 + exifHeader.size();
-    const qsizetype end = 2 + length;
+    const auto [tiffStart, end] = *exif;
     QByteArray tiff = segments.sliced(tiffStart, end - tiffStart).toByteArray();
     TiffPatcher p(&tiff);
     quint32 ifd0 = 0, linkAt = 0, ifd1 = 0;
