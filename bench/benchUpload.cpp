@@ -12,7 +12,9 @@
 //   upload100-photos-per-s   photos uploaded per second in that run
 //   upload100-prepare-s      the reference: preparation alone by one worker, in seconds
 //   upload100-pool-prepare-s preparation alone by the pool, in seconds
-//   upload100-peak-rss-mb    peak resident memory of the process
+//   upload100-peak-rss-mb    peak resident memory of the process from the
+//                            preparations to the run's end (the photos' making
+//                            is not counted)
 //
 // The photos are 12-megapixel camera-like JPEGs made here, half of them above
 // 1 MiB (re-encoded before sending) and half below (sent as they are).
@@ -151,6 +153,10 @@ int main(int argc, char *argv[])
     qputenv("VELMORA_DEVSITE", VELMORA_DEVSITE_PATH);
 
     const QFileInfoList files = makePhotos(work.filePath(QStringLiteral("photos")));
+    // Making the test photos holds a decoded 12 MP picture per core: not the
+    // program's memory.
+    if (!vlBenchCommon::resetPeakRss())
+        std::fprintf(stderr, "the peak memory could not be started over: it counts the photos' making\n");
 
     const double prepare = preparationSeconds(files, 1);
     emptyTempImages();

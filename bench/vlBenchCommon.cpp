@@ -28,6 +28,12 @@ long vlBenchCommon::peakRssKb()
     return -1;
 }
 
+bool vlBenchCommon::resetPeakRss()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
 QStringList vlBenchCommon::makeCameraPhotos(const QString &dir, int count, int firstNumber, int seedBase)
 {
     QStringList paths;
