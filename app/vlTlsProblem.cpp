@@ -4,6 +4,7 @@ namespace {
 
 // The OpenSSL verification results that tell a kind apart (x509_vfy.h); the
 // numbers are part of OpenSSL's interface.
+constexpr long unspecified = 1;
 constexpr long certNotYetValid = 9;
 constexpr long certHasExpired = 10;
 constexpr long depthZeroSelfSigned = 18;
@@ -80,6 +81,7 @@ vlTlsProblem::Kind vlTlsProblem::fromVerifyResult(long code)
 {
     switch (code) {
     case 0:
+    case unspecified:
     case hostnameMismatch:
     case ipMismatch:
         return Kind::WrongName;

@@ -25,8 +25,9 @@ public:
 
     // The first error that says most; NoTls for an empty list.
     static Kind fromSslErrors(const QList<QSslError> &errors);
-    // An OpenSSL verification result (X509_V_ERR_*); 0 (no fault of the chain)
-    // reads as WrongName, the check libcurl makes after the chain's.
+    // An OpenSSL verification result (X509_V_ERR_*). A chain without fault
+    // (0) or with an unspecified one (1, what libcurl leaves when its own
+    // host-name check fails after the chain's) reads as WrongName.
     static Kind fromVerifyResult(long code);
 
     // "its certificate has expired", translated.

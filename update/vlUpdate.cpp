@@ -149,10 +149,9 @@ void vlUpdate::slot_log(const QString &line)
 
 void vlUpdate::slot_tlsRefused(const QString &text)
 {
-    // From the event loop, not from inside the fetcher's notification: the
-    // box runs a loop of its own.
-    QMetaObject::invokeMethod(
-        this, [this, text] { vlMessageBox::tell(this, text); }, Qt::QueuedConnection);
+    // The fetcher's signal comes queued, from the event loop: the notice may
+    // run a loop of its own here. It comes before the fetch's end.
+    vlMessageBox::tell(this, text);
 }
 
 void vlUpdate::paintEvent(QPaintEvent *)

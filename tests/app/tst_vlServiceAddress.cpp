@@ -316,6 +316,7 @@ void tst_vlServiceAddress::verifyResultsInWords_data()
     QTest::addColumn<long>("code");
     QTest::addColumn<Kind>("kind");
     QTest::newRow("chain fine, name checked after") << 0L << Kind::WrongName;
+    QTest::newRow("libcurl's own name check") << 1L << Kind::WrongName;
     QTest::newRow("expired") << 10L << Kind::Expired;
     QTest::newRow("not yet valid") << 9L << Kind::NotYetValid;
     QTest::newRow("unknown local issuer") << 20L << Kind::Untrusted;
