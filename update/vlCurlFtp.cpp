@@ -200,8 +200,7 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
             m_tlsProblem = vlTlsProblem::fromVerifyResult(verifyResult);
         else if (code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR)
             m_tlsProblem = vlTlsProblem::Kind::NoTls;
-        // curl's own words; the URL holds no credentials, and they are not
-        // curl's to repeat.
+        // curl's own words: the URL it may quote holds no credentials.
         m_error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
     }
     if (m_replyCode)
