@@ -6,9 +6,12 @@
 #include "app/vlTerminationSignals.h"
 #include "ui/vlMainWnd.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QTranslator>
 
@@ -21,6 +24,26 @@ void showStartupNotice(const QString &text)
 }
 
 } // namespace
+
+bool vlProgram::installTranslation(QTranslator &translator, QTranslator &qtTranslator)
+{
+    const bool loaded = translator.load(QStringLiteral("tr/velmora_zh.qm"));
+    QApplication::installTranslator(&translator);
+    if (!loaded) {
+        vlSkinPicture::setLanguage(QString());
+        return false;
+    }
+    // A translation that does not name its language is the one its file name says.
+    const QString language
+        = translator.language().isEmpty() ? QStringLiteral("zh_CN") : translator.language();
+    vlSkinPicture::setLanguage(language);
+    // Before any widget is made: widgets take the default locale when made.
+    QLocale::setDefault(QLocale(language));
+    if (qtTranslator.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    return true;
+}
 
 int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)> &started)
 {
@@ -35,9 +58,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setPalette(QPalette(QColor(147, 203, 233)));
 
-    QTranslator translator;
-    (void)translator.load(QStringLiteral("tr/velmora_zh.qm"));
-    QApplication::installTranslator(&translator);
+    QTranslator translator, qtTranslator;
+    installTranslation(translator, qtTranslator);
 
     const vlSelfUpdate::Outcome update = vlSelfUpdate::finishPendingSwap(QDir::current());
     if (update.deleteFailed)
