@@ -27,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -238,8 +239,11 @@ void tst_secureSite::automaticLoginRefusedIsToldOnce()
     vlSession session(&network, &parent);
     QStringList notices;
     vlModalDriver answers;
-    const auto answer = [&](QWidget *box) {
+    // Every notice is answered and counted, so that one too many fails the
+    // count instead of waiting for an answer.
+    std::function<void(QWidget *)> answer = [&](QWidget *box) {
         notices.append(box->findChild<QLabel *>(u"label"_s)->text());
+        answers.whenModal(answer, 10000);
         vlModalDriver::clickButton(box, u"btnOK"_s);
     };
     answers.whenModal(answer, 10000);
@@ -269,6 +273,7 @@ void tst_secureSite::automaticLoginRefusedIsToldOnce()
     site.setOptions(options);
     QVERIFY2(site.restart(), qPrintable(site.errorString()));
     network.clearConnectionCache();
+    answers.cancel();
     answers.whenModal(answer, 10000);
     session.requestUploadInfo();
     QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, 10000);
