@@ -124,6 +124,13 @@ QImage vlFileNode::thumbnail() const
     return m_loading ? QImage() : m_thumbnail;
 }
 
+void vlFileNode::dropThumbnail()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_loading)
+        m_thumbnail = QImage();
+}
+
 bool vlFileNode::isLoading() const
 {
     QMutexLocker locker(&m_lock);
@@ -324,6 +331,7 @@ void vlFileNode::repaintWidget()
         [this] {
             if (m_widget)
                 m_widget->update();
+            emit sig_thumbnailLoaded(this);
         },
         Qt::QueuedConnection);
 }

@@ -84,6 +84,9 @@ public:
     // --- decoded values ---------------------------------------------------------
     QImage thumbnail() const; // null while it is being decoded
     bool isLoading() const;
+    // Lets go of the decoded thumbnail (a list that bounds its memory drops
+    // the ones far from sight); a new loadThumbnail() brings it back.
+    void dropThumbnail();
     QImage bigImage() const;
     void releaseBigImage();
     int width() const; // -1 until decoded; 1920 x 1080 when the decoder found no size
@@ -157,6 +160,9 @@ public:
 signals:
     // Every change of the upload state.
     void sig_stateChanged(vlFileNode *node);
+    // On the GUI thread, after loadThumbnail() ended (the thumbnail may be null:
+    // not a picture).
+    void sig_thumbnailLoaded(vlFileNode *node);
     void sig_preUploadComplete(vlFileNode *node);
     void sig_loadBigImageComplete(vlFileNode *node);
 
