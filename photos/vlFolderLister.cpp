@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 vlFolderLister::vlFolderLister(QObject *parent)
     : QObject(parent)
 {
@@ -39,6 +41,12 @@ void vlFolderLister::start(const QString &path, const QStringList &nameFilters, 
     });
     m_readers.append(reader);
     reader->start();
+}
+
+bool vlFolderLister::isReading() const
+{
+    return std::any_of(m_readers.cbegin(), m_readers.cend(),
+                       [](QThread *reader) { return !reader->isFinished(); });
 }
 
 void vlFolderLister::cancel()

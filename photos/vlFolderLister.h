@@ -28,6 +28,8 @@ public:
     // Abandons the listing in progress, if any.
     void cancel();
     bool isListing() const { return m_listing; }
+    // Whether a reader thread, of this listing or an abandoned one, still runs.
+    bool isReading() const;
 
 signals:
     void sig_batch(const QFileInfoList &files);

@@ -135,13 +135,21 @@ void tst_bigFolder::drawnByTheListNotByWidgets()
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblSelectInfo"))->text(), oneTicked);
     QVERIFY(tickArea() != plain);
     QCOMPARE(dialog.checkedFiles().size(), 1);
-    // A double click only selects: the press in it ticks, the click itself not.
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->node(1)).center());
+    // A double click only selects (the press before it ticks, as any press does).
+    vlFileNode *other = list->node(1);
+    const QPointF at = list->visualItemRect(other).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.toPoint());
+    QCOMPARE(other->checkState(), Qt::Checked);
+    QMouseEvent dclick(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &dclick);
+    QCOMPARE(other->checkState(), Qt::Checked);
+    QVERIFY(other->isSelected());
     QCOMPARE(list->checkedCount(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.toPoint());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.topLeft() + QPoint(60, 60));
     QCOMPARE(marked->checkState(), Qt::Unchecked);
     QCOMPARE(tickArea(), plain);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->node(1)).center());
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblSelectInfo"))->text(),
              QStringLiteral("You select 0files, sum of size 0.00M"));
 }
@@ -285,6 +293,17 @@ void tst_bigFolder::leavingAFolderDropsItsDecodes()
     QCOMPARE(list->count(), 1);
     for (const QList<QVariant> &count : std::as_const(counts))
         QVERIFY(count.first().toInt() <= vlFolderLister::BatchSize);
+
+    // Leaving a folder before it has been read at all: what its reader finds
+    // later is not shown.
+    dialog.slot_URLChanged(m_big);
+    dialog.slot_URLChanged(small);
+    QVERIFY(listed.wait(5000));
+    auto *lister = dialog.findChild<vlFolderLister *>();
+    QTRY_VERIFY(!lister->isReading());
+    QCoreApplication::processEvents(); // what the readers posted
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->node(0)->fileName(), QStringLiteral("one.jpg"));
 }
 
 QTEST_MAIN(tst_bigFolder)
