@@ -2,7 +2,7 @@
 
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
-#include "photos/vlThumbnailCache.h"
+#include "photos/vlThumbnailBudget.h"
 #include "photos/vlViewMode.h"
 
 #include <QFileInfoList>
@@ -43,7 +43,7 @@ public:
     // Before the first photo: the list makes no item widget per photo but draws
     // its photos itself (for a folder of thousands), decodes thumbnails only
     // near sight and keeps at most `thumbnailBudget` bytes of them.
-    void setPaintedItems(qint64 thumbnailBudget = vlThumbnailCache::DefaultBudget);
+    void setPaintedItems(qint64 thumbnailBudget = vlThumbnailBudget::DefaultBudget);
     bool hasPaintedItems() const { return m_sight != nullptr; }
     vlSightLoader *sightLoader() const { return m_sight; }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photos/vlThumbnailCache.h"
+#include "photos/vlThumbnailBudget.h"
 #include "photos/vlViewMode.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ class vlSightLoader : public QObject
 public:
     explicit vlSightLoader(vlFileList *list);
 
-    vlThumbnailCache *cache() { return &m_cache; }
+    vlThumbnailBudget *cache() { return &m_cache; }
 
     // Rows in sight, first and last; (-1, -1) when none.
     QPair<int, int> rowsInSight() const;
@@ -45,7 +45,7 @@ private:
     bool wantsThumbnail(vlFileNode *node) const;
 
     vlFileList *m_list;
-    vlThumbnailCache m_cache;
+    vlThumbnailBudget m_cache;
     // Photos whose file gave no picture: not asked for again.
     QSet<vlFileNode *> m_undecodable;
     QPair<int, int> m_sight {-1, -1};

@@ -11,12 +11,12 @@ class vlFileNode;
 // Which photos of a long list hold a decoded thumbnail, and how many bytes
 // they take together. Past its budget it drops the thumbnails of the photos
 // farthest from sight; a dropped one is decoded again when it comes near.
-class vlThumbnailCache
+class vlThumbnailBudget
 {
 public:
     static constexpr qint64 DefaultBudget = 64 * 1024 * 1024;
 
-    explicit vlThumbnailCache(qint64 budgetBytes = DefaultBudget);
+    explicit vlThumbnailBudget(qint64 budgetBytes = DefaultBudget);
 
     void setBudget(qint64 bytes) { m_budget = bytes; }
     qint64 budget() const { return m_budget; }

@@ -1,16 +1,16 @@
-#include "photos/vlThumbnailCache.h"
+#include "photos/vlThumbnailBudget.h"
 
 #include "photos/vlFileNode.h"
 
 #include <algorithm>
 #include <climits>
 
-vlThumbnailCache::vlThumbnailCache(qint64 budgetBytes)
+vlThumbnailBudget::vlThumbnailBudget(qint64 budgetBytes)
     : m_budget(budgetBytes)
 {
 }
 
-void vlThumbnailCache::add(vlFileNode *node, qint64 bytes)
+void vlThumbnailBudget::add(vlFileNode *node, qint64 bytes)
 {
     Entry &entry = m_entries[node];
     m_bytes += bytes - entry.bytes;
@@ -18,13 +18,13 @@ void vlThumbnailCache::add(vlFileNode *node, qint64 bytes)
     entry.bytes = bytes;
 }
 
-void vlThumbnailCache::clear()
+void vlThumbnailBudget::clear()
 {
     m_entries.clear();
     m_bytes = 0;
 }
 
-int vlThumbnailCache::trim(const std::function<int(vlFileNode *)> &distance)
+int vlThumbnailBudget::trim(const std::function<int(vlFileNode *)> &distance)
 {
     if (m_bytes <= m_budget)
         return 0;
