@@ -5,6 +5,7 @@
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlPhotoJob.h"
+#include "photos/vlThumbnailLoader.h"
 #include "photos/vlUploadCopy.h"
 
 #include <QCryptographicHash>
@@ -340,7 +341,8 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
         dateTime = m_dateTime;
     }
     QSize size;
-    QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
+    // From the desktop's thumbnail cache when it has a current one, else decoded.
+    QImage image = vlThumbnailLoader::load(path, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
     {
         QMutexLocker locker(&m_lock);
         if (!isCancelled(cancel)) {

@@ -141,8 +141,10 @@ public:
     void commit();
 
     // --- worker-thread operations -------------------------------------------------
-    // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
-    // size and the camera texts, publishes them and asks the widget to repaint.
+    // Loader thread: the thumbnail (fitted into 244 x 244; from the desktop's
+    // thumbnail cache when it holds a current one, else decoded and kept
+    // there), the pixel size and the camera texts; publishes them and asks
+    // the widget to repaint.
     // A cancelled decode leaves every value as it was.
     void loadThumbnail(const std::atomic_bool *cancel = nullptr);
     // Loader thread: decodes the picture at full size into bigImage (a file that

@@ -354,6 +354,37 @@ QSize readImageSize(const QString &path)
     return size;
 }
 
+vlImageHeader readImageHeader(const QString &path, QString *make, QString *model, QString *dateTime)
+{
+    vlImageHeader header;
+    header.size = QSize(0, 0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return header;
+    QSize size;
+    {
+        QImageReader probe(&file);
+        probe.setDecideFormatFromContent(true);
+        size = probe.size();
+        header.format = probe.format();
+    }
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
+        return header;
+    header.size = size;
+    const QByteArray exif = findExifSegment(&file);
+    header.orientation = vlOrientation::fromExif(exif);
+    if (make || model || dateTime) {
+        const CameraTexts texts = readCameraTexts(exif);
+        if (make && texts.hasMake)
+            *make = texts.make;
+        if (model && texts.hasModel)
+            *model = texts.model;
+        if (dateTime && texts.hasDateTime)
+            *dateTime = texts.dateTime;
+    }
+    return header;
+}
+
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel)
 {
     return decode(path, QSize(), false, cancel).image;

@@ -35,6 +35,21 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QSt
 // is not a readable picture or larger than vlMaxDecodePixels (as decodeImage).
 QSize readImageSize(const QString &path);
 
+// What decodeImage reports beside the picture, read from the file's header
+// alone (the marker segments before the picture data): the stored pixel size
+// (0 x 0 when it is not a readable picture or larger than vlMaxDecodePixels,
+// and then nothing else is read), the EXIF orientation and the camera texts,
+// which a missing tag leaves as they were. `format` receives the reader's
+// format name ("jpeg", "png", ...). Any output may be null.
+struct vlImageHeader
+{
+    QSize size; // stored pixels
+    int orientation = 1;
+    QByteArray format;
+};
+vlImageHeader readImageHeader(const QString &path, QString *make = nullptr, QString *model = nullptr,
+                              QString *dateTime = nullptr);
+
 // Decodes the whole file at its own pixel size as Format_ARGB32, upright by its
 // EXIF orientation tag (width and height swap for a quarter turn); null when it
 // is not a readable picture or larger than vlMaxDecodePixels.

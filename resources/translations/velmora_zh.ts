@@ -1000,4 +1000,15 @@
         <translation>剩余 %1</translation>
     </message>
 </context>
+<context>
+    <name>vlRunNotice</name>
+    <message>
+        <source>Upload finished</source>
+        <translation>上传完成</translation>
+    </message>
+    <message>
+        <source>%1 photos uploaded, %2 failed.</source>
+        <translation>已上传 %1 张照片，%2 张失败。</translation>
+    </message>
+</context>
 </TS>
