@@ -212,23 +212,14 @@ QImage vlThumbnailCache::lookUp(const Source &source, const QSize &minimum, cons
             = qAbs(qint64(size.width()) * upright.height() - qint64(size.height()) * upright.width());
         if (skew > qMax(upright.width(), upright.height()))
             continue;
-        QString uri = reader.text(QLatin1String(kUri));
-        QString mtime = reader.text(QLatin1String(kMTime));
-        QString fileSize = reader.text(QLatin1String(kSize));
-        const bool textBeforePixels = !uri.isEmpty();
-        if (textBeforePixels && !isCurrent(uri, mtime, fileSize, source))
-            continue;
+        // The attributes come with the picture: QImageReader::text() cannot
+        // give keys holding "::" before it is read.
         QImage image;
         if (!reader.read(&image) || image.isNull())
             continue;
-        // Some writers put the text after the picture data.
-        if (!textBeforePixels) {
-            uri = image.text(QLatin1String(kUri));
-            mtime = image.text(QLatin1String(kMTime));
-            fileSize = image.text(QLatin1String(kSize));
-            if (!isCurrent(uri, mtime, fileSize, source))
-                continue;
-        }
+        if (!isCurrent(image.text(QLatin1String(kUri)), image.text(QLatin1String(kMTime)),
+                       image.text(QLatin1String(kSize)), source))
+            continue;
         if (image.format() != QImage::Format_ARGB32)
             image.convertTo(QImage::Format_ARGB32);
         return image;

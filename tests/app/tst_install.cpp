@@ -39,6 +39,7 @@ private slots:
 private:
     QProcess *startInstalled(const QString &cwd, const QStringList &args = {});
     static QStringList entries(const QString &dir);
+    static QByteArray contents(const QString &path);
 
     QTemporaryDir m_prefix;
     QTemporaryDir m_home;
@@ -135,8 +136,8 @@ void tst_install::desktopFolderGetsTheSamples()
 
     QVERIFY(vlWorkDir::enter(c));
     QCOMPARE(QDir::currentPath(), dataHome.filePath(u"velmora"_s));
-    QCOMPARE(dir.readFile(dataHome.filePath(u"velmora/Elements/Stars/star.png"_s)), QByteArray("png"));
-    QCOMPARE(dir.readFile(dataHome.filePath(u"velmora/Elements/Hearts/heart.png"_s)), QByteArray("png2"));
+    QCOMPARE(contents(dataHome.filePath(u"velmora/Elements/Stars/star.png"_s)), QByteArray("png"));
+    QCOMPARE(contents(dataHome.filePath(u"velmora/Elements/Hearts/heart.png"_s)), QByteArray("png2"));
 
     // What the user removed later stays removed.
     QVERIFY(QFile::remove(dataHome.filePath(u"velmora/Elements/Stars/star.png"_s)));
@@ -212,6 +213,12 @@ void tst_install::desktopFileAndMetainfoValidate()
     // desktop-file-validate says nothing about a good file; warnings are faults too.
     if (tool == u"desktop-file-validate"_s)
         QVERIFY2(said.trimmed().isEmpty(), said.constData());
+}
+
+QByteArray tst_install::contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QStringList tst_install::entries(const QString &dir)

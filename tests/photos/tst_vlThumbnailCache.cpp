@@ -188,17 +188,17 @@ void tst_vlThumbnailCache::storeWritesBothFlavoursPrivately()
         QImageReader reader(file);
         QCOMPARE(reader.format(), QByteArray("png"));
         QCOMPARE(reader.size(), size);
-        // Attributes readable before the pixels are decoded.
-        QCOMPARE(reader.text(u"Thumb::URI"_s), QString::fromLatin1(source.uri));
-        QCOMPARE(reader.text(u"Thumb::MTime"_s), QString::number(source.mtime));
-        QCOMPARE(reader.text(u"Thumb::Size"_s), QString::number(source.size));
-        QCOMPARE(reader.text(u"Thumb::Mimetype"_s), u"image/jpeg"_s);
-        QCOMPARE(reader.text(u"Thumb::Image::Width"_s), u"4000"_s);
-        QCOMPARE(reader.text(u"Thumb::Image::Height"_s), u"3000"_s);
         const QImage image = reader.read();
+        QCOMPARE(image.text(u"Thumb::URI"_s), QString::fromLatin1(source.uri));
+        QCOMPARE(image.text(u"Thumb::MTime"_s), QString::number(source.mtime));
+        QCOMPARE(image.text(u"Thumb::Size"_s), QString::number(source.size));
+        QCOMPARE(image.text(u"Thumb::Mimetype"_s), u"image/jpeg"_s);
+        QCOMPARE(image.text(u"Thumb::Image::Width"_s), u"4000"_s);
+        QCOMPARE(image.text(u"Thumb::Image::Height"_s), u"3000"_s);
+        QCOMPARE(image.text(u"Software"_s), u"Velmora"_s);
         QVERIFY(image.hasAlphaChannel());
         QCOMPARE(image.pixelColor(size.width() / 2, size.height() / 2), QColor(10, 200, 30));
-        // Plain tEXt chunks ahead of the picture data.
+        // Plain tEXt chunks (readable by any PNG reader) ahead of the picture data.
         QFile raw(file);
         QVERIFY(raw.open(QIODevice::ReadOnly));
         const QByteArray bytes = raw.readAll();
@@ -243,7 +243,7 @@ void tst_vlThumbnailCache::lookUpTakesOnlyWhatCovers()
     QCOMPARE(cache.lookUp(source, minimum, upright).size(), found.isValid() ? found : QSize(0, 0));
 }
 
-// A file manager's thumbnail (text after the pixels, RGB without alpha)
+// A thumbnail another program wrote (its own PNG writer, RGB without alpha)
 // serves the list as one of the program's own.
 void tst_vlThumbnailCache::thumbnailOfAnotherProgramIsUsed()
 {

@@ -39,6 +39,8 @@ bool startPrivateBus()
     return true;
 }
 
+} // namespace
+
 // A notification service of the test's own, registered on that bus under the
 // standard's name: it keeps every call.
 class NotificationServer : public QObject
@@ -64,8 +66,6 @@ public slots:
         return uint(calls.size());
     }
 };
-
-} // namespace
 
 // The desktop notification at the end of a run: sent when the window is
 // minimized or not active, with the numbers, to the notification service on
