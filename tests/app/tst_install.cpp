@@ -1,4 +1,8 @@
+#include "app/vlIniParser.h"
+#include "app/vlProtectedPassword.h"
+#include "app/vlSecretStore.h"
 #include "app/vlWorkDir.h"
+#include "vlDevSite.h"
 #include "vlTestWorkDir.h"
 
 #include <QDir>
@@ -33,7 +37,9 @@ private slots:
     void installPutsEverythingInPlace();
     void desktopFileAndMetainfoValidate_data();
     void desktopFileAndMetainfoValidate();
+    void debianPackageNamesWhatItNeeds();
     void installedProgramWorksInTheDesktopFolder();
+    void installedProgramLogsInWithTheSavedPassword();
     void installedProgramKeepsAGivenWorkDir();
 
 private:
@@ -215,6 +221,63 @@ void tst_install::desktopFileAndMetainfoValidate()
         QVERIFY2(said.trimmed().isEmpty(), said.constData());
 }
 
+// The package as `cpack -G DEB` makes it from this build: the installed files
+// under /usr, and dependencies taken from the libraries the program links
+// (dpkg-shlibdeps) plus what it loads at run time, all of them satisfied by
+// what a machine set up by the bootstrap has.
+void tst_install::debianPackageNamesWhatItNeeds()
+{
+    QTemporaryDir out;
+    QProcess cpack;
+    cpack.setProcessChannelMode(QProcess::MergedChannels);
+    cpack.start(qEnvironmentVariable("VELMORA_CPACK"),
+                {u"-G"_s, u"DEB"_s, u"--config"_s,
+                 qEnvironmentVariable("VELMORA_BUILD_DIR") + u"/CPackConfig.cmake"_s, u"-B"_s, out.path()});
+    QVERIFY(cpack.waitForFinished(180000));
+    QVERIFY2(cpack.exitStatus() == QProcess::NormalExit && cpack.exitCode() == 0,
+             cpack.readAll().constData());
+    const QStringList debs = QDir(out.path()).entryList({u"velmora_*.deb"_s}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    const QString deb = out.filePath(debs.first());
+
+    auto dpkgDeb = [](const QStringList &args) {
+        QProcess p;
+        p.start(u"dpkg-deb"_s, args);
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    QCOMPARE(dpkgDeb({u"-f"_s, deb, u"Package"_s}).trimmed(), u"velmora"_s);
+    const QString depends = dpkgDeb({u"-f"_s, deb, u"Depends"_s}).simplified();
+    // From dpkg-shlibdeps: the libraries of the executable, not a list kept by hand.
+    for (const QString &library : {u"libqt6widgets6"_s, u"libqt6network6"_s, u"libexif12"_s, u"libsodium23"_s,
+                                   u"libcurl4"_s, u"libc6"_s})
+        QVERIFY2(depends.contains(library), qPrintable(depends));
+    for (const QString &loaded : {u"qt6-qpa-plugins"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
+        QVERIFY2(depends.contains(loaded), qPrintable(depends));
+    // Installable here: one choice of every dependency is installed.
+    for (const QString &item : depends.split(u',', Qt::SkipEmptyParts)) {
+        bool found = false;
+        for (QString choice : item.split(u'|')) {
+            choice = choice.section(u'(', 0, 0).trimmed();
+            QProcess query;
+            query.start(u"dpkg-query"_s, {u"-W"_s, u"-f"_s, u"${Status}"_s, choice});
+            query.waitForFinished(30000);
+            found = found || query.readAllStandardOutput().contains("install ok installed");
+        }
+        QVERIFY2(found, qPrintable(item));
+    }
+
+    const QString files = dpkgDeb({u"-c"_s, deb});
+    for (const QString &file : {u"./usr/bin/velmora"_s, u"./usr/share/velmora/translations/velmora_zh.qm"_s,
+                                u"./usr/share/applications/org.velmora.Velmora.desktop"_s,
+                                u"./usr/share/metainfo/org.velmora.Velmora.metainfo.xml"_s,
+                                u"./usr/share/icons/hicolor/scalable/apps/org.velmora.Velmora.svg"_s,
+                                u"./usr/share/icons/hicolor/48x48/apps/org.velmora.Velmora.png"_s,
+                                u"./usr/share/velmora/Elements/Stars/"_s})
+        QVERIFY2(files.contains(file), qPrintable(file));
+    QVERIFY(!files.contains(u"devsite"_s));
+}
+
 QByteArray tst_install::contents(const QString &path)
 {
     QFile f(path);
@@ -273,6 +336,48 @@ void tst_install::installedProgramWorksInTheDesktopFolder()
     QCOMPARE(first->exitCode(), 0);
     QVERIFY(QFile::exists(work + u"/data/log.dat"_s));
     QVERIFY(entries(startedIn.path()).isEmpty());
+}
+
+// The saved login of the desktop's folder works as in a working directory:
+// the password protected by the user's key file (no Secret Service here), the
+// program logging in to the stand-in on its own at start.
+void tst_install::installedProgramLogsInWithTheSavedPassword()
+{
+    vlDevSite::Options options;
+    options.members = QStringList {u"desk@example.com:desk-password"_s};
+    vlDevSite site(options);
+    QVERIFY2(site.start(), qPrintable(site.errorString()));
+
+    // The key the program finds in its configuration folder.
+    vlSecretStore::setSecretServiceEnabled(false);
+    vlSecretStore::setKeyFilePath(m_home.filePath(u"config/velmora/secret.key"_s));
+    vlSecretStore::forgetKey();
+    const QString saved = vlProtectedPassword::protect(u"desk-password"_s);
+    QVERIFY(vlProtectedPassword::isProtected(saved));
+
+    const QString work = m_home.filePath(u"data-home/velmora"_s);
+    QVERIFY(QDir().mkpath(work));
+    vlIniParser ini(work + u"/system.ini"_s);
+    QVERIFY(ini.writeString(u"server"_s, u"siteHost"_s, site.host()));
+    QVERIFY(ini.writeString(u"user.info"_s, u"username"_s, u"desk@example.com"_s));
+    QVERIFY(ini.writeString(u"user.info"_s, u"password"_s, saved));
+    QVERIFY(ini.writeBool(u"user.info"_s, u"autologin"_s, true));
+
+    QTemporaryDir startedIn;
+    QProcess *p = startInstalled(startedIn.path());
+    QVERIFY(p->waitForStarted());
+    // A login the site accepted is followed by the member's album list.
+    QTRY_VERIFY_WITH_TIMEOUT(!site.requestsTo(u"albumlist.jsp"_s).isEmpty(), 30000);
+    const QJsonArray logins = site.requestsTo(u"login.jsp"_s);
+    QCOMPARE(logins.size(), 1);
+    QCOMPARE(logins.at(0).toObject().value(u"query"_s).toString(),
+             u"username=desk%40example.com&password=desk-password"_s);
+    QSignalSpy finished(p, &QProcess::finished);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY(finished.wait(30000) || p->state() == QProcess::NotRunning);
+    QCOMPARE(p->exitCode(), 0);
+    // Still saved, still protected.
+    QCOMPARE(ini.readString(u"user.info"_s, u"password"_s), saved);
 }
 
 void tst_install::installedProgramKeepsAGivenWorkDir()

@@ -225,6 +225,8 @@ void tst_vlThumbnailCache::lookUpTakesOnlyWhatCovers_data()
         << QSize(256, 192) << QSize(300, 225) << QSize(4000, 3000) << QSize();
     QTest::newRow("another shape: none")
         << QSize(256, 192) << QSize(183, 244) << QSize(3000, 4000) << QSize();
+    // A square crop (as some viewers make) is not the photo.
+    QTest::newRow("square crop: none") << QSize(256, 256) << QSize(244, 183) << QSize(4000, 3000) << QSize();
     QTest::newRow("cut off by one pixel")
         << QSize(256, 191) << QSize(244, 182) << QSize(4000, 2999) << QSize(256, 191);
 }
