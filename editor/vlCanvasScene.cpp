@@ -5,6 +5,7 @@
 #include "editor/vlCavas.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlTextItem.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
@@ -255,7 +256,9 @@ void vlCanvasScene::drawBackground(QPainter *painter, const QRectF &rect)
 {
     painter->fillRect(rect, QColor(235, 240, 247));
     if (!m_photo && m_loadingShown) {
-        const QImage loading(QStringLiteral(":/Resources/loading.png"));
-        painter->drawImage(QPointF(-(loading.width() / 2), -(loading.height() / 2)), loading);
+        const QImage loading = vlSkinPicture::image(QStringLiteral(":/Resources/loading.png"),
+                                                    painter->device()->devicePixelRatioF());
+        const QSizeF size = loading.deviceIndependentSize();
+        painter->drawImage(QPointF(-int(size.width() / 2), -int(size.height() / 2)), loading);
     }
 }

@@ -11,6 +11,7 @@
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -114,8 +115,10 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
     ui.btnAddText->setToolTip(tr("Add text or date"));
     ui.btnAddElement->setToolTip(tr("Add a sticker"));
     ui.btnDelete->setToolTip(tr("Delete the selected text or sticker"));
-    ui.label->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_display")));
-    ui.label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/e_f_modify")));
+    ui.label->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_display"), devicePixelRatioF()));
+    ui.label_2->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_modify"), devicePixelRatioF()));
     ui.comboBox->setVisible(false);
     ui.lblNotice->setTextFormat(Qt::PlainText);
     ui.lblNotice->setStyleSheet(QStringLiteral("color: rgb(200, 40, 30);"));

@@ -3,9 +3,11 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlPhotoFiles.h"
 #include "photos/vlSelectFiles.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -301,27 +303,7 @@ void vlFileList::clearAll()
 
 QStringList vlFileList::collectImageFiles(const QList<QUrl> &urls)
 {
-    QStringList files;
-    for (const QUrl &url : urls) {
-        const QString path = url.toLocalFile();
-        if (path.isEmpty())
-            continue;
-        const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-        const QString suffix = (dot < 0 ? path : path.mid(dot + 1)).toLower();
-        if (suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpg")) {
-            files.append(path);
-            continue;
-        }
-        const QFileInfo info(path);
-        if (!info.isDir())
-            continue;
-        const QDir folder(path);
-        const QStringList names = folder.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")},
-                                                   QDir::Files, QDir::Unsorted);
-        for (const QString &name : names)
-            files.append(folder.absolutePath() + QLatin1Char('/') + name);
-    }
-    return files;
+    return vlPhotoFiles::collect(urls);
 }
 
 void vlFileList::addDropped(const QList<QUrl> &urls)
@@ -465,9 +447,11 @@ void vlFileList::paintEvent(QPaintEvent *event)
                 painter.drawText(QPoint(w / 2 - 200, h / 2 + 50),
                                  tr("Click \"Select Files\" button or drag photos to this widget"));
             } else {
-                const QPixmap picture(QStringLiteral(":/Resources/noSelectImage.PNG"));
+                const QPixmap picture = vlSkinPicture::pixmap(QStringLiteral(":/Resources/noSelectImage.PNG"),
+                                                              viewport()->devicePixelRatioF());
+                const QSize size = picture.deviceIndependentSize().toSize();
                 if (!picture.isNull())
-                    painter.drawPixmap(w / 2 - picture.width() / 2, h / 2 - picture.height(), picture);
+                    painter.drawPixmap(w / 2 - size.width() / 2, h / 2 - size.height(), picture);
             }
         }
     }

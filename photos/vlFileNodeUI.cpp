@@ -4,6 +4,7 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
 #include "widgets/vlPushButton.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -78,7 +80,36 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     m_nameEdit->setFrame(false);
     m_nameEdit->setMaxLength(50);
     m_nameEdit->setEnabled(false);
-    m_nameEdit->setText(node ? node->photoName() : QString());
+    m_name = node ? node->photoName() : QString();
+    m_nameEdit->setText(m_name);
+    // A name is text from the disk, never markup: escaped into a tool tip
+    // that keeps it as it is, spaces included.
+    if (!m_name.isEmpty())
+        setToolTip(QStringLiteral("<p style='white-space:pre'>%1</p>").arg(m_name.toHtmlEscaped()));
+    m_nameEdit->installEventFilter(this);
+}
+
+bool vlFileNodeUI::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_nameEdit && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange))
+        showName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void vlFileNodeUI::showName()
+{
+    // A name wider than its field loses its middle, so both its start and its
+    // (often telling) end stay; QLineEdit's own 2-pixel margins each side.
+    const int room = m_nameEdit->contentsRect().width() - 4;
+    QString shown = m_nameEdit->fontMetrics().elidedText(m_name, Qt::ElideMiddle, std::max(room, 0));
+    if (const int most = m_nameEdit->maxLength(); shown.size() > most) {
+        const int keep = most - 1;
+        shown = m_name.left(keep / 2) + QChar(0x2026) + m_name.right(keep - keep / 2);
+    }
+    if (m_nameEdit->text() != shown) {
+        m_nameEdit->setText(shown);
+        m_nameEdit->setCursorPosition(0);
+    }
 }
 
 vlFileNodeUI::~vlFileNodeUI()
@@ -275,9 +306,10 @@ void vlFileNodeUI::paintListMode(QPainter &painter)
 
     const vlFileNode::UploadState state = m_node->state();
     if (state == vlFileNode::Failed) {
-        const QPixmap failed(QStringLiteral(":/Resources/uploadfailed.png"));
+        const QPixmap failed
+            = vlSkinPicture::pixmap(QStringLiteral(":/Resources/uploadfailed.png"), devicePixelRatioF());
         if (!failed.isNull())
-            painter.drawPixmap(width() - failed.width() - 2, 3, failed);
+            painter.drawPixmap(width() - int(failed.deviceIndependentSize().width()) - 2, 3, failed);
     }
     if (state == vlFileNode::Transferring) {
         const double ratio = progressRatio(m_done, m_total);
@@ -295,6 +327,44 @@ void vlFileNodeUI::paintListMode(QPainter &painter)
     }
 }
 
+void vlFileNodeUI::drawThumbnail(QPainter &painter, const QImage &thumbnail, const QRect &place) const
+{
+    // Drawn in screen pixels: resampled once to exactly the pixels its place
+    // covers (averaging the pixels it drops when it shrinks) instead of being
+    // stretched by the painter at every repaint. A thumbnail a few pixels
+    // short of its place (244 for 248 in small icons on a 2x screen) is drawn
+    // pixel for pixel, centred and resting on the place's bottom: enlarging
+    // it by a few percent would blur every edge for no size one could see.
+    // Qt's pixmap cache keeps the pictures of the rows in sight and bounds the
+    // memory of a long list.
+    const qreal ratio = devicePixelRatioF();
+    const QSize want = (QSizeF(place.size()) * ratio).toSize();
+    const QSize own = thumbnail.size();
+    const bool asItIs = own.width() <= want.width() && own.height() <= want.height()
+        && own.width() * 100 >= want.width() * 97 && own.height() * 100 >= want.height() * 97;
+    const QSize pixels = asItIs ? own : want;
+    const QString key = QStringLiteral("vlFileNodeUI:%1:%2x%3@%4")
+                            .arg(thumbnail.cacheKey())
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(ratio);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        // Qt averages when it shrinks premultiplied pixels only; plain ARGB
+        // it samples, which turns fine detail into bands.
+        picture = QPixmap::fromImage(
+            asItIs ? thumbnail
+                   : thumbnail.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        picture.setDevicePixelRatio(ratio);
+        QPixmapCache::insert(key, picture);
+    }
+    // Placed on whole screen pixels, so the copy needs no filtering.
+    const int left = qRound(place.left() * ratio) + (want.width() - pixels.width()) / 2;
+    const int top = qRound(place.top() * ratio) + want.height() - pixels.height();
+    painter.drawPixmap(QPointF(left / ratio, top / ratio), picture);
+}
+
 void vlFileNodeUI::paintIconMode(QPainter &painter)
 {
     if (!m_node)
@@ -305,11 +375,13 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
     const bool uploading = m_uploading;
     const vlFileNode::UploadState state = m_node->state();
 
+    // Pictures drawn at a screen ratio between their drawings (1.5) are scaled.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage thumb = m_node->thumbnail();
     if (!thumb.isNull()) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize t = fitSize(side - 6, side - 6, thumb.width(), thumb.height());
-        painter.drawImage(QRect((side - t.width()) / 2, side - t.height(), t.width(), t.height()), thumb);
+        drawThumbnail(painter, thumb,
+                      QRect((side - t.width()) / 2, side - t.height(), t.width(), t.height()));
 
         if (!checkBoxes && state != vlFileNode::Uploaded && wasUploadedBefore()) {
             painter.setPen(Qt::red);
@@ -319,10 +391,13 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
         const bool checked = checkBoxes && m_node->checkState() == Qt::Checked;
         const bool marked = m_node->isMarked();
         if ((m_hovered && !uploading) || checked || marked) {
-            const QPixmap tick(checked || marked ? QStringLiteral(":/Resources/selected.png")
-                                                 : QStringLiteral(":/Resources/selecting.png"));
+            const QPixmap tick
+                = vlSkinPicture::pixmap(checked || marked ? QStringLiteral(":/Resources/selected.png")
+                                                          : QStringLiteral(":/Resources/selecting.png"),
+                                        devicePixelRatioF());
             if (!tick.isNull()) {
-                const QSize s = fitSize(side - 6, side - 6, tick.width(), tick.height());
+                const QSize own = tick.deviceIndependentSize().toSize();
+                const QSize s = fitSize(side - 6, side - 6, own.width(), own.height());
                 painter.drawPixmap(
                     QRect((side - s.width()) / 2, (side - s.height()) / 2, s.width(), s.height()), tick);
             }
@@ -332,9 +407,10 @@ void vlFileNodeUI::paintIconMode(QPainter &painter)
     if (state == vlFileNode::Failed) {
         painter.setPen(Qt::red);
         painter.drawText(QPoint(10, 15), tr("Photo upload failed!"));
-        const QPixmap failed(QStringLiteral(":/Resources/uploadfailed.png"));
+        const QPixmap failed
+            = vlSkinPicture::pixmap(QStringLiteral(":/Resources/uploadfailed.png"), devicePixelRatioF());
         if (!failed.isNull())
-            painter.drawPixmap(box.width() - failed.width() - 2, 3, failed);
+            painter.drawPixmap(box.width() - int(failed.deviceIndependentSize().width()) - 2, 3, failed);
     }
 
     if (m_done > 0) {

@@ -63,6 +63,7 @@ public slots:
     void slot_fullScreen();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
@@ -77,6 +78,8 @@ private:
     void setButtonsVisible(bool visible);
     void paintListMode(QPainter &painter);
     void paintIconMode(QPainter &painter);
+    void showName();
+    void drawThumbnail(QPainter &painter, const QImage &thumbnail, const QRect &place) const;
 
     vlFileNode *m_node;
     qint64 m_done = 0;
@@ -87,6 +90,7 @@ private:
     vlPushButton *m_fullScreenButton;
     QLabel *m_spacer;
     QLineEdit *m_nameEdit;
+    QString m_name; // the whole name; the field shows it elided in the middle
     QHBoxLayout *m_buttonRow;
     vlViewMode m_viewMode = vlViewMode::SmallIcons;
     bool m_hasLayout = false;

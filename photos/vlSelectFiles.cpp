@@ -1,4 +1,5 @@
 #include "photos/vlSelectFiles.h"
+#include "ui_vlSelectFiles.h"
 
 #include "app/vlIniParser.h"
 #include "photos/vlFileList.h"
@@ -9,46 +10,49 @@
 
 vlSelectFiles::vlSelectFiles(QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlSelectFilesClass>())
 {
-    ui.setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    ui.cbSelectAll->setText(tr("select all"));
+    m_ui->cbSelectAll->setText(tr("select all"));
 
-    QPalette white = ui.frame->palette();
+    QPalette white = m_ui->frame->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         white.setColor(group, QPalette::Base, Qt::white);
         white.setColor(group, QPalette::Window, Qt::white);
     }
-    ui.frame->setPalette(white);
-    ui.frame->setAutoFillBackground(true);
+    m_ui->frame->setPalette(white);
+    m_ui->frame->setAutoFillBackground(true);
 
-    ui.widget->setButtons(4);
-    ui.widget->setBackground(QColor(25, 164, 223));
-    ui.widget->setTitle(tr("Select images"));
+    m_ui->widget->setButtons(4);
+    m_ui->widget->setBackground(QColor(25, 164, 223));
+    m_ui->widget->setTitle(tr("Select images"));
 
-    ui.btnOk->setImages(QStringLiteral(":/Resources/s_btn_add.png"),
-                        QStringLiteral(":/Resources/s_btn_add.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/s_btn_cancel.png"),
-                            QStringLiteral(":/Resources/s_btn_cancel.png"));
+    m_ui->btnOk->setImages(QStringLiteral(":/Resources/s_btn_add.png"),
+                           QStringLiteral(":/Resources/s_btn_add.png"));
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/s_btn_cancel.png"),
+                               QStringLiteral(":/Resources/s_btn_cancel.png"));
 
     // The button slots carry Designer's auto-connect names but answer Clicked(),
     // the image buttons' only click report; drop the automatic clicked() wiring.
-    disconnect(ui.btnOk, &QPushButton::clicked, this, nullptr);
-    disconnect(ui.btnCancel, &QPushButton::clicked, this, nullptr);
-    connect(ui.btnOk, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnOk_clicked);
-    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnCancel_clicked);
-    connect(ui.widget, &vlTitleBar::Closed, this, &vlSelectFiles::on_btnCancel_clicked);
-    connect(ui.treeView, &vlTreeView::sig_selectFolder, this, &vlSelectFiles::slot_URLChanged);
-    connect(ui.cbSelectAll, &QCheckBox::stateChanged, this, &vlSelectFiles::slot_selectAll);
-    connect(ui.fileList, &vlFileList::sig_checkStatusChanged, this, &vlSelectFiles::slot_updateSelectInfo);
+    disconnect(m_ui->btnOk, &QPushButton::clicked, this, nullptr);
+    disconnect(m_ui->btnCancel, &QPushButton::clicked, this, nullptr);
+    connect(m_ui->btnOk, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnOk_clicked);
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlSelectFiles::on_btnCancel_clicked);
+    connect(m_ui->widget, &vlTitleBar::Closed, this, &vlSelectFiles::on_btnCancel_clicked);
+    connect(m_ui->treeView, &vlTreeView::sig_selectFolder, this, &vlSelectFiles::slot_URLChanged);
+    connect(m_ui->cbSelectAll, &QCheckBox::stateChanged, this, &vlSelectFiles::slot_selectAll);
+    connect(m_ui->fileList, &vlFileList::sig_checkStatusChanged, this, &vlSelectFiles::slot_updateSelectInfo);
 
-    ui.treeView->selectRecentFolder();
+    m_ui->treeView->selectRecentFolder();
     slot_updateSelectInfo(0, 0, false, 0);
 }
 
+vlSelectFiles::~vlSelectFiles() = default;
+
 QFileInfoList vlSelectFiles::checkedFiles() const
 {
-    return ui.fileList->checkedFiles();
+    return m_ui->fileList->checkedFiles();
 }
 
 void vlSelectFiles::slot_URLChanged(QString url)
@@ -61,17 +65,17 @@ void vlSelectFiles::slot_URLChanged(QString url)
         = folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                                QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                                QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    ui.fileList->threads()->loader()->clearQueue();
-    ui.fileList->clearAll();
-    ui.fileList->addFiles(files, true);
+    m_ui->fileList->threads()->loader()->clearQueue();
+    m_ui->fileList->clearAll();
+    m_ui->fileList->addFiles(files, true);
     slot_updateSelectInfo(0, 0, false, 0);
 }
 
 void vlSelectFiles::slot_selectAll(int state)
 {
     selectedSize = 0;
-    ui.fileList->checkAll(state == Qt::Checked);
-    slot_updateSelectInfo(ui.fileList->checkedCount(), 0, false, 0);
+    m_ui->fileList->checkAll(state == Qt::Checked);
+    slot_updateSelectInfo(m_ui->fileList->checkedCount(), 0, false, 0);
 }
 
 void vlSelectFiles::slot_updateSelectInfo(int checked, int, bool bChecked, qint64 filesize)
@@ -79,9 +83,9 @@ void vlSelectFiles::slot_updateSelectInfo(int checked, int, bool bChecked, qint6
     selectedSize += bChecked ? filesize : -filesize;
     if (selectedSize < 0)
         selectedSize = 0;
-    ui.lblSelectInfo->setText(tr("You select ") + QString::number(checked) + tr("files")
-                              + tr(", sum of size ")
-                              + QString::number(double(selectedSize) / 1048576.0, 'f', 2) + QLatin1Char('M'));
+    m_ui->lblSelectInfo->setText(
+        tr("You select ") + QString::number(checked) + tr("files") + tr(", sum of size ")
+        + QString::number(double(selectedSize) / 1048576.0, 'f', 2) + QLatin1Char('M'));
 }
 
 int vlSelectFiles::targetPhotoCount() const
@@ -92,7 +96,7 @@ int vlSelectFiles::targetPhotoCount() const
 
 void vlSelectFiles::on_btnOk_clicked()
 {
-    const int n = ui.fileList->checkedCount();
+    const int n = m_ui->fileList->checkedCount();
     const int m = targetPhotoCount();
     if (n + m > vlFileList::MaxPhotos) {
         vlMessageBox box(vlMessageBox::OK, tr("Tips"), tr("You can not select more then 500 photos!"), this);

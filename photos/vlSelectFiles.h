@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ui_vlSelectFiles.h"
-
 #include <QDialog>
 #include <QFileInfoList>
+
+#include <memory>
+namespace Ui {
+class vlSelectFilesClass;
+}
 
 // The modal dialog in which the user picks photos: a folder tree on the left,
 // the JPEG files of the pressed folder with check boxes on the right, a
@@ -13,13 +16,12 @@ class vlSelectFiles : public QDialog
     Q_OBJECT
 public:
     explicit vlSelectFiles(QWidget *parent = nullptr);
+    ~vlSelectFiles() override;
 
     // The ticked files, in list order.
     QFileInfoList checkedFiles() const;
     QString currentFolderPath() const { return currentFolder; }
     qint64 selectedBytes() const { return selectedSize; }
-
-    Ui::vlSelectFilesClass ui;
 
 public slots:
     void slot_URLChanged(QString url);
@@ -29,6 +31,7 @@ public slots:
     void on_btnCancel_clicked();
 
 private:
+    std::unique_ptr<Ui::vlSelectFilesClass> m_ui;
     // Photos already in the list the chosen ones go to: the dialog's parent.
     int targetPhotoCount() const;
 

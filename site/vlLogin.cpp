@@ -1,4 +1,5 @@
 #include "site/vlLogin.h"
+#include "ui_vlLogin.h"
 
 #include "app/vlIniParser.h"
 #include "app/vlProtectedPassword.h"
@@ -19,35 +20,37 @@ const QString userInfoSection = QStringLiteral("user.info");
 
 vlLogin::vlLogin(QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlLoginClass>())
 {
-    ui.setupUi(this);
+    m_ui->setupUi(this);
 
-    ui.cbx_autoLogin->setChecked(true);
+    m_ui->cbx_autoLogin->setChecked(true);
     m_autoLoginTicked = true;
 
-    ui.title->setButtons(vlTitleBar::Close);
-    ui.title->setTitle(tr("Please enter your email&password"));
-    ui.title->setBackground(QColor(25, 164, 223));
+    m_ui->title->setButtons(vlTitleBar::Close);
+    m_ui->title->setTitle(tr("Please enter your email&password"));
+    m_ui->title->setBackground(QColor(25, 164, 223));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
 
-    ui.btnLogin->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
-                            QStringLiteral(":/Resources/cancel_hover.png"));
+    m_ui->btnLogin->setImages(QStringLiteral(":/Resources/ok.png"),
+                              QStringLiteral(":/Resources/ok_hover.png"));
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                               QStringLiteral(":/Resources/cancel_hover.png"));
 
-    connect(ui.btnLogin, &vlPushButton::Clicked, this, &vlLogin::on_btnLogin_clicked);
-    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlLogin::on_btnCancel_clicked);
-    connect(ui.title, &vlTitleBar::Closed, this, &vlLogin::on_btnCancel_clicked);
-    connect(ui.lbl_getPassword, &vlClickLabel::Clicked, this, &vlLogin::on_btnGetPassword_clicked);
+    connect(m_ui->btnLogin, &vlPushButton::Clicked, this, &vlLogin::on_btnLogin_clicked);
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlLogin::on_btnCancel_clicked);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlLogin::on_btnCancel_clicked);
+    connect(m_ui->lbl_getPassword, &vlClickLabel::Clicked, this, &vlLogin::on_btnGetPassword_clicked);
 
     // Characters the site cannot take in a sign-in name or password.
     const QRegularExpression allowed(QStringLiteral("[^\\\\/:*?\"<>|\\r\\n]*"));
-    ui.edit_name->setValidator(new QRegularExpressionValidator(allowed, ui.edit_name));
-    ui.edit_password->setValidator(new QRegularExpressionValidator(allowed, ui.edit_password));
+    m_ui->edit_name->setValidator(new QRegularExpressionValidator(allowed, m_ui->edit_name));
+    m_ui->edit_password->setValidator(new QRegularExpressionValidator(allowed, m_ui->edit_password));
 
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlLogin::slot_reply);
 
-    ui.edit_name->setFocus();
+    m_ui->edit_name->setFocus();
 }
 
 vlLogin::~vlLogin()
@@ -78,18 +81,18 @@ void vlLogin::on_cbx_autoLogin_stateChanged(int state)
 
 void vlLogin::on_btnLogin_clicked()
 {
-    const QString email = ui.edit_name->text();
+    const QString email = m_ui->edit_name->text();
     if (email.isEmpty()) {
         vlMessageBox::tell(this, tr("Please enter you Email!"));
         return;
     }
     if (email.indexOf(QLatin1Char('@')) <= 0) {
         vlMessageBox::tell(this, tr("User name error!"));
-        ui.edit_name->selectAll();
-        ui.edit_name->setFocus();
+        m_ui->edit_name->selectAll();
+        m_ui->edit_name->setFocus();
         return;
     }
-    if (ui.edit_password->text().isEmpty()) {
+    if (m_ui->edit_password->text().isEmpty()) {
         vlMessageBox::tell(this, tr("Please enter you password!"));
         return;
     }
@@ -97,21 +100,21 @@ void vlLogin::on_btnLogin_clicked()
     setControlsEnabled(false);
     sendLogin();
     setControlsEnabled(true);
-    ui.edit_name->setFocus();
+    m_ui->edit_name->setFocus();
 }
 
 void vlLogin::setControlsEnabled(bool enabled)
 {
-    ui.lbl_getPassword->setEnabled(enabled);
-    ui.edit_name->setEnabled(enabled);
-    ui.edit_password->setEnabled(enabled);
-    ui.btnLogin->setEnabled(enabled);
+    m_ui->lbl_getPassword->setEnabled(enabled);
+    m_ui->edit_name->setEnabled(enabled);
+    m_ui->edit_password->setEnabled(enabled);
+    m_ui->btnLogin->setEnabled(enabled);
 }
 
 void vlLogin::sendLogin()
 {
-    m_email = ui.edit_name->text();
-    m_password = ui.edit_password->text();
+    m_email = m_ui->edit_name->text();
+    m_password = m_ui->edit_password->text();
     // A new sign-in replaces whatever the previous one still had under way,
     // so a late answer cannot complete it with the old member.
     abandon(m_loginReply);
@@ -177,7 +180,7 @@ void vlLogin::handleAlbumsReply(const QString &text)
 void vlLogin::saveCredentials() const
 {
     vlIniParser ini(vlIniParser::systemIniPath());
-    if (ui.cbx_autoLogin->isChecked()) {
+    if (m_ui->cbx_autoLogin->isChecked()) {
         ini.writeString(userInfoSection, QStringLiteral("username"), m_email);
         ini.writeString(userInfoSection, QStringLiteral("password"),
                         vlProtectedPassword::protect(m_password));
@@ -191,9 +194,9 @@ void vlLogin::saveCredentials() const
 
 void vlLogin::on_btnCancel_clicked()
 {
-    ui.edit_name->setEnabled(true);
-    ui.edit_password->setEnabled(true);
-    ui.btnLogin->setEnabled(true);
+    m_ui->edit_name->setEnabled(true);
+    m_ui->edit_password->setEnabled(true);
+    m_ui->btnLogin->setEnabled(true);
     reject();
 }
 

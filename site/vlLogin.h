@@ -1,13 +1,17 @@
 #pragma once
 
 #include "site/AlbumInfo.h"
-#include "ui_vlLogin.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+namespace Ui {
+class vlLoginClass;
+}
 
 // The modal sign-in dialog: checks the typed e-mail and password, signs in on
 // the site, fetches the member's albums and, when both succeed, saves or clears
@@ -38,6 +42,7 @@ private slots:
     void slot_reply(QNetworkReply *reply);
 
 private:
+    std::unique_ptr<Ui::vlLoginClass> m_ui;
     // Wired to the picture buttons' and the link's Clicked(), never to the
     // keyboard-driven clicked().
     void on_btnLogin_clicked();
@@ -50,8 +55,6 @@ private:
     void saveCredentials() const;
     void setControlsEnabled(bool enabled);
     void abandon(QNetworkReply *&reply);
-
-    Ui::vlLoginClass ui;
     QString m_email;
     QString m_password;
     QString m_host;

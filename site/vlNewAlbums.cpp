@@ -1,4 +1,5 @@
 #include "site/vlNewAlbums.h"
+#include "ui_vlNewAlbums.h"
 
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
@@ -12,37 +13,38 @@
 
 vlNewAlbums::vlNewAlbums(const QString &baseUrl, qint32 userId, QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlNewAlbumsClass>())
     , m_userId(userId)
     , m_baseUrl(baseUrl)
 {
-    ui.setupUi(this);
+    m_ui->setupUi(this);
 
-    ui.title->setButtons(vlTitleBar::Close);
-    ui.title->setTitle(tr("Create New Albums"));
-    ui.title->setBackground(QColor(25, 164, 223));
+    m_ui->title->setButtons(vlTitleBar::Close);
+    m_ui->title->setTitle(tr("Create New Albums"));
+    m_ui->title->setBackground(QColor(25, 164, 223));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
 
-    ui.btnOK->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
-                            QStringLiteral(":/Resources/cancel_hover.png"));
+    m_ui->btnOK->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                               QStringLiteral(":/Resources/cancel_hover.png"));
 
-    connect(ui.title, &vlTitleBar::Closed, this, &vlNewAlbums::on_btnCancel_clicked);
-    connect(ui.btnOK, &vlPushButton::Clicked, this, &vlNewAlbums::on_btnOK_clicked);
-    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlNewAlbums::on_btnCancel_clicked);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlNewAlbums::on_btnCancel_clicked);
+    connect(m_ui->btnOK, &vlPushButton::Clicked, this, &vlNewAlbums::on_btnOK_clicked);
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlNewAlbums::on_btnCancel_clicked);
 
     // Characters the site cannot take in an album name, the full stop included.
     const QRegularExpression allowed(QStringLiteral("[^\\\\/:*?\"<>|\\r\\n.]*"));
-    ui.edit_name->setValidator(new QRegularExpressionValidator(allowed, ui.edit_name));
-    ui.edit_name->setMaxLength(50);
+    m_ui->edit_name->setValidator(new QRegularExpressionValidator(allowed, m_ui->edit_name));
+    m_ui->edit_name->setMaxLength(50);
 
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlNewAlbums::slot_reply);
     m_categoryReply = vlSiteProtocol::get(m_network, vlSiteProtocol::albumTagUrl(m_baseUrl));
 
-    ui.edit_name->setFocus();
-    ui.cbxCag->setStyleSheet(QStringLiteral("QComboBox { font: bold; font-size: 14px }"));
-    ui.radioButton->setStyleSheet(QStringLiteral("QRadioButton { background-color:#EBF0F7;}"));
-    ui.radioButton_2->setStyleSheet(QStringLiteral("QRadioButton { background-color:#EBF0F7;}"));
+    m_ui->edit_name->setFocus();
+    m_ui->cbxCag->setStyleSheet(QStringLiteral("QComboBox { font: bold; font-size: 14px }"));
+    m_ui->radioButton->setStyleSheet(QStringLiteral("QRadioButton { background-color:#EBF0F7;}"));
+    m_ui->radioButton_2->setStyleSheet(QStringLiteral("QRadioButton { background-color:#EBF0F7;}"));
 }
 
 vlNewAlbums::~vlNewAlbums()
@@ -91,19 +93,19 @@ void vlNewAlbums::on_btnOK_clicked()
     // while the first may already have made the album.
     if (m_createReply)
         return;
-    if (ui.edit_name->text().isEmpty()) {
-        ui.edit_name->setFocus();
+    if (m_ui->edit_name->text().isEmpty()) {
+        m_ui->edit_name->setFocus();
         return;
     }
-    m_albumName = ui.edit_name->text();
-    m_note = ui.edit_desc->toPlainText();
-    const int tagType = ui.cbxCag->currentIndex() + 1;
-    const bool isPublic = ui.radioButton->isChecked();
+    m_albumName = m_ui->edit_name->text();
+    m_note = m_ui->edit_desc->toPlainText();
+    const int tagType = m_ui->cbxCag->currentIndex() + 1;
+    const bool isPublic = m_ui->radioButton->isChecked();
 
     const QUrl url
         = vlSiteProtocol::createAlbumUrl(m_baseUrl, m_albumName, m_note, isPublic, m_userId, tagType);
-    ui.lblStatus->clear();
-    ui.btnOK->setEnabled(false);
+    m_ui->lblStatus->clear();
+    m_ui->btnOK->setEnabled(false);
     m_createReply = vlSiteProtocol::get(m_network, url);
     qDebug().noquote() << url.toString(QUrl::FullyEncoded);
 }
@@ -121,7 +123,7 @@ void vlNewAlbums::slot_reply(QNetworkReply *reply)
         handleCategories(vlSiteReply::replyText(reply));
     } else if (reply == m_createReply) {
         m_createReply = nullptr;
-        ui.btnOK->setEnabled(true);
+        m_ui->btnOK->setEnabled(true);
         handleCreated(vlSiteReply::replyText(reply));
     }
 }
@@ -129,7 +131,7 @@ void vlNewAlbums::slot_reply(QNetworkReply *reply)
 void vlNewAlbums::handleCategories(const QString &text)
 {
     qDebug().noquote() << text;
-    ui.cbxCag->addItems(vlSiteReply::categories(text));
+    m_ui->cbxCag->addItems(vlSiteReply::categories(text));
 }
 
 void vlNewAlbums::handleCreated(const QString &text)
@@ -137,10 +139,10 @@ void vlNewAlbums::handleCreated(const QString &text)
     const auto created = vlSiteReply::createdAlbum(text);
     switch (created.outcome) {
     case vlSiteReply::CreatedAlbum::NetworkError:
-        ui.lblStatus->setText(tr("Network error!"));
+        m_ui->lblStatus->setText(tr("Network error!"));
         break;
     case vlSiteReply::CreatedAlbum::Refused:
-        ui.lblStatus->setText(tr("Create Albums failed!"));
+        m_ui->lblStatus->setText(tr("Create Albums failed!"));
         break;
     case vlSiteReply::CreatedAlbum::Created:
         m_albumId = created.id;

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "site/AlbumInfo.h"
-#include "ui_vlNewAlbums.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
 class QNetworkAccessManager;
 class QNetworkReply;
+namespace Ui {
+class vlNewAlbumsClass;
+}
 
 // The modal dialog that creates an album of the signed-in member on the site:
 // name, description, category and public or private. It asks the site for the
@@ -38,6 +42,7 @@ private slots:
     void slot_reply(QNetworkReply *reply);
 
 private:
+    std::unique_ptr<Ui::vlNewAlbumsClass> m_ui;
     // Wired to the picture buttons' Clicked(), never to the keyboard-driven clicked().
     void on_btnOK_clicked();
     void on_btnCancel_clicked();
@@ -45,8 +50,6 @@ private:
     void handleCategories(const QString &text);
     void handleCreated(const QString &text);
     void abandon(QNetworkReply *&reply);
-
-    Ui::vlNewAlbumsClass ui;
     QString m_albumName;
     QString m_note;
     qint32 m_userId;

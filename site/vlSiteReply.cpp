@@ -155,6 +155,24 @@ std::optional<StorageAccount> vlSiteReply::storageAccount(const QString &text)
     return StorageAccount {parts.at(0), parts.at(1), parts.at(2)};
 }
 
+bool vlSiteReply::looksLikePath(const QString &path)
+{
+    // An error page or a word from an overloaded site must not become the
+    // place a photo is sent to: a path is "/" and segments of printable
+    // characters, no white space or markup, no way up.
+    if (!path.startsWith(QLatin1Char('/')) || path.size() > MaxPathLength)
+        return false;
+    for (const QChar c : path) {
+        if (c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
+            || c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('\\'))
+            return false;
+    }
+    const QStringList segments = path.mid(1).split(QLatin1Char('/'));
+    return std::none_of(segments.begin(), segments.end(), [](const QString &s) {
+        return s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..");
+    });
+}
+
 std::optional<QString> vlSiteReply::photoPath(const QString &text)
 {
     if (text.isEmpty())
@@ -163,8 +181,7 @@ std::optional<QString> vlSiteReply::photoPath(const QString &text)
     path.remove(QLatin1Char('\r'));
     path.remove(QLatin1Char('\n'));
     path.remove(valueMarker());
-    // Nothing left would make the photo land on the bucket itself.
-    if (path.isEmpty())
+    if (!looksLikePath(path))
         return std::nullopt;
     return path;
 }

@@ -59,7 +59,12 @@ public:
     static std::optional<StorageAccount> storageAccount(const QString &text);
     // getPhotoPath.jsp: the storage path; nothing for an empty reply or when no
     // path is left after the markers and line breaks are removed.
+    // Nothing unless what is left looks like a storage path (see looksLikePath).
     static std::optional<QString> photoPath(const QString &text);
+    // Starts with "/", at most MaxPathLength characters, no white space,
+    // control or format characters, "<", ">" or "\\", no empty, "." or ".." segment.
+    static bool looksLikePath(const QString &path);
+    static constexpr qsizetype MaxPathLength = 400;
     // The same for a finished reply; a reply reporting a network error is a
     // failure whatever its body holds.
     static std::optional<QString> photoPath(QNetworkReply *reply);

@@ -8,10 +8,13 @@
 #include "app/vlWorkDir.h"
 #include "ui/vlMainWnd.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QTranslator>
 
@@ -26,6 +29,26 @@ void showStartupNotice(const QString &text)
 }
 
 } // namespace
+
+bool vlProgram::installTranslation(QTranslator &translator, QTranslator &qtTranslator, const QString &file)
+{
+    const bool loaded = translator.load(file);
+    QApplication::installTranslator(&translator);
+    if (!loaded) {
+        vlSkinPicture::setLanguage(QString());
+        return false;
+    }
+    // A translation that does not name its language is the one its file name says.
+    const QString language
+        = translator.language().isEmpty() ? QStringLiteral("zh_CN") : translator.language();
+    vlSkinPicture::setLanguage(language);
+    // Before any widget is made: widgets take the default locale when made.
+    QLocale::setDefault(QLocale(language));
+    if (qtTranslator.load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
+    return true;
+}
 
 int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)> &started)
 {
@@ -57,9 +80,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
         return place.error.isEmpty() ? 1 : 2;
     }
 
-    QTranslator translator;
-    (void)translator.load(place.translation);
-    QApplication::installTranslator(&translator);
+    QTranslator translator, qtTranslator;
+    installTranslation(translator, qtTranslator, place.translation);
 
     // An installed program is updated by the package manager, not by
     // swapping its own executable.

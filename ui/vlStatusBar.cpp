@@ -1,6 +1,7 @@
 #include "ui/vlStatusBar.h"
 
 #include "ui_vlStatusBar.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -13,8 +14,10 @@ vlStatusBar::vlStatusBar(QWidget *parent)
     , m_ui(std::make_unique<Ui::vlStatusBarClass>())
 {
     m_ui->setupUi(this);
-    m_ui->label->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
-    m_ui->label_2->setPixmap(QPixmap(QStringLiteral(":/Resources/uploadfailed.png")));
+    const QPixmap failed
+        = vlSkinPicture::pixmap(QStringLiteral(":/Resources/uploadfailed.png"), devicePixelRatioF());
+    m_ui->label->setPixmap(failed);
+    m_ui->label_2->setPixmap(failed);
 
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("lblProgress"));

@@ -121,6 +121,8 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
 
     m_done = false;
     m_httpStatus = 0;
+    m_httpReason.clear();
+    m_errorBody.clear();
     m_reply = m_network->post(request, data);
     connect(m_reply, &QNetworkReply::finished, this, &UpYun::slot_replay);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &UpYun::slot_uploadProgress);
@@ -158,12 +160,20 @@ void UpYun::slot_replay()
     if (reply == m_reply)
         m_reply = nullptr;
     m_httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    m_httpReason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    // Errors below 100 are the connection's (closed, timed out, cut off): an
+    // answer cut short is no answer, whatever its status line said.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        m_httpStatus = 0;
+    // What the service says about a refusal is kept for the failure's cause.
+    m_errorBody = reply->read(4096);
     if (reply->error() != QNetworkReply::NoError) {
         finish(false);
         return;
     }
     // An accepted upload is answered with an empty body.
-    finish(reply->readAll().isEmpty());
+    finish(m_errorBody.isEmpty());
 }
 
 void UpYun::slot_error(QNetworkReply::NetworkError code)

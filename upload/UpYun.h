@@ -36,6 +36,10 @@ public:
     // "Tue, 1 May 2012 08:04:09 GMT".
     // The HTTP status of the answer; 0 before it, or when none came.
     int httpStatus() const { return m_httpStatus; }
+    // The answer's reason phrase and the beginning of its body, when the
+    // service did not take the file.
+    QString httpReason() const { return m_httpReason; }
+    QByteArray errorBody() const { return m_errorBody; }
 
     static QString gmtDate(const QDateTime &moment);
     static QString md5Hex(const QByteArray &bytes);
@@ -77,4 +81,6 @@ private:
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
     int m_httpStatus = 0;
+    QString m_httpReason;
+    QByteArray m_errorBody;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "upload/vlFailureCause.h"
+#include "upload/vlStorageRefusal.h"
 
 #include <QObject>
 #include <QString>
@@ -33,6 +34,8 @@ public:
     QString sourceFile() const { return m_sourcePath; }
     // Why the transfer failed, once it reported sig_done(false) or load() failed.
     virtual vlFailureCause failureCause() const { return vlFailureCause::StorageRefused; }
+    // What the storage service said when it did not take the file.
+    virtual vlStorageRefusal refusal() const { return vlStorageRefusal(0, QByteArray()); }
     // The MD5 (hex) of the bytes read, which the storage service checks.
     QString contentMd5() const { return m_contentMd5; }
     // How many bytes were read.

@@ -1,6 +1,7 @@
 #include "upload/vlHttpUpload.h"
 
 #include "upload/UpYun.h"
+#include "upload/vlStorageRefusal.h"
 
 #include <QFile>
 
@@ -54,14 +55,12 @@ vlFailureCause vlHttpUpload::failureCause() const
 {
     if (m_missing || m_unreadable)
         return vlFailureCause::FileUnreadable;
-    const int status = m_client->httpStatus();
-    if (status == 401 || status == 403)
-        return vlFailureCause::StorageSignature;
-    if (status == 400)
-        return vlFailureCause::StorageChecksum;
-    if (status > 0)
-        return vlFailureCause::StorageRefused;
-    return vlFailureCause::NoAnswer;
+    return refusal().cause();
+}
+
+vlStorageRefusal vlHttpUpload::refusal() const
+{
+    return vlStorageRefusal(m_client->httpStatus(), m_client->errorBody(), m_client->httpReason());
 }
 
 std::shared_ptr<vlUploadTarget> vlHttpUpload::target(const QString &baseUrl, const QString &albumId,

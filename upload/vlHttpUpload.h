@@ -24,6 +24,7 @@ public:
     bool load(const QString &filePath, const QString &knownMd5 = QString()) override;
     void send() override;
     vlFailureCause failureCause() const override;
+    vlStorageRefusal refusal() const override;
 
     // Where a run's photos go, sending through this transfer on `network`;
     // `beforeRequest` runs before every request of the run's jobs.

@@ -27,12 +27,14 @@ QString vlJournalNotices::writeFailed(const QString &problem)
 
 QString vlJournalNotices::cannotStart(const QString &problem)
 {
-    return tr("The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it can.")
+    return tr("The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it "
+              "can.")
         .arg(problem);
 }
 
 void vlJournalNotices::log(const QString &text)
 {
-    vlErrorLog::instance().writeLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                                     + QLatin1Char(' ') + text);
+    vlErrorLog::instance().writeLine(
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QLatin1Char(' ')
+        + text);
 }

@@ -17,8 +17,9 @@ bool vlRunChecks::fitAlbum(QList<QPointer<vlFileNode>> &photos, const AlbumInfo 
     if (photos.size() + album.count <= MaxPhotos)
         return true;
     const int room = MaxPhotos - album.count;
-    if (vlMessageBox::ask(parent, tr("You can upload ") + QString::number(room)
-                                      + tr(" photos.Do you want upload front photo?"))
+    if (vlMessageBox::ask(parent,
+                          tr("You can upload ") + QString::number(room)
+                              + tr(" photos.Do you want upload front photo?"))
         != vlMessageBox::Answer::OK)
         return false;
     for (int i = room; i < photos.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "upload/vlRunLedger.h"
 
+#include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "upload/vlUploadJob.h"
 #include "upload/vlUploadLog.h"
@@ -47,4 +48,21 @@ void vlRunLedger::recountAlbums()
         if (!albumId.isEmpty())
             m_session->requestAlbumCountUpdate(albumId);
     }
+}
+
+void vlRunLedger::settleLate(vlFileList *list)
+{
+    bool settled = false;
+    for (const QPointer<vlFileNode> &node : list->allNodes()) {
+        auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
+        if (job && job->state() == vlFileNode::Uploaded && !job->isLogged()) {
+            logOutcome(job, true);
+            settled = true;
+        }
+    }
+    if (!settled)
+        return;
+    list->removeUploaded();
+    recountAlbums();
+    m_log->save();
 }

@@ -4,6 +4,7 @@
 #include <QSet>
 #include <QString>
 
+class vlFileList;
 class vlSession;
 class vlUploadJob;
 class vlUploadLog;
@@ -28,6 +29,9 @@ public:
     void recountLater(const QString &albumId) { m_albumsToRecount.insert(albumId); }
     // Asks the site to recount every album photos went into since the last time.
     void recountAlbums();
+    // Registrations that outlived their run and were taken: logged, their
+    // photos leave the list and the albums are recounted.
+    void settleLate(vlFileList *list);
 
 private:
     vlSession *m_session;

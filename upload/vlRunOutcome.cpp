@@ -13,18 +13,22 @@
 void vlRunOutcome::logFailures(const QList<Failure> &failures)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    for (const Failure &f : failures)
-        vlErrorLog::instance().writeLine(now + QStringLiteral(" upload failed: ") + f.source + QStringLiteral(": ")
-                                         + vlFailureText::name(f.cause) + QStringLiteral(": ")
-                                         + vlFailureText::sentence(f.cause));
+    for (const Failure &f : failures) {
+        QString line = now + QStringLiteral(" upload failed: ") + f.source + QStringLiteral(": ")
+            + vlFailureText::name(f.cause) + QStringLiteral(": ") + vlFailureText::sentence(f.cause);
+        if (!f.detail.isEmpty())
+            line += QStringLiteral(" (") + f.detail + QLatin1Char(')');
+        vlErrorLog::instance().writeLine(line);
+    }
 }
 
 bool vlRunOutcome::show(QWidget *parent, int succeeded, int failed, const QString &albumName,
                         const QList<Failure> &failures, bool accountMissing)
 {
     if (accountMissing)
-        vlMessageBox::tell(parent, tr("The site did not give the storage account, so no photo could be sent. "
-                                      "Check the network connection and upload again."));
+        vlMessageBox::tell(parent,
+                           tr("The site did not give the storage account, so no photo could be sent. "
+                              "Check the network connection and upload again."));
     if (failed == 0) {
         vlUploadComplete dialog(succeeded, albumName, parent);
         dialog.exec();

@@ -20,6 +20,7 @@ public:
     {
         QString source;
         vlFailureCause cause = vlFailureCause::None;
+        QString detail; // what the other side said, if anything
     };
 
     static void logFailures(const QList<Failure> &failures);

@@ -14,8 +14,9 @@ vlUnknownRegistrations::vlUnknownRegistrations(vlAlbumCheck *check, vlRunRecorde
     , m_recorder(recorder)
     , m_list(list)
 {
-    connect(m_check, &vlAlbumCheck::sig_decided, this,
-            [this](const QString &albumId, vlAlbumCheck::Verdict verdict) { onDecided(albumId, int(verdict)); });
+    connect(
+        m_check, &vlAlbumCheck::sig_decided, this,
+        [this](const QString &albumId, vlAlbumCheck::Verdict verdict) { onDecided(albumId, int(verdict)); });
 }
 
 void vlUnknownRegistrations::add(vlUploadJob *job)

@@ -1,10 +1,13 @@
 #pragma once
 
-#include "ui_vlUploadAgainBox.h"
-
 #include <QDialog>
 
+#include <memory>
+
 class vlFileNode;
+namespace Ui {
+class vlUploadAgainBoxClass;
+}
 
 // Asks whether a photo found in the upload log should be uploaded again, for
 // this photo or for all the remaining ones.
@@ -15,13 +18,12 @@ public:
     enum Answer { Yes = 0, YesAll = 1, No = 2, NoAll = 3 };
 
     explicit vlUploadAgainBox(vlFileNode *node, QWidget *parent = nullptr);
+    ~vlUploadAgainBox() override;
 
     int answer() const { return m_answer; }
     // The photo's content went up before, under whatever name: the question
     // names the album and the day it went to.
     void setUploadedBefore(const QString &albumName, const QDate &day);
-
-    Ui::vlUploadAgainBoxClass ui;
 
 public slots:
     void on_btnYes_clicked();
@@ -36,6 +38,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    std::unique_ptr<Ui::vlUploadAgainBoxClass> m_ui;
     void answerWith(int answer);
 
     QString m_photoName;

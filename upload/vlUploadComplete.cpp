@@ -1,4 +1,5 @@
 #include "upload/vlUploadComplete.h"
+#include "ui_vlUploadComplete.h"
 
 #include "app/vlServerSettings.h"
 
@@ -7,33 +8,36 @@
 
 vlUploadComplete::vlUploadComplete(int uploaded, const QString &albumName, QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlUploadCompleteClass>())
 {
-    ui.setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    ui.title->setButtons(4);
-    ui.title->setTitle(tr("Upload complete"));
-    ui.title->setBackground(QColor(25, 164, 223));
+    m_ui->title->setButtons(4);
+    m_ui->title->setTitle(tr("Upload complete"));
+    m_ui->title->setBackground(QColor(25, 164, 223));
 
     // The album's name comes from the site: shown as it is, never as markup.
-    ui.label->setTextFormat(Qt::PlainText);
-    ui.label->setText(tr("Congraturations!You have uploaded ") + QString::number(uploaded)
-                      + tr("photographs to \"") + albumName + tr("\". You can select:"));
-    ui.radioButton->setText(tr("visit") + QLatin1Char(' ') + vlServerSettings::siteDomain());
+    m_ui->label->setTextFormat(Qt::PlainText);
+    m_ui->label->setText(tr("Congraturations!You have uploaded ") + QString::number(uploaded)
+                         + tr("photographs to \"") + albumName + tr("\". You can select:"));
+    m_ui->radioButton->setText(tr("visit") + QLatin1Char(' ') + vlServerSettings::siteDomain());
     auto *group = new QButtonGroup(this);
-    group->addButton(ui.radioButton);
-    group->addButton(ui.radioButton_3);
-    group->addButton(ui.radioButton_2);
+    group->addButton(m_ui->radioButton);
+    group->addButton(m_ui->radioButton_3);
+    group->addButton(m_ui->radioButton_2);
 
-    ui.btnOK->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    connect(ui.btnOK, &vlPushButton::Clicked, this, &vlUploadComplete::slot_ok);
-    connect(ui.title, &vlTitleBar::Closed, this, &vlUploadComplete::slot_close);
+    m_ui->btnOK->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
+    connect(m_ui->btnOK, &vlPushButton::Clicked, this, &vlUploadComplete::slot_ok);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlUploadComplete::slot_close);
 }
+
+vlUploadComplete::~vlUploadComplete() = default;
 
 void vlUploadComplete::slot_ok()
 {
-    if (ui.radioButton->isChecked())
+    if (m_ui->radioButton->isChecked())
         m_answer = Visit;
-    else if (ui.radioButton_2->isChecked())
+    else if (m_ui->radioButton_2->isChecked())
         m_answer = ContinueUpload;
     else
         m_answer = Print;

@@ -54,6 +54,7 @@ void vlUploadJob::setState(vlFileNode::UploadState state)
     if (state == vlFileNode::New) {
         abandonSiteRequests();
         m_cause = vlFailureCause::None;
+        m_detail.clear();
         m_logged = false;
         m_registrationTries = 0;
     }
@@ -192,13 +193,18 @@ void vlUploadJob::pathReplied()
         return;
     m_pathReply = nullptr;
     reply->deleteLater();
-    if (const std::optional<QString> path = vlSiteReply::photoPath(reply)) {
+    const QString text = vlSiteReply::replyText(reply);
+    const bool answered = reply->error() == QNetworkReply::NoError;
+    if (const std::optional<QString> path = answered ? vlSiteReply::photoPath(text) : std::nullopt) {
         setStoragePath(*path, reply->property("albumId").toString());
         setState(vlFileNode::PathReady);
         return;
     }
     setStoragePath(QString());
     m_cause = siteFailure(reply->error(), vlFailureCause::PathRefused);
+    // An answer that is no path: its beginning tells what the site said.
+    if (answered)
+        m_detail = text.simplified().left(100);
     setState(vlFileNode::PathFailed);
 }
 
@@ -265,8 +271,15 @@ void vlUploadJob::transferDone(bool accepted)
         setState(vlFileNode::Transferred);
         return;
     }
-    if (m_transport)
+    if (m_transport) {
         m_cause = m_transport->failureCause();
+        const vlStorageRefusal refusal = m_transport->refusal();
+        m_detail = refusal.detail();
+        // A refusal says the place is no good (or may be): the next try asks
+        // the site for a new one. Only a transfer cut off keeps its path.
+        if (m_cause != vlFailureCause::FileUnreadable && !refusal.keepsPath())
+            setStoragePath(QString());
+    }
     setState(vlFileNode::Failed);
 }
 

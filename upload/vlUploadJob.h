@@ -74,10 +74,15 @@ public:
     qint64 bytesInFlight() const { return m_state == vlFileNode::Transferring ? m_inFlight : 0; }
     vlFailureCause failureCause() const { return m_cause; }
     void setFailureCause(vlFailureCause cause) { m_cause = cause; }
+    // What the other side said about the failure, for the error log: the
+    // storage service's message, or the start of a path reply that was none.
+    QString failureDetail() const { return m_detail; }
     qint64 photoId() const { return m_photoId; }
     // The last registration got no answer: the site may have taken it. Until
     // the album's count settles it, the photo is never registered again.
     bool isRegistrationUnknown() const { return m_registrationUnknown; }
+    // A registration request is on its way and its answer awaited.
+    bool isRegistering() const { return m_newPhotoReply; }
     // Registration requests sent in this run.
     int registrationTries() const { return m_registrationTries; }
     // CommitFailed with an unknown registration, settled by the album's
@@ -136,6 +141,7 @@ private:
     QString m_storedMd5;
     qint64 m_inFlight = 0;
     vlFailureCause m_cause = vlFailureCause::None;
+    QString m_detail;
     qint64 m_photoId = -1;
     bool m_logged = false;
     bool m_registrationUnknown = false;

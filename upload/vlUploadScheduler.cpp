@@ -6,6 +6,7 @@
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "upload/vlAlbumCheck.h"
+#include "upload/vlCloseWait.h"
 #include "upload/vlFailureText.h"
 #include "upload/vlHttpUpload.h"
 #include "upload/vlJournalNotices.h"
@@ -74,6 +75,8 @@ QString vlUploadScheduler::baseUrl() const
 
 void vlUploadScheduler::tell(const QString &text)
 {
+    if (m_closing)
+        return; // no dialog holds up a window on its way out
     vlMessageBox::tell(m_dialogParent, text);
 }
 
@@ -146,7 +149,7 @@ void vlUploadScheduler::start()
         return;
 
     ++m_run;
-    m_accountMissing = false;
+    m_accountMissing = m_closing = false;
     const QString albumId = QString::number(album->id);
     m_ledger.beginRun(m_session->userName(), albumId, album->name);
     // A new target per run: jobs of an earlier run still registering keep theirs.
@@ -208,6 +211,8 @@ void vlUploadScheduler::watch(vlUploadJob *job)
 
 void vlUploadScheduler::onJobStateChanged(vlUploadJob *job)
 {
+    if (m_closing)
+        return;
     if (m_running) {
         scheduleTick();
         return;
@@ -222,21 +227,8 @@ void vlUploadScheduler::onJobStateChanged(vlUploadJob *job)
 void vlUploadScheduler::settleLateRegistrations()
 {
     m_settleQueued = false;
-    if (m_running)
-        return; // the run's tick takes them
-    bool settled = false;
-    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
-        auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
-        if (job && job->state() == vlFileNode::Uploaded && !job->isLogged()) {
-            m_ledger.logOutcome(job, true);
-            settled = true;
-        }
-    }
-    if (!settled)
-        return;
-    m_list->removeUploaded();
-    m_ledger.recountAlbums();
-    m_log->save();
+    if (!m_running) // else the run's tick takes them
+        m_ledger.settleLate(m_list);
 }
 
 void vlUploadScheduler::onPrepared(vlFileNode *node)
@@ -278,7 +270,7 @@ void vlUploadScheduler::scheduleTick()
 
 void vlUploadScheduler::tick()
 {
-    if (!m_running)
+    if (!m_running || m_closing)
         return;
     // Steps of earlier turns go to disk before this pass sends anything.
     m_journal->flush();
@@ -369,7 +361,8 @@ void vlUploadScheduler::finishRun(int succeeded, int failed)
         if (!node || node->state() == vlFileNode::Uploaded)
             continue;
         auto *job = qobject_cast<vlUploadJob *>(node->job());
-        failures.append({node->sourcePath(), job ? job->failureCause() : vlFailureCause::None});
+        failures.append({node->sourcePath(), job ? job->failureCause() : vlFailureCause::None,
+                         job ? job->failureDetail() : QString()});
     }
     vlRunOutcome::logFailures(failures);
     m_list->removeUploaded();
@@ -419,9 +412,17 @@ void vlUploadScheduler::cancel()
     m_recorder->runOver(m_journalRun);
 }
 
-void vlUploadScheduler::cancelForClose()
+void vlUploadScheduler::letRegistrationsAnswer(int maxMs)
 {
-    abandon();
+    m_closing = true;
+    m_timer.stop();
+    m_questions->stop();
+    stopPreparation();
+    vlCloseWait::untilRegistrationsAnswered(m_list, maxMs);
+    // Answers of an earlier run's registrations are settled here; the
+    // running one's are logged as it is abandoned.
+    if (!m_running)
+        settleLateRegistrations();
 }
 
 void vlUploadScheduler::abandon()
@@ -449,6 +450,7 @@ void vlUploadScheduler::abandon()
 
 void vlUploadScheduler::windowClosing(bool keepPhotos)
 {
+    letRegistrationsAnswer();
     abandon();
     // Registrations of an earlier run still on their way are abandoned too;
     // the next start decides them from the album's count.

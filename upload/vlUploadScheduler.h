@@ -80,9 +80,18 @@ public:
     // The upload button: starts a run, or offers to cancel the running one.
     void startOrCancel();
     // The close sequence (the user agreed to cancel): abandoned like any close.
-    void cancelForClose();
+    void cancelForClose()
+    {
+        letRegistrationsAnswer();
+        abandon();
+    }
     // The run is dropped where it stands; the journal keeps it for the next start.
     void abandon();
+    // An orderly close: no new request leaves, and the registrations already
+    // on their way get up to `maxMs` to be answered, so they end known
+    // instead of being decided from the album's count at the next start.
+    void letRegistrationsAnswer(int maxMs = CloseWaitMs);
+    static constexpr int CloseWaitMs = 10000;
 
     // A photo's preparation is complete. Only a report for a photo of the
     // current run that still waits for it counts.
@@ -136,6 +145,8 @@ private:
     bool m_tickQueued = false;
     bool m_settleQueued = false;
     bool m_startWhenResumed = false;
+    // The window is going: answers are taken, nothing new is started.
+    bool m_closing = false;
     // Preparation reports carry the run they were made for.
     quint64 m_run = 0;
     qint64 m_journalRun = 0;

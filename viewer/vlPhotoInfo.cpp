@@ -1,4 +1,5 @@
 #include "viewer/vlPhotoInfo.h"
+#include "ui_vlPhotoInfo.h"
 
 #include "photos/vlFileNode.h"
 
@@ -6,45 +7,48 @@
 
 vlPhotoInfo::vlPhotoInfo(QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlPhotoInfoClass>())
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    ui.setupUi(this);
+    m_ui->setupUi(this);
     // Captions are looked up in this class's own translation context.
-    ui.label->setText(tr("Name:"));
-    ui.label_4->setText(tr("Photo size:"));
-    ui.label_3->setText(tr("Size:"));
-    ui.label_5->setText(tr("Date:"));
-    ui.label_7->setText(tr("Model:"));
-    ui.label_6->setText(tr("company:"));
-    ui.label_2->setText(tr("Path:"));
-    ui.lblPath->clear();
+    m_ui->label->setText(tr("Name:"));
+    m_ui->label_4->setText(tr("Photo size:"));
+    m_ui->label_3->setText(tr("Size:"));
+    m_ui->label_5->setText(tr("Date:"));
+    m_ui->label_7->setText(tr("Model:"));
+    m_ui->label_6->setText(tr("company:"));
+    m_ui->label_2->setText(tr("Path:"));
+    m_ui->lblPath->clear();
     // Camera texts, names and folders come from the file: never read as markup
     // (an <img> in an EXIF tag would make the label open that file).
-    for (QLabel *value :
-         {ui.lblName, ui.lblPhotoSize, ui.lblSize, ui.lblDate, ui.lblModel, ui.lblCompany, ui.lblPath})
+    for (QLabel *value : {m_ui->lblName, m_ui->lblPhotoSize, m_ui->lblSize, m_ui->lblDate, m_ui->lblModel,
+                          m_ui->lblCompany, m_ui->lblPath})
         value->setTextFormat(Qt::PlainText);
 
-    ui.widget->setButtons(4);
-    ui.widget->setBackground(QColor(25, 164, 223));
-    ui.widget->setTitle(tr("photo info"));
-    connect(ui.widget, &vlTitleBar::Closed, this, &vlPhotoInfo::slot_ok);
-    ui.pushButton->setImages(QStringLiteral(":/Resources/ok.png"),
-                             QStringLiteral(":/Resources/ok_hover.png"));
-    connect(ui.pushButton, &vlPushButton::Clicked, this, &vlPhotoInfo::slot_ok);
+    m_ui->widget->setButtons(4);
+    m_ui->widget->setBackground(QColor(25, 164, 223));
+    m_ui->widget->setTitle(tr("photo info"));
+    connect(m_ui->widget, &vlTitleBar::Closed, this, &vlPhotoInfo::slot_ok);
+    m_ui->pushButton->setImages(QStringLiteral(":/Resources/ok.png"),
+                                QStringLiteral(":/Resources/ok_hover.png"));
+    connect(m_ui->pushButton, &vlPushButton::Clicked, this, &vlPhotoInfo::slot_ok);
 }
+
+vlPhotoInfo::~vlPhotoInfo() = default;
 
 void vlPhotoInfo::setPhoto(const vlFileNode *node)
 {
     if (!node)
         return;
-    ui.lblCompany->setText(node->make());
-    ui.lblDate->setText(node->dateTime());
-    ui.lblModel->setText(node->model());
-    ui.lblSize->setText(QString::number(node->width()) + QLatin1Char('x') + QString::number(node->height())
-                        + tr("pix"));
-    ui.lblPhotoSize->setText(QString::number(node->fileSize()));
-    ui.lblPath->setText(node->absolutePath());
-    ui.lblName->setText(node->photoName() + QStringLiteral(".jpg"));
+    m_ui->lblCompany->setText(node->make());
+    m_ui->lblDate->setText(node->dateTime());
+    m_ui->lblModel->setText(node->model());
+    m_ui->lblSize->setText(QString::number(node->width()) + QLatin1Char('x') + QString::number(node->height())
+                           + tr("pix"));
+    m_ui->lblPhotoSize->setText(QString::number(node->fileSize()));
+    m_ui->lblPath->setText(node->absolutePath());
+    m_ui->lblName->setText(node->photoName() + QStringLiteral(".jpg"));
 }
 
 void vlPhotoInfo::slot_ok()

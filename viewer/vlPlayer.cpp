@@ -1,6 +1,7 @@
 #include "viewer/vlPlayer.h"
 
 #include "photos/vlFileNode.h"
+#include "widgets/vlSkinPicture.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -29,7 +30,8 @@ vlPlayer::vlPlayer(QWidget *parent, const QList<QPointer<vlFileNode>> &nodes)
     m_ui.cbxSpeed->setCurrentIndex(2);
     connect(m_ui.cbxSpeed, &QComboBox::currentIndexChanged, this, &vlPlayer::on_cbxSpeed_textChanged);
 
-    m_ui.lblLogo->setPixmap(QPixmap(QStringLiteral(":/Resources/logo.png")));
+    m_ui.lblLogo->setPixmap(
+        vlSkinPicture::pixmap(QStringLiteral(":/Resources/logo.png"), devicePixelRatioF()));
     const struct
     {
         vlPushButton *button;

@@ -1,5 +1,7 @@
 #include "widgets/vlPushButton.h"
 
+#include "widgets/vlSkinPicture.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,19 +13,31 @@ vlPushButton::vlPushButton(QWidget *parent)
 vlPushButton::vlPushButton(int width, int height, const QString &normal, const QString &hover,
                            QWidget *parent)
     : QPushButton(parent)
-    , normalImage(normal)
-    , hoverImage(hover)
 {
+    setImages(normal, hover);
     setFixedSize(width, height);
     setCursor(Qt::PointingHandCursor);
 }
 
 void vlPushButton::setImages(const QString &normal, const QString &hover)
 {
-    normalImage = QPixmap(normal);
-    hoverImage = hover.isEmpty() ? normalImage : QPixmap(hover);
+    normalPath = normal;
+    hoverPath = hover.isEmpty() ? normal : hover;
+    loadedRatio = 0;
     hovered = false;
     update();
+}
+
+const QPixmap &vlPushButton::picture()
+{
+    // Read again when the button moves to a screen of another ratio.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio != loadedRatio) {
+        normalImage = vlSkinPicture::pixmap(normalPath, ratio);
+        hoverImage = hoverPath == normalPath ? normalImage : vlSkinPicture::pixmap(hoverPath, ratio);
+        loadedRatio = ratio;
+    }
+    return hovered ? hoverImage : normalImage;
 }
 
 void vlPushButton::mouseReleaseEvent(QMouseEvent *event)
@@ -62,7 +76,7 @@ void vlPushButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPixmap &picture = hovered ? hoverImage : normalImage;
-    if (!picture.isNull())
-        painter.drawPixmap(QRect(0, 0, width(), height()), picture);
+    const QPixmap &image = picture();
+    if (!image.isNull())
+        painter.drawPixmap(QRect(0, 0, width(), height()), image);
 }

@@ -5,7 +5,9 @@
 
 // A push button drawn from two pictures: one normally, one under the mouse.
 // Clicks are reported by Clicked() on the mouse release only; the keyboard and
-// a disabled button report nothing.
+// a disabled button report nothing. The pictures are read through
+// vlSkinPicture for the screen the button is painted on: the loaded
+// language's drawing, and the 2x drawing on a screen of ratio above 1.
 class vlPushButton : public QPushButton
 {
     Q_OBJECT
@@ -29,7 +31,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    const QPixmap &picture();
+
+    QString normalPath;
+    QString hoverPath;
     QPixmap normalImage;
     QPixmap hoverImage;
+    qreal loadedRatio = 0; // the device pixel ratio the pictures were read for; 0: not read
     bool hovered = false;
 };

@@ -97,7 +97,7 @@
     <name>vlAddTextClass</name>
     <message>
         <source>vlAddText</source>
-        <translation>vlAddText</translation>
+        <translation>添加文字和日期</translation>
     </message>
     <message>
         <source>Family:</source>
@@ -190,7 +190,7 @@
     <name>vlCavasClass</name>
     <message>
         <source>vlCavas</source>
-        <translation>vlCavas</translation>
+        <translation>照片编辑器</translation>
     </message>
     <message>
         <source>Size:</source>
@@ -249,6 +249,10 @@
             <numerusform>%n 张照片：</numerusform>
         </translation>
     </message>
+    <message>
+        <source>The site did not answer whether it added these photos, and the album&apos;s count cannot tell; check the album on the site before uploading them again.</source>
+        <translation>网站没有回复是否已添加这些照片，相册的照片数也无法判断；请先在网站上查看相册，再决定是否重新上传。</translation>
+    </message>
 </context>
 <context>
     <name>vlFileList</name>
@@ -290,6 +294,25 @@
     <message>
         <source>Photo upload failed!</source>
         <translation>照片上传失败！</translation>
+    </message>
+</context>
+<context>
+    <name>vlJournalNotices</name>
+    <message>
+        <source>The upload history could not be read (%1); it was moved aside to %2 and a new one was started.</source>
+        <translation>无法读取上传记录（%1）；原文件已移到 %2，并已新建一份上传记录。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) could not be opened or made (%1); no upload can start until it can be written.</source>
+        <translation>无法打开或新建上传记录 data/history.sqlite（%1）；在它可以写入之前无法开始上传。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) could not be written: %1. The photos being sent are finished; no other photo is started.</source>
+        <translation>无法写入上传记录 data/history.sqlite：%1。正在发送的照片会完成，不再开始其他照片。</translation>
+    </message>
+    <message>
+        <source>The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it can.</source>
+        <translation>无法写入上传记录 data/history.sqlite：%1。在它可以写入之前不会开始上传。</translation>
     </message>
 </context>
 <context>
@@ -384,7 +407,7 @@
     <name>vlMessageBoxClass</name>
     <message>
         <source>vlMessageBox</source>
-        <translation>vlMessageBox</translation>
+        <translation>提示</translation>
     </message>
     <message>
         <source>Ok</source>
@@ -492,7 +515,7 @@
     <name>vlPhotoInfoClass</name>
     <message>
         <source>vlPhotoInfo</source>
-        <translation>vlPhotoInfo</translation>
+        <translation>照片信息</translation>
     </message>
     <message>
         <source>Name:</source>
@@ -597,7 +620,7 @@
     <name>vlRazorDialogClass</name>
     <message>
         <source>vlRazorDialog</source>
-        <translation>vlRazorDialog</translation>
+        <translation>选择尺寸</translation>
     </message>
     <message>
         <source>Click OK to razor photo</source>
@@ -622,6 +645,58 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunChecks</name>
+    <message>
+        <source>Cann&apos;t upload more than 500 images</source>
+        <translation>一次最多只能上传 500 张照片</translation>
+    </message>
+    <message>
+        <source>You can upload</source>
+        <translation>每个相册最多只能有 </translation>
+    </message>
+    <message>
+        <source>photos.</source>
+        <translation> 张照片。</translation>
+    </message>
+    <message>
+        <source>You can upload </source>
+        <translation>您还可以上传 </translation>
+    </message>
+    <message>
+        <source> photos.Do you want upload front photo?</source>
+        <translation> 张照片。要上传前面的照片吗？</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunOutcome</name>
+    <message>
+        <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
+        <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunProgress</name>
+    <message>
+        <source>%1 of %2 photos</source>
+        <translation>%1 / %2 张照片</translation>
+    </message>
+    <message>
+        <source>%1 left</source>
+        <translation>剩余 %1</translation>
+    </message>
+</context>
+<context>
+    <name>vlRunResume</name>
+    <message>
+        <source>The last upload was interrupted: %1 photo(s) finished, %2 stored photo(s) being registered now without sending them again, %3 photo(s) back in the list waiting to be uploaded.</source>
+        <translation>上次上传被中断：已完成 %1 张照片；%2 张已存储的照片正在登记，无需重新发送；%3 张照片已放回列表，等待上传。</translation>
+    </message>
+    <message>
+        <source>%1 photo(s) may already be in the album and were kept aside; check the album on the site (error.txt names them).</source>
+        <translation>%1 张照片可能已在相册中，已暂时搁置；请在网站上查看相册（error.txt 中列出了这些照片）。</translation>
     </message>
 </context>
 <context>
@@ -663,7 +738,7 @@
     <name>vlSelectFilesClass</name>
     <message>
         <source>vlSelectFiles</source>
-        <translation>vlSelectFiles</translation>
+        <translation>选择照片</translation>
     </message>
     <message>
         <source>select all</source>
@@ -690,10 +765,153 @@
     </message>
 </context>
 <context>
+    <name>vlSkin</name>
+    <message>
+        <source>OK</source>
+        <extracomment>skin picture ok.png (85 x 25)</extracomment>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <extracomment>skin picture cancel.png (85 x 25), s_btn_cancel.png (49 x 21), c_btn_cancel.png (100 x 32)</extracomment>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <extracomment>skin picture yes.png (85 x 25)</extracomment>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Yes to All</source>
+        <extracomment>skin picture allYes.png (85 x 25)</extracomment>
+        <translation>全部是</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <extracomment>skin picture no.png (85 x 25)</extracomment>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>No to All</source>
+        <extracomment>skin picture allNo.png (85 x 25)</extracomment>
+        <translation>全部否</translation>
+    </message>
+    <message>
+        <source>Next time</source>
+        <extracomment>skin picture autoLoad.png (85 x 25)</extracomment>
+        <translation>下次继续</translation>
+    </message>
+    <message>
+        <source>Don&apos;t keep</source>
+        <extracomment>skin picture noLoad.png (85 x 25)</extracomment>
+        <translation>不保留</translation>
+    </message>
+    <message>
+        <source>Re-upload</source>
+        <extracomment>skin picture reUpload.png (85 x 25)</extracomment>
+        <translation>重新上传</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <extracomment>skin picture import.png (85 x 25)</extracomment>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <extracomment>skin picture download.png (85 x 25)</extracomment>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Select Files</source>
+        <extracomment>skin picture addPhoto.png (85 x 25)</extracomment>
+        <translation>选择文件</translation>
+    </message>
+    <message>
+        <source>View</source>
+        <extracomment>skin picture view.png (60 x 25)</extracomment>
+        <translation>视图</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <extracomment>skin picture upload.png (85 x 25)</extracomment>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Cancel Upload</source>
+        <extracomment>skin picture cancelUpload.png (85 x 25)</extracomment>
+        <translation>取消上传</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <extracomment>skin picture login.png (44 x 17)</extracomment>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <extracomment>skin picture logout.png (44 x 17)</extracomment>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Sign up</source>
+        <extracomment>skin picture register.png (44 x 17)</extracomment>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <extracomment>skin picture help.png (44 x 17)</extracomment>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Add Photos</source>
+        <extracomment>skin picture addPhotoBig.png (173 x 58)</extracomment>
+        <translation>添加照片</translation>
+    </message>
+    <message>
+        <source>No photos in this folder</source>
+        <extracomment>skin picture noSelectImage.PNG (220 x 124)</extracomment>
+        <translation>此文件夹中没有照片</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <extracomment>skin picture s_btn_add.png (49 x 21)</extracomment>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>PHOTO UPLOADER</source>
+        <extracomment>skin picture logo.png (200 x 45)</extracomment>
+        <translation>照片上传工具</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <extracomment>skin picture exit.png (64 x 64)</extracomment>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <extracomment>skin picture c_btn_save.png (100 x 32)</extracomment>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <extracomment>skin picture e_f_display.jpg (231 x 120)</extracomment>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <extracomment>skin picture e_f_modify.jpg (231 x 120)</extracomment>
+        <translation>旋转</translation>
+    </message>
+    <message>
+        <source>Loading photo…</source>
+        <extracomment>skin picture loading.png (160 x 76)</extracomment>
+        <translation>正在载入照片…</translation>
+    </message>
+</context>
+<context>
     <name>vlStatusBarClass</name>
     <message>
         <source>vlStatusBar</source>
-        <translation>vlStatusBar</translation>
+        <translation>状态栏</translation>
     </message>
     <message>
         <source>Mode:</source>
@@ -755,7 +973,7 @@
     <name>vlToolPanelClass</name>
     <message>
         <source>vlToolPanel</source>
-        <translation>vlToolPanel</translation>
+        <translation>工具栏</translation>
     </message>
     <message>
         <source>Login</source>
@@ -964,40 +1182,8 @@
         <translation>请选择要上传的照片</translation>
     </message>
     <message>
-        <source>Cann&apos;t upload more than 500 images</source>
-        <translation>一次最多只能上传 500 张照片</translation>
-    </message>
-    <message>
-        <source>You can upload</source>
-        <translation>每个相册最多只能有 </translation>
-    </message>
-    <message>
-        <source>photos.</source>
-        <translation> 张照片。</translation>
-    </message>
-    <message>
-        <source>You can upload </source>
-        <translation>您还可以上传 </translation>
-    </message>
-    <message>
-        <source> photos.Do you want upload front photo?</source>
-        <translation> 张照片。要上传前面的照片吗？</translation>
-    </message>
-    <message>
-        <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
-        <translation>网站没有提供存储账号，所以没有发送任何照片。请检查网络连接后重新上传。</translation>
-    </message>
-    <message>
-        <source>The last upload was interrupted: %1 photo(s) finished, %2 stored photo(s) being registered now without sending them again, %3 photo(s) back in the list waiting to be uploaded.</source>
-        <translation>上次上传被中断：已完成 %1 张照片；%2 张已存储的照片正在登记，无需重新发送；%3 张照片已放回列表，等待上传。</translation>
-    </message>
-    <message>
-        <source>%1 of %2 photos</source>
-        <translation>%1 / %2 张照片</translation>
-    </message>
-    <message>
-        <source>%1 left</source>
-        <translation>剩余 %1</translation>
+        <source>The interrupted upload is being finished; this one starts right after.</source>
+        <translation>正在完成上次中断的上传，完成后立即开始本次上传。</translation>
     </message>
 </context>
 <context>

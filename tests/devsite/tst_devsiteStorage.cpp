@@ -8,6 +8,7 @@
 #include "vlStorageSigner.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTest>
@@ -143,22 +144,23 @@ void tst_devsiteStorage::refusals_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("reason");
-    QTest::newRow("wrong password") << "password" << 401 << QByteArray("sign error");
-    QTest::newRow("wrong operator") << "operator" << 401 << QByteArray("unknown operator");
-    QTest::newRow("signed length differs") << "length" << 401 << QByteArray("sign error");
-    QTest::newRow("signed as PUT, sent as POST") << "method" << 401 << QByteArray("sign error");
-    QTest::newRow("signed other path") << "uri" << 401 << QByteArray("sign error");
-    QTest::newRow("upper-case signature") << "upper" << 401 << QByteArray("sign error");
-    QTest::newRow("no Authorization") << "noauth" << 401 << QByteArray("authorization");
-    QTest::newRow("Date 31 minutes old") << "old" << 401 << QByteArray("date offset");
-    QTest::newRow("Date 31 minutes ahead") << "future" << 401 << QByteArray("date offset");
+    QTest::newRow("wrong password") << "password" << 401 << QByteArray("signature error");
+    QTest::newRow("wrong operator") << "operator" << 401 << QByteArray("signature error");
+    QTest::newRow("signed length differs") << "length" << 401 << QByteArray("signature error");
+    QTest::newRow("signed as PUT, sent as POST") << "method" << 401 << QByteArray("signature error");
+    QTest::newRow("signed other path") << "uri" << 401 << QByteArray("signature error");
+    QTest::newRow("upper-case signature") << "upper" << 401 << QByteArray("signature error");
+    QTest::newRow("no Authorization") << "noauth" << 401 << QByteArray("need authorization header");
+    QTest::newRow("Date 31 minutes old") << "old" << 401 << QByteArray("date offset error");
+    QTest::newRow("Date 31 minutes ahead") << "future" << 401 << QByteArray("date offset error");
     QTest::newRow("Date 29 minutes old") << "recent" << 200 << QByteArray();
-    QTest::newRow("Date in local form") << "iso" << 401 << QByteArray("Date");
-    QTest::newRow("Date with a wrong day name") << "weekday" << 401 << QByteArray("Date");
-    QTest::newRow("no Date") << "nodate" << 401 << QByteArray("Date");
-    QTest::newRow("wrong Content-Md5") << "md5" << 400 << QByteArray("Content-Md5");
+    QTest::newRow("Date in local form") << "iso" << 401 << QByteArray("need date header");
+    QTest::newRow("Date with a wrong day name") << "weekday" << 401 << QByteArray("need date header");
+    QTest::newRow("no Date") << "nodate" << 401 << QByteArray("need date header");
+    QTest::newRow("wrong Content-Md5") << "md5" << 400 << QByteArray("wrong content-md5");
     QTest::newRow("Content-Md5 in upper case") << "md5upper" << 200 << QByteArray();
-    QTest::newRow("missing folder without mkdir") << "nomkdir" << 404 << QByteArray("folder");
+    QTest::newRow("missing folder without mkdir")
+        << "nomkdir" << 404 << QByteArray("file or directory not found");
     QTest::newRow("missing folder with mkdir") << "" << 200 << QByteArray();
 }
 
@@ -241,8 +243,14 @@ void tst_devsiteStorage::refusals()
         QCOMPARE(r.body, QByteArray());
         return;
     }
-    QVERIFY2(r.body.contains(reason), r.body.constData());
-    QVERIFY(r.body.size() < 200);
+    // A refusal reads as the service writes it: a JSON object with the
+    // message, an eight-digit code that starts with the status, and an id.
+    const QJsonObject refusal = QJsonDocument::fromJson(r.body).object();
+    QCOMPARE(refusal.value(QStringLiteral("msg")).toString().toLatin1(), reason);
+    QVERIFY2(QString::number(refusal.value(QStringLiteral("code")).toInteger())
+                 .startsWith(QString::number(status)),
+             r.body.constData());
+    QVERIFY(!refusal.value(QStringLiteral("id")).toString().isEmpty());
 }
 
 void tst_devsiteStorage::folderRemembered()

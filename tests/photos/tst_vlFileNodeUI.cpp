@@ -1,6 +1,7 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "support/vlMarkupProbe.h"
 #include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
@@ -9,8 +10,11 @@
 #include "viewer/vlPhotoViewers.h"
 #include "widgets/vlPushButton.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +28,16 @@ bool near(QColor a, QColor b, int tolerance = 6)
 }
 
 const QColor kPhoto(220, 30, 30);
+
+// The label Qt shows a tool tip in, while one is shown.
+QLabel *visibleToolTip()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows)
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible())
+            return qobject_cast<QLabel *>(w);
+    return nullptr;
+}
 
 } // namespace
 
@@ -49,6 +63,9 @@ private slots:
     void checkBoxListTogglesAndReportsSize();
     void tickPictures();
     void uploadedBeforeIsMarked();
+    void longNameIsElidedInTheMiddle();
+    void wholeNameInToolTipAsText();
+    void thumbnailIsAveragedDown();
 
 private:
     vlFileNode *addPhoto(const QString &name, QSize size, bool checkBoxes = false);
@@ -437,6 +454,85 @@ void tst_vlFileNodeUI::uploadedBeforeIsMarked()
     QCOMPARE(redPixels(grabFace(fresh)), 0);
     list->setUploadedPaths(nullptr);
     QCOMPARE(redPixels(grabFace(before)), 0);
+}
+
+void tst_vlFileNodeUI::longNameIsElidedInTheMiddle()
+{
+    // Longer than the field in every mode and than its 50 characters: the
+    // start and the end show, the middle gives way to "…".
+    const QString name
+        = QStringLiteral("2024-07-14 Provence lavender fields at dawn, last frame of the roll");
+    vlFileNode *node = addPhoto(name + QStringLiteral(".jpg"), QSize(40, 30));
+    QLineEdit *edit = node->widget()->nameEdit();
+    QString previous;
+    // The field is 124, 200 and 214 pixels wide.
+    for (const vlViewMode mode : {vlViewMode::SmallIcons, vlViewMode::List, vlViewMode::BigIcons}) {
+        list->setMode(mode);
+        QVERIFY(laidOut(node));
+        const QString shown = edit->text();
+        const qsizetype mark = shown.indexOf(QChar(0x2026));
+        QVERIFY2(mark > 0 && mark < shown.size() - 1, qPrintable(shown));
+        QVERIFY2(name.startsWith(shown.left(mark)), qPrintable(shown));
+        QVERIFY2(name.endsWith(shown.mid(mark + 1)), qPrintable(shown));
+        QVERIFY(shown.size() <= edit->maxLength());
+        // It fits: the field shows it from its first letter, unscrolled.
+        QVERIFY2(edit->fontMetrics().horizontalAdvance(shown) <= edit->contentsRect().width() - 4,
+                 qPrintable(shown));
+        QCOMPARE(edit->cursorPosition(), 0);
+        // A wider field shows more of the name.
+        if (!previous.isEmpty())
+            QVERIFY2(shown.size() > previous.size(), qPrintable(previous + QStringLiteral(" / ") + shown));
+        previous = shown;
+    }
+}
+
+void tst_vlFileNodeUI::wholeNameInToolTipAsText()
+{
+    // The name comes from the disk: markup in it shows as the characters it is.
+    const QString name = vlMarkupProbe::text() + QStringLiteral("  twice spaced and long enough to be cut");
+    vlFileNode *node = addPhoto(name + QStringLiteral(".jpg"), QSize(40, 30));
+    QVERIFY(laidOut(node));
+    QVERIFY(node->widget()->nameEdit()->text() != name);
+    // Asked over the (disabled) name field, as the mouse would.
+    QLineEdit *edit = node->widget()->nameEdit();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(edit, &help);
+    QLabel *tip = nullptr;
+    QTRY_VERIFY((tip = visibleToolTip()) != nullptr);
+    QTextDocument shown;
+    if (Qt::mightBeRichText(tip->text()))
+        shown.setHtml(tip->text());
+    else
+        shown.setPlainText(tip->text());
+    QCOMPARE(shown.toPlainText(), name);
+    QVERIFY2(tip->sizeHint().height() < 100, qPrintable(QString::number(tip->sizeHint().height())));
+    QToolTip::hideText();
+}
+
+void tst_vlFileNodeUI::thumbnailIsAveragedDown()
+{
+    // A thumbnail of one-pixel stripes shrunk to half its size becomes an even
+    // grey: every screen pixel averages the pixels it covers. Sampling the
+    // thumbnail instead makes bands of light and dark (moiré).
+    QImage stripes(244, 183, QImage::Format_RGB32);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixelColor(x, y, x % 2 ? QColor(20, 20, 20) : QColor(235, 235, 235));
+    const QString path = work->filePath(QStringLiteral("stripes.jpg"));
+    vlTestJpeg::write(path, vlTestJpeg::encode(stripes, 100));
+    list->addFiles({QFileInfo(path)}, false);
+    vlFileNode *node = list->node(0);
+    QTRY_VERIFY(!node->thumbnail().isNull());
+    const QImage shot = grabFace(node);
+    // The picture is at (3, 37) 124 x 93; a row through its middle.
+    int lowest = 255, highest = 0;
+    for (int x = 8; x < 122; ++x) {
+        const int g = qGray(shot.pixel(x, 83));
+        lowest = std::min(lowest, g);
+        highest = std::max(highest, g);
+    }
+    QVERIFY2(highest - lowest < 40,
+             qPrintable(QStringLiteral("grey from %1 to %2").arg(lowest).arg(highest)));
 }
 
 QTEST_MAIN(tst_vlFileNodeUI)

@@ -8,7 +8,9 @@
 #include "viewer/vlPhotoViewers.h"
 #include "widgets/vlPushButton.h"
 
+#include "widgets/vlTitleBar.h"
 #include <QApplication>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -67,16 +69,17 @@ void tst_vlPhotoInfo::texts()
 
     vlPhotoInfo info;
     info.setPhoto(&node);
-    QCOMPARE(info.ui.lblName->text(), expected.at(0));
-    QCOMPARE(info.ui.lblSize->text(), expected.at(1));
-    QCOMPARE(info.ui.lblDate->text(), expected.at(2));
-    QCOMPARE(info.ui.lblModel->text(), expected.at(3));
-    QCOMPARE(info.ui.lblCompany->text(), expected.at(4));
-    QCOMPARE(info.ui.lblPhotoSize->text(), QString::number(bytes.size()));
-    QCOMPARE(info.ui.lblPath->text(), work->filePath(QStringLiteral("album")));
-    QCOMPARE(info.ui.label->text(), QStringLiteral("Name:"));
-    QCOMPARE(info.ui.label_6->text(), QStringLiteral("company:"));
-    QCOMPARE(info.ui.widget->title(), QStringLiteral("photo info"));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblName"))->text(), expected.at(0));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblSize"))->text(), expected.at(1));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblDate"))->text(), expected.at(2));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblModel"))->text(), expected.at(3));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblCompany"))->text(), expected.at(4));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblPhotoSize"))->text(), QString::number(bytes.size()));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblPath"))->text(),
+             work->filePath(QStringLiteral("album")));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Name:"));
+    QCOMPARE(info.findChild<QLabel *>(QStringLiteral("label_6"))->text(), QStringLiteral("company:"));
+    QCOMPARE(info.findChild<vlTitleBar *>(QStringLiteral("widget"))->title(), QStringLiteral("photo info"));
 }
 
 void tst_vlPhotoInfo::painting()
@@ -85,7 +88,7 @@ void tst_vlPhotoInfo::painting()
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
     QCOMPARE(info.size(), QSize(498, 278));
-    QCOMPARE(info.ui.pushButton->size(), QSize(85, 25));
+    QCOMPARE(info.findChild<vlPushButton *>(QStringLiteral("pushButton"))->size(), QSize(85, 25));
     const QImage shot = info.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int h = shot.height();
     // Light panel below the title bar, blue band at the bottom behind the button row.
@@ -112,9 +115,9 @@ void tst_vlPhotoInfo::openedFromInfoButton()
     QTimer driver;
     connect(&driver, &QTimer::timeout, this, [&] {
         if (auto *info = qobject_cast<vlPhotoInfo *>(QApplication::activeModalWidget())) {
-            shownName = info->ui.lblName->text();
-            shownCompany = info->ui.lblCompany->text();
-            emit info->ui.pushButton->Clicked();
+            shownName = info->findChild<QLabel *>(QStringLiteral("lblName"))->text();
+            shownCompany = info->findChild<QLabel *>(QStringLiteral("lblCompany"))->text();
+            emit info->findChild<vlPushButton *>(QStringLiteral("pushButton"))->Clicked();
         }
     });
     driver.start(5);
@@ -140,8 +143,11 @@ void tst_vlPhotoInfo::markupInFileTextsShownAsText()
     info.setPhoto(&node);
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));
-    const QList<QLabel *> values
-        = {info.ui.lblName, info.ui.lblDate, info.ui.lblModel, info.ui.lblCompany, info.ui.lblPath};
+    const QList<QLabel *> values = {info.findChild<QLabel *>(QStringLiteral("lblName")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblDate")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblModel")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblCompany")),
+                                    info.findChild<QLabel *>(QStringLiteral("lblPath"))};
     for (QLabel *label : values) {
         QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
         QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));

@@ -9,8 +9,12 @@
 #include "support/vlTestWorkDir.h"
 #include "widgets/vlMessageBox.h"
 
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtTest>
@@ -44,7 +48,10 @@ private:
     QString home() const { return work->filePath(QStringLiteral("home")); }
     // A real JPEG padded to exactly `size` bytes.
     QString photoOfSize(const QString &relative, qint64 size);
-    static QString selectInfo(const vlSelectFiles &dialog) { return dialog.ui.lblSelectInfo->text(); }
+    static QString selectInfo(const vlSelectFiles &dialog)
+    {
+        return dialog.findChild<QLabel *>(QStringLiteral("lblSelectInfo"))->text();
+    }
     static void click(vlFileNode *node)
     {
         QTest::mouseClick(node->widget(), Qt::LeftButton, {}, QPoint(60, 60));
@@ -157,12 +164,13 @@ void tst_vlSelectFiles::lazyExpansionWithExpanders()
 void tst_vlSelectFiles::noRecentFolder()
 {
     vlSelectFiles dialog;
-    QCOMPARE(dialog.ui.treeView->itemModel()->rowCount(), 1);
-    QVERIFY(dialog.ui.treeView->recentItem() == nullptr);
-    QCOMPARE(dialog.ui.fileList->count(), 0);
+    QCOMPARE(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->itemModel()->rowCount(), 1);
+    QVERIFY(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->recentItem() == nullptr);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 0);
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
     QCOMPARE(dialog.size(), QSize(710, 500));
-    QCOMPARE(dialog.ui.widget->title(), QStringLiteral("Select images"));
+    QCOMPARE(dialog.findChild<vlTitleBar *>(QStringLiteral("widget"))->title(),
+             QStringLiteral("Select images"));
 }
 
 void tst_vlSelectFiles::recentFolderShownAtStart()
@@ -173,15 +181,17 @@ void tst_vlSelectFiles::recentFolderShownAtStart()
     vlIniParser(vlIniParser::systemIniPath())
         .writeString(QStringLiteral("recent.directory"), QStringLiteral("dir"), folder);
     vlSelectFiles dialog;
-    QStandardItem *recent = dialog.ui.treeView->recentItem();
+    QStandardItem *recent = dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->recentItem();
     QVERIFY(recent);
     QCOMPARE(recent->text(), folder);
     QCOMPARE(recent->row(), 1);
     QVERIFY(recent->icon().isNull());
-    QCOMPARE(dialog.ui.treeView->currentIndex(), recent->index());
+    QCOMPARE(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->currentIndex(), recent->index());
     QCOMPARE(dialog.currentFolderPath(), folder);
-    QCOMPARE(dialog.ui.fileList->count(), 2);
-    QCOMPARE(dialog.ui.fileList->node(0)->flags() & Qt::ItemIsUserCheckable, Qt::ItemIsUserCheckable);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 2);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->flags()
+                 & Qt::ItemIsUserCheckable,
+             Qt::ItemIsUserCheckable);
 }
 
 void tst_vlSelectFiles::countsAndSizes()
@@ -192,7 +202,7 @@ void tst_vlSelectFiles::countsAndSizes()
     vlSelectFiles dialog;
     dialog.show();
     dialog.slot_URLChanged(folder);
-    vlFileList *list = dialog.ui.fileList;
+    vlFileList *list = dialog.findChild<vlFileList *>(QStringLiteral("fileList"));
     QCOMPARE(list->count(), 2);
     QTRY_VERIFY(list->node(0)->widget()->isVisible() && list->node(1)->widget()->isVisible());
 
@@ -214,10 +224,10 @@ void tst_vlSelectFiles::selectAllAndBack()
     photoOfSize(QStringLiteral("f/c.jpg"), 524288);
     vlSelectFiles dialog;
     dialog.slot_URLChanged(folder);
-    dialog.ui.cbSelectAll->setChecked(true);
+    dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"))->setChecked(true);
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 3files, sum of size 2.50M"));
-    QCOMPARE(dialog.ui.fileList->checkedCount(), 3);
-    dialog.ui.cbSelectAll->setChecked(false);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->checkedCount(), 3);
+    dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"))->setChecked(false);
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
     QCOMPARE(dialog.selectedBytes(), 0);
 }
@@ -228,13 +238,14 @@ void tst_vlSelectFiles::anotherFolderResetsCounts()
     photoOfSize(QStringLiteral("g/b.jpg"), 3000);
     vlSelectFiles dialog;
     dialog.slot_URLChanged(work->filePath(QStringLiteral("f")));
-    dialog.ui.cbSelectAll->setChecked(true);
-    QCOMPARE(dialog.ui.fileList->checkedCount(), 1);
+    dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"))->setChecked(true);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->checkedCount(), 1);
     dialog.slot_URLChanged(work->filePath(QStringLiteral("g")));
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
-    QCOMPARE(dialog.ui.fileList->count(), 1);
-    QCOMPARE(dialog.ui.fileList->node(0)->fileName(), QStringLiteral("b.jpg"));
-    QCOMPARE(dialog.ui.fileList->checkedCount(), 0);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 1);
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->fileName(),
+             QStringLiteral("b.jpg"));
+    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->checkedCount(), 0);
 }
 
 void tst_vlSelectFiles::listsPhotosButNotLinks()
@@ -250,8 +261,8 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     vlSelectFiles dialog;
     dialog.slot_URLChanged(folder);
     QStringList names;
-    for (int i = 0; i < dialog.ui.fileList->count(); ++i)
-        names.append(dialog.ui.fileList->node(i)->fileName());
+    for (int i = 0; i < dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(); ++i)
+        names.append(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(i)->fileName());
     names.sort();
     QCOMPARE(names, (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
 }
@@ -286,7 +297,7 @@ void tst_vlSelectFiles::confirmLimits()
     vlSelectFiles dialog(&target);
     dialog.slot_URLChanged(folder);
     for (int i = 0; i < ticked; ++i)
-        dialog.ui.fileList->node(i)->setCheckState(Qt::Checked);
+        dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(i)->setCheckState(Qt::Checked);
     vlMessageBoxAnswerer answerer;
     dialog.on_btnOk_clicked();
     QCOMPARE(dialog.result() == QDialog::Accepted, accepted);
@@ -311,10 +322,10 @@ void tst_vlSelectFiles::pickingPhotosEndToEnd()
         if (!dialog || answered)
             return;
         answered = true;
-        emit dialog->ui.treeView->sig_selectFolder(folder);
-        dialog->ui.fileList->node(0)->setCheckState(Qt::Checked);
-        dialog->ui.fileList->node(2)->setCheckState(Qt::Checked);
-        emit dialog->ui.btnOk->Clicked();
+        emit dialog->findChild<vlTreeView *>(QStringLiteral("treeView"))->sig_selectFolder(folder);
+        dialog->findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->setCheckState(Qt::Checked);
+        dialog->findChild<vlFileList *>(QStringLiteral("fileList"))->node(2)->setCheckState(Qt::Checked);
+        emit dialog->findChild<vlPushButton *>(QStringLiteral("btnOk"))->Clicked();
     });
     driver.start(5);
     list.slot_selectFiles();

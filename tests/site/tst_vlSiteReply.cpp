@@ -291,6 +291,17 @@ void tst_vlSiteReply::photoPath_data()
     QTest::newRow("line breaks inside") << u"/a/\r\nb.jpg\n"_s << true << u"/a/b.jpg"_s;
     QTest::newRow("empty") << QString() << false << QString();
     QTest::newRow("only markers and line breaks") << M + M + u"\r\n"_s << false << QString();
+    // Anything else the site might answer is not a place for a photo.
+    QTest::newRow("a word from a busy site") << u"busy"_s << false << QString();
+    QTest::newRow("an error page") << u"<html><body>Error 500</body></html>"_s << false << QString();
+    QTest::newRow("white space inside") << M + u"/a b/c.jpg"_s + M << false << QString();
+    QTest::newRow("a tab") << u"/a/\tb.jpg"_s << false << QString();
+    QTest::newRow("a control character") << u"/a/b\u0001.jpg"_s << false << QString();
+    QTest::newRow("a way up") << u"/a/../b.jpg"_s << false << QString();
+    QTest::newRow("an empty segment") << u"/a//b.jpg"_s << false << QString();
+    QTest::newRow("a backslash") << u"/a\\b.jpg"_s << false << QString();
+    QTest::newRow("400 characters") << u"/"_s + QString(399, u'a') << true << u"/"_s + QString(399, u'a');
+    QTest::newRow("401 characters") << u"/"_s + QString(400, u'a') << false << QString();
 }
 
 void tst_vlSiteReply::photoPath()

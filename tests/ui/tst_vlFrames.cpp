@@ -54,9 +54,9 @@ void tst_vlFrames::toolPanelFormAndGradient()
     panel->setGeometry(0, 0, 800, 79);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(part(panel, "btnLogin")->size(), QSize(32, 17));
-    QCOMPARE(part(panel, "btnRegister")->size(), QSize(32, 17));
-    QCOMPARE(part(panel, "btnHelp")->size(), QSize(32, 17));
+    QCOMPARE(part(panel, "btnLogin")->size(), QSize(44, 17));
+    QCOMPARE(part(panel, "btnRegister")->size(), QSize(44, 17));
+    QCOMPARE(part(panel, "btnHelp")->size(), QSize(44, 17));
     QCOMPARE(part(panel, "btnMin")->size(), QSize(25, 20));
     QCOMPARE(part(panel, "btnClose")->size(), QSize(25, 20));
     QCOMPARE(part(panel, "btnSelectFile")->size(), QSize(85, 25));

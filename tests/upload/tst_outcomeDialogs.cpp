@@ -5,6 +5,9 @@
 #include "vlTestWorkDir.h"
 #include "widgets/vlTitleBar.h"
 
+#include "widgets/vlPushButton.h"
+#include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 
 #include <memory>
@@ -65,18 +68,23 @@ void tst_outcomeDialogs::completeTextsAndLook()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(dialog.objectName(), QStringLiteral("vlUploadCompleteClass"));
     QCOMPARE(dialog.size(), QSize(438, 199));
-    QCOMPARE(dialog.ui.label->text(),
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(),
              QStringLiteral("Congraturations!You have uploaded 12photographs to \"Trip\". You can select:"));
-    QCOMPARE(dialog.ui.radioButton->text(), QStringLiteral("visit photos.example.org"));
-    QVERIFY(dialog.ui.radioButton->isChecked());
-    QCOMPARE(dialog.ui.radioButton_3->text(), QStringLiteral("print photograph"));
-    QCOMPARE(dialog.ui.radioButton_2->text(), QStringLiteral("continue to upload"));
-    QCOMPARE(dialog.ui.title->title(), QStringLiteral("Upload complete"));
-    QVERIFY(dialog.ui.title->closeButton()->isVisible());
-    QVERIFY(!dialog.ui.title->minButton()->isVisible());
-    QCOMPARE(dialog.ui.btnOK->size(), QSize(85, 25));
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton"))->text(),
+             QStringLiteral("visit photos.example.org"));
+    QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton"))->isChecked());
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_3"))->text(),
+             QStringLiteral("print photograph"));
+    QCOMPARE(dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->text(),
+             QStringLiteral("continue to upload"));
+    QCOMPARE(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->title(),
+             QStringLiteral("Upload complete"));
+    QVERIFY(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->closeButton()->isVisible());
+    QVERIFY(!dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->minButton()->isVisible());
+    QCOMPARE(dialog.findChild<vlPushButton *>(QStringLiteral("btnOK"))->size(), QSize(85, 25));
     // The OK button sits in the light band across the bottom 34 pixels.
-    QVERIFY(dialog.ui.btnOK->geometry().top() >= dialog.height() - 34);
+    QVERIFY(dialog.findChild<vlPushButton *>(QStringLiteral("btnOK"))->geometry().top()
+            >= dialog.height() - 34);
 
     const QImage pixels = dialog.grab().toImage();
     QCOMPARE(pixels.pixelColor(3, 40), QColor(Qt::white));
@@ -110,11 +118,13 @@ void tst_outcomeDialogs::failedCountsText()
 {
     vlUploadFailed dialog;
     dialog.setCounts(3, 1);
-    QCOMPARE(dialog.ui.label->text(), QStringLiteral("Successed upload3 photo,has1 failed"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(),
+             QStringLiteral("Successed upload3 photo,has1 failed"));
     QCOMPARE(dialog.size(), QSize(312, 107));
-    QCOMPARE(dialog.ui.title->title(), QStringLiteral("Upload complete"));
-    QVERIFY(!dialog.ui.title->background().isValid());
-    QCOMPARE(dialog.ui.btnYes->size(), QSize(85, 25));
+    QCOMPARE(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->title(),
+             QStringLiteral("Upload complete"));
+    QVERIFY(!dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->background().isValid());
+    QCOMPARE(dialog.findChild<vlPushButton *>(QStringLiteral("btnYes"))->size(), QSize(85, 25));
 }
 
 // The album's name comes from the site and is shown as it is.
@@ -124,8 +134,8 @@ void tst_outcomeDialogs::markupInAlbumNameShownAsText()
     vlUploadComplete dialog(3, vlMarkupProbe::text());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(dialog.ui.label->text().contains(vlMarkupProbe::text()));
-    QVERIFY(vlMarkupProbe::shownLiterally(dialog.ui.label));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("label"))->text().contains(vlMarkupProbe::text()));
+    QVERIFY(vlMarkupProbe::shownLiterally(dialog.findChild<QLabel *>(QStringLiteral("label"))));
 }
 
 QTEST_MAIN(tst_outcomeDialogs)

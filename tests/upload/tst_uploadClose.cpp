@@ -5,11 +5,11 @@
 // or counted, never guessed.
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
+#include "support/vlTestJpeg.h"
 #include "upload/UpYun.h"
 #include "upload/vlDeferredList.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
-#include "support/vlTestJpeg.h"
 #include "vlProgramRunner.h"
 #include "vlUploadFixture.h"
 
@@ -49,9 +49,11 @@ private slots:
 private:
     // Photos in the kept list of the fixture's folder.
     QStringList photos(vlUploadFixture &f, int count);
-    // Starts the program, which presses Upload; waits until the run ended and
-    // ends the program with SIGTERM.
-    void finishRun(vlUploadFixture &f);
+    // Starts the program, which finishes the interrupted run and presses
+    // Upload for what came back into the list; waits until the run ended (or
+    // all `count` photos are registered without one) and ends the program
+    // with SIGTERM.
+    void finishRun(vlUploadFixture &f, int count);
     // Every photo once on the site: registered once in the album, stored once
     // at its path, one success record each in the upload log.
     void checkEveryPhotoOnce(vlUploadFixture &f, const QStringList &photos);
@@ -70,12 +72,22 @@ QStringList tst_uploadClose::photos(vlUploadFixture &f, int count)
     return paths;
 }
 
-void tst_uploadClose::finishRun(vlUploadFixture &f)
+void tst_uploadClose::finishRun(vlUploadFixture &f, int count)
 {
     QProcess *p = m_run.start(f.dir().path());
-    QTRY_VERIFY2_WITH_TIMEOUT(vlProgramRunner::output(p).contains(u"run ended"_s),
-                              qPrintable(vlProgramRunner::output(p)), 60000);
-    QVERIFY2(vlProgramRunner::output(p).contains(u"vlUploadComplete"_s), qPrintable(vlProgramRunner::output(p)));
+    // The start takes up the interrupted run; when it registers every photo
+    // itself, the list stays empty and there is nothing to press Upload for.
+    auto done = [&] {
+        const QString out = vlProgramRunner::output(p);
+        return out.contains(u"run ended"_s)
+            || (!out.contains(u"run started"_s) && out.contains(u"interrupted"_s)
+                && f.site().registrations().size() == count);
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(done(), qPrintable(vlProgramRunner::output(p)), 60000);
+    if (vlProgramRunner::output(p).contains(u"run started"_s)) {
+        QTRY_VERIFY2_WITH_TIMEOUT(vlProgramRunner::output(p).contains(u"vlUploadComplete"_s),
+                                  qPrintable(vlProgramRunner::output(p)), 10000);
+    }
     QVERIFY(vlProgramRunner::terminate(p));
 }
 
@@ -113,19 +125,15 @@ void tst_uploadClose::terminatedRunsEndWithEveryPhotoOnce_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("faults"); // target, action, params as "k=v&k=v"
     QTest::addColumn<QString>("waitFor"); // "path", "stored N", "registering"
-    QTest::newRow("before any path") << 8
-                                     << QStringList {u"getPhotoPath.jsp"_s, u"stall"_s, u"count=-1"_s}
+    QTest::newRow("before any path") << 8 << QStringList {u"getPhotoPath.jsp"_s, u"stall"_s, u"count=-1"_s}
                                      << u"path"_s;
     // Answers come late, so transfers and registrations are under way.
     QTest::newRow("during a transfer")
-        << 16
-        << QStringList {u"storage"_s,  u"delay"_s, u"delay=600&count=-1&method=POST"_s,
-                        u"newPhoto.jsp"_s, u"delay"_s, u"delay=1500&count=-1"_s}
+        << 16 << QStringList {u"storage"_s,      u"delay"_s, u"delay=600&count=-1&method=POST"_s,
+                              u"newPhoto.jsp"_s, u"delay"_s, u"delay=1500&count=-1"_s}
         << u"stored 5"_s;
-    QTest::newRow("while a registration waits") << 8
-                                                << QStringList {u"newPhoto.jsp"_s, u"delay"_s,
-                                                                u"delay=3000&count=-1"_s}
-                                                << u"registering"_s;
+    QTest::newRow("while a registration waits")
+        << 8 << QStringList {u"newPhoto.jsp"_s, u"delay"_s, u"delay=3000&count=-1"_s} << u"registering"_s;
 }
 
 void tst_uploadClose::terminatedRunsEndWithEveryPhotoOnce()
@@ -146,15 +154,21 @@ void tst_uploadClose::terminatedRunsEndWithEveryPhotoOnce()
     else if (waitFor == u"registering"_s)
         QTRY_VERIFY_WITH_TIMEOUT(!site.requestsTo(u"newPhoto.jsp"_s).isEmpty(), 30000);
     else
-        QTRY_VERIFY_WITH_TIMEOUT(vlProgramRunner::storedCount(site) >= waitFor.section(u' ', 1).toInt(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(vlProgramRunner::storedCount(site) >= waitFor.section(u' ', 1).toInt(),
+                                 30000);
     // The session ends: the window closes the orderly way, at once.
     QVERIFY(vlProgramRunner::terminate(p));
     QVERIFY(site.clearFaults());
     {
+        // The close let the registrations on their way be answered: none is
+        // left for the album's count to decide.
         vlUploadJournal journal;
-        QVERIFY(!journal.interrupted().isEmpty());
+        const QList<vlJournalPhoto> left = journal.interrupted();
+        QVERIFY(!left.isEmpty());
+        for (const vlJournalPhoto &photo : left)
+            QVERIFY2(photo.step != vlJournalPhoto::Step::Registering, qPrintable(photo.source));
     }
-    finishRun(f);
+    finishRun(f, int(all.size()));
     checkEveryPhotoOnce(f, all);
 }
 
@@ -166,16 +180,17 @@ void tst_uploadClose::transferStoredWithoutAnswerIsNotSentAgain()
     QVERIFY(f.startSite());
     vlDevSite &site = f.site();
     const QStringList all = photos(f, 4);
-    QVERIFY(site.injectFault(u"storage"_s, u"stall"_s,
-                             params({{u"count"_s, u"-1"_s}, {u"process"_s, u"1"_s}, {u"method"_s, u"POST"_s}}))
-            > 0);
+    QVERIFY(
+        site.injectFault(u"storage"_s, u"stall"_s,
+                         params({{u"count"_s, u"-1"_s}, {u"process"_s, u"1"_s}, {u"method"_s, u"POST"_s}}))
+        > 0);
     QProcess *p = m_run.start(f.dir().path());
     QTRY_VERIFY_WITH_TIMEOUT(vlProgramRunner::storedCount(site) == 2, 30000);
     vlProgramRunner::kill(p);
     QVERIFY(site.clearFaults());
     const QHash<QString, int> storedBefore = vlProgramRunner::stores(site);
 
-    finishRun(f);
+    finishRun(f, int(all.size()));
     checkEveryPhotoOnce(f, all);
     // Both were looked up, neither sent again.
     int probes = 0;
@@ -199,7 +214,8 @@ void tst_uploadClose::registrationTakenWithoutAnswerIsNotSentAgain()
     vlDevSite &site = f.site();
     const QStringList all = photos(f, 4);
     // The first two answers are lost, the other two come.
-    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"2"_s}, {u"process"_s, u"1"_s}}))
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s,
+                             params({{u"count"_s, u"2"_s}, {u"process"_s, u"1"_s}}))
             > 0);
     QProcess *p = m_run.start(f.dir().path());
     QTRY_VERIFY_WITH_TIMEOUT(site.registrationCounts().size() == 4, 30000);

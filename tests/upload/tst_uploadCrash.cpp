@@ -141,8 +141,7 @@ void tst_uploadCrash::killedRunsEndWithEveryPhotoOnce()
     QVERIFY2(output(p).contains(u"0 photo(s) finished, 4 stored photo(s) being registered now"_s),
              qPrintable(output(p)));
     QVERIFY2(!output(p).contains(u"vlUploadAgainBox"_s), qPrintable(output(p)));
-    QVERIFY2(output(p).contains(u"vlUploadCompleteClass"_s) || output(p).contains(u"vlUploadComplete"_s),
-             qPrintable(output(p)));
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"vlUploadComplete"_s), qPrintable(output(p)), 10000);
     QVERIFY(vlProgramRunner::terminate(p));
 
     // Every photo registered exactly once, each in the album.
@@ -188,7 +187,9 @@ void tst_uploadCrash::resumeRegistersStoredPhotosWithoutSending()
     vlUploadFixture f;
     QVERIFY(f.startSite());
     vlDevSite &site = f.site();
-    const QString photo = f.photo(u"alone.jpg"_s);
+    // Neither square nor the size of the other photos: a width and a height
+    // read from the wrong place show.
+    const QString photo = f.photo(u"alone.jpg"_s, 72, 40, 9);
     QVERIFY(vlDeferredList::save({photo}));
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     QProcess *p = startProgram(f);
@@ -215,6 +216,12 @@ void tst_uploadCrash::resumeRegistersStoredPhotosWithoutSending()
     QCOMPARE(site.registrationCounts().begin().value(), 1);
     QCOMPARE(site.requestsTo(u"storage"_s).size(), storageRequests);
     QCOMPARE(f.sitePhotos().size(), 1);
+    // Registered with the size the journal kept from the transfer.
+    const QJsonObject registered = f.sitePhotos().constFirst();
+    QCOMPARE(registered.value(u"width"_s).toInt(), 72);
+    QCOMPARE(registered.value(u"height"_s).toInt(), 40);
+    QCOMPARE(registered.value(u"sizeKiB"_s).toInt(), int(QFileInfo(photo).size() / 1024));
+    QCOMPARE(registered.value(u"name"_s).toString(), u"alone"_s);
     QTRY_VERIFY(f.window()->log().records().size() == 1);
     QCOMPARE(f.window()->log().records().constFirst().path, photo);
     QCOMPARE(f.window()->photoList()->count(), 0);

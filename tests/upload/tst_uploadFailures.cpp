@@ -1,6 +1,7 @@
 // Failed photos grouped by cause in the failure dialog and named, one line per
 // photo, in the error log: one fault of the stand-in per cause.
 #include "app/vlErrorLog.h"
+#include "photos/vlFileList.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "upload/UpYun.h"
@@ -10,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +30,9 @@ private slots:
     void groupedByCause_data();
     void groupedByCause();
     void twoCausesThenReuploadRetriesAll();
+    void reuploadAsksForANewPathUnlessTheTransferWasCut_data();
+    void reuploadAsksForANewPathUnlessTheTransferWasCut();
+    void sixtyPhotosWithFaultsAtRandomEndUpOnceEach();
 
 private:
     QStringList newErrorLines();
@@ -71,18 +77,39 @@ void tst_uploadFailures::groupedByCause_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("extra"); // name=value
-    QTest::addColumn<vlFailureCause>("cause");
-    QTest::newRow("path refused") << u"getPhotoPath.jsp"_s << u"empty"_s << QString()
-                                  << vlFailureCause::PathRefused;
+    QTest::addColumn<QString>("extra"); // a query: name=value&...
+    // The sentence the user reads is pinned by a word it must hold (and the
+    // log's name by its text), not rebuilt from the code that writes it.
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("detail"); // what the error log must quote, if anything
+    QTest::newRow("no path") << u"getPhotoPath.jsp"_s << u"empty"_s << QString() << u"place"_s
+                             << u"path refused"_s << QString();
+    QTest::newRow("path reply that is no path") << u"getPhotoPath.jsp"_s << u"body"_s << u"body=busy"_s
+                                                << u"place"_s << u"path refused"_s << u"busy"_s;
     QTest::newRow("signature or date")
-        << u"storage"_s << u"fail"_s << u"status=401"_s << vlFailureCause::StorageSignature;
-    QTest::newRow("checksum") << u"storage"_s << u"fail"_s << u"status=400"_s
-                              << vlFailureCause::StorageChecksum;
-    QTest::newRow("no answer") << u"storage"_s << u"stall"_s << QString() << vlFailureCause::NoAnswer;
-    QTest::newRow("registration refused")
-        << u"newPhoto.jsp"_s << u"value"_s << u"value=-1"_s << vlFailureCause::RegistrationRefused;
-    QTest::newRow("file vanished") << QString() << QString() << QString() << vlFailureCause::FileUnreadable;
+        << u"storage"_s << u"fail"_s
+        << u"status=401&body={\"msg\":\"signature error\",\"code\":40100005,\"id\":\"x\"}"_s << u"clock"_s
+        << u"storage refused signature or date"_s << u"signature error"_s;
+    QTest::newRow("checksum")
+        << u"storage"_s << u"fail"_s
+        << u"status=400&body={\"msg\":\"wrong content-md5\",\"code\":40001001,\"id\":\"x\"}"_s << u"damaged"_s
+        << u"storage refused checksum"_s << u"wrong content-md5"_s;
+    QTest::newRow("400 for another reason")
+        << u"storage"_s << u"fail"_s
+        << u"status=400&body={\"msg\":\"wrong uri\",\"code\":40001000,\"id\":\"x\"}"_s
+        << u"refused these photos"_s << u"storage refused"_s << u"wrong uri (40001000)"_s;
+    QTest::newRow("400 without a body it explains")
+        << u"storage"_s << u"fail"_s << u"status=400&body=oops"_s << u"refused these photos"_s
+        << u"storage refused"_s << u"400 Bad Request"_s;
+    QTest::newRow("connection cut") << u"storage"_s << u"truncate"_s << QString() << u"network"_s
+                                    << u"no answer"_s << QString();
+    QTest::newRow("no answer") << u"storage"_s << u"stall"_s << QString() << u"network"_s << u"no answer"_s
+                               << QString();
+    QTest::newRow("registration refused") << u"newPhoto.jsp"_s << u"value"_s << u"value=-1"_s << u"album"_s
+                                          << u"registration refused"_s << QString();
+    QTest::newRow("file vanished") << QString() << QString() << QString() << u"moved"_s
+                                   << u"file unreadable"_s << QString();
 }
 
 void tst_uploadFailures::groupedByCause()
@@ -90,7 +117,9 @@ void tst_uploadFailures::groupedByCause()
     QFETCH(QString, target);
     QFETCH(QString, action);
     QFETCH(QString, extra);
-    QFETCH(vlFailureCause, cause);
+    QFETCH(QString, word);
+    QFETCH(QString, name);
+    QFETCH(QString, detail);
     vlUploadFixture f;
     QVERIFY(f.startSite());
     const QString a = f.photo(u"a.jpg"_s, 64, 48, 1);
@@ -102,25 +131,24 @@ void tst_uploadFailures::groupedByCause()
         QVERIFY(QFile::remove(a));
         QVERIFY(QFile::remove(b));
     } else {
-        QUrlQuery q;
+        QUrlQuery q(extra);
         q.addQueryItem(u"count"_s, u"-1"_s);
-        if (!extra.isEmpty())
-            q.addQueryItem(extra.section(u'=', 0, 0), extra.section(u'=', 1));
         QVERIFY(f.site().injectFault(target, action, q) > 0);
     }
     f.upload({u"btnNo"_s});
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown, QStringList {u"vlUploadFailedClass"_s});
-    const QString expected = u"2 photo(s): "_s + vlFailureText::sentence(cause);
-    QVERIFY2(f.textsShown.contains(expected), qPrintable(f.textsShown.join(u" | "_s)));
+    const QString causes = f.textsShown.last();
+    QVERIFY2(causes.startsWith(u"2 photo(s): "_s) && !causes.contains(u'\n'), qPrintable(causes));
+    QVERIFY2(causes.contains(word), qPrintable(causes));
 
     const QStringList lines = newErrorLines();
     QCOMPARE(lines.size(), 2);
     for (const QString &photo : {a, b}) {
         QVERIFY2(std::any_of(lines.begin(), lines.end(),
                              [&](const QString &line) {
-                                 return line.contains(u"upload failed: "_s + photo + u": "_s
-                                                      + vlFailureText::name(cause));
+                                 return line.contains(u"upload failed: "_s + photo + u": "_s + name + u": "_s)
+                                     && line.contains(detail);
                              }),
                  qPrintable(lines.join(u'\n')));
     }
@@ -149,6 +177,92 @@ void tst_uploadFailures::twoCausesThenReuploadRetriesAll()
     QVERIFY2(f.textsShown.contains(expected), qPrintable(f.textsShown.join(u" | "_s)));
     QCOMPARE(f.sitePhotos().size(), 3);
     QCOMPARE(newErrorLines().size(), 2);
+}
+
+void tst_uploadFailures::reuploadAsksForANewPathUnlessTheTransferWasCut_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<int>("pathRequests");
+    QTest::newRow("path reply that is no path") << u"getPhotoPath.jsp"_s << u"body"_s << u"body=busy"_s << 2;
+    QTest::newRow("path refused by the storage service")
+        << u"storage"_s << u"fail"_s
+        << u"status=404&body={\"msg\":\"file or directory not found\",\"code\":40400001,\"id\":\"x\"}"_s << 2;
+    QTest::newRow("transfer cut off") << u"storage"_s << u"truncate"_s << QString() << 1;
+}
+
+// "Re-upload" after a failure: a path that the site did not really give or
+// that the storage service refused is asked for anew; a path whose transfer
+// was only cut off may still be good and is sent to again.
+void tst_uploadFailures::reuploadAsksForANewPathUnlessTheTransferWasCut()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, action);
+    QFETCH(QString, extra);
+    QFETCH(int, pathRequests);
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    const QString a = f.photo(u"a.jpg"_s, 64, 48, 1);
+    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, (a + u'\n').toUtf8()));
+    QVERIFY(f.openWindow());
+    QUrlQuery q(extra);
+    q.addQueryItem(u"count"_s, u"1"_s);
+    QVERIFY(f.site().injectFault(target, action, q) > 0);
+    f.upload({u"btnYes"_s, u"btnOK"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown, (QStringList {u"vlUploadFailedClass"_s, u"vlUploadCompleteClass"_s}));
+    QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), pathRequests);
+    QCOMPARE(f.sitePhotos().size(), 1);
+    QCOMPARE(f.site().registrationCounts().size(), 1);
+    // Nothing went to a place the site did not hand out.
+    for (const QJsonValue &v : f.site().requestsTo(u"storage"_s))
+        QVERIFY(!v.toObject().value(u"path"_s).toString().contains(u"busy"_s));
+}
+
+// Faults at random of every kind a busy site and a flaky line bring: after
+// at most three "Re-upload" rounds every photo is on the site exactly once.
+void tst_uploadFailures::sixtyPhotosWithFaultsAtRandomEndUpOnceEach()
+{
+    constexpr int Photos = 60;
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    QStringList paths;
+    for (int i = 0; i < Photos; ++i)
+        paths.append(f.photo(u"r%1.jpg"_s.arg(i, 2, 10, QLatin1Char('0')), 48, 32, i + 1));
+    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, (paths.join(u'\n') + u'\n').toUtf8()));
+    QVERIFY(f.openWindow());
+    const auto fault = [&f](const QString &target, const QString &action, const QString &extra) {
+        return f.site().injectFault(target, action, QUrlQuery(extra)) > 0;
+    };
+    // A tenth of the paths answered with a word, a fifth of the uploads cut
+    // off, a few refused as a place, a tenth of the registrations answered
+    // after the time-out (the site took them). Each kind hits a bounded
+    // number of requests, as a bad spell does, so the rounds can end.
+    QVERIFY(fault(u"getPhotoPath.jsp"_s, u"body"_s, u"body=busy&chance=0.1&seed=3&count=6"_s));
+    QVERIFY(fault(u"storage"_s, u"truncate"_s, u"chance=0.2&seed=5&method=POST&count=12"_s));
+    QVERIFY(fault(
+        u"storage"_s, u"fail"_s,
+        u"status=404&chance=0.05&seed=7&method=POST&count=3&body={\"msg\":\"file or directory not found\",\"code\":40400001,\"id\":\"x\"}"_s));
+    QVERIFY(fault(u"newPhoto.jsp"_s, u"delay"_s, u"delay=2500&chance=0.1&seed=11&count=6"_s));
+    int rounds = 0;
+    for (; rounds < 4; ++rounds) {
+        f.dialogsShown.clear();
+        f.upload({u"btnNo"_s});
+        QVERIFY(f.waitForRunEnd(120000));
+        if (f.dialogsShown.contains(u"vlUploadCompleteClass"_s))
+            break;
+    }
+    QVERIFY2(rounds <= 3, "more than three rounds of Re-upload");
+    QCOMPARE(f.window()->photoList()->count(), 0);
+    QCOMPARE(f.sitePhotos().size(), Photos);
+    const QJsonObject registrations = f.site().registrations();
+    QCOMPARE(registrations.size(), Photos);
+    for (auto it = registrations.begin(); it != registrations.end(); ++it)
+        QVERIFY2(it.value().toObject().value(u"registered"_s).toInt() == 1
+                     && it.value().toObject().value(u"attempts"_s).toInt() == 1,
+                 qPrintable(it.key()));
+    QCOMPARE(f.site().duplicateRegistrations(), 0);
 }
 
 QTEST_MAIN(tst_uploadFailures)

@@ -207,8 +207,9 @@ void tst_uploadHardening::preparationRunningAtCancelReportsNothing()
     QCOMPARE(f.site().requestsTo(u"getPhotoPath.jsp"_s).size(), 0);
 }
 
-// A photo whose transfer failed keeps its storage path only for the album the
-// path was issued for; uploaded into another album it asks for a new one.
+// A photo whose transfer was cut off keeps its storage path only for the
+// album the path was issued for; uploaded into another album it asks for a
+// new one.
 void tst_uploadHardening::storagePathBelongsToItsAlbum()
 {
     vlUploadFixture f;
@@ -218,7 +219,7 @@ void tst_uploadHardening::storagePathBelongsToItsAlbum()
     QVERIFY(f.openWindow());
     QCOMPARE(f.window()->panel()->findChild<QComboBox *>(u"comboBox"_s)->count(), 2);
     f.window()->photoList()->addFiles({QFileInfo(f.photo(u"one.jpg"_s))}, false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    QVERIFY(f.site().injectFault(u"storage"_s, u"drop"_s, params({{u"count"_s, u"-1"_s}})) > 0);
     f.upload({u"btnNo"_s});
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
@@ -355,8 +356,9 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     for (int i = 0; i < 6; ++i)
         files.append(QFileInfo(f.photo(u"h/%1.jpg"_s.arg(i), 64, 48, i + 1)));
     f.window()->photoList()->addFiles(files, false);
-    QVERIFY(f.site().injectFault(u"storage"_s, u"delay"_s,
-                                 params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+    QVERIFY(f.site().injectFault(
+                u"storage"_s, u"delay"_s,
+                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
             > 0);
     f.upload({u"btnOK"_s, u"btnNo"_s});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);

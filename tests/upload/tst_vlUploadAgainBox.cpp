@@ -6,6 +6,8 @@
 #include "vlTestWorkDir.h"
 #include "widgets/vlTitleBar.h"
 
+#include "widgets/vlPushButton.h"
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 
@@ -84,26 +86,28 @@ void tst_vlUploadAgainBox::textsAndLook()
     QCOMPARE(dialog.objectName(), QStringLiteral("vlUploadAgainBoxClass"));
     QCOMPARE(dialog.size(), QSize(413, 203));
     QVERIFY(dialog.windowFlags().testFlag(Qt::FramelessWindowHint));
-    QCOMPARE(dialog.ui.title->title(), QStringLiteral("Tips"));
-    QCOMPARE(dialog.ui.title->background(), QColor(25, 164, 223));
-    QVERIFY(dialog.ui.title->closeButton()->isVisible());
-    QVERIFY(!dialog.ui.title->minButton()->isVisible());
-    QVERIFY(!dialog.ui.title->maxButton()->isVisible());
-    QCOMPARE(dialog.ui.label->text(),
+    QCOMPARE(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->title(), QStringLiteral("Tips"));
+    QCOMPARE(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->background(), QColor(25, 164, 223));
+    QVERIFY(dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->closeButton()->isVisible());
+    QVERIFY(!dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->minButton()->isVisible());
+    QVERIFY(!dialog.findChild<vlTitleBar *>(QStringLiteral("title"))->maxButton()->isVisible());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(),
              QStringLiteral("Beach.Day\nThis photo has been upload.Do you want upload again?"));
-    QCOMPARE(dialog.ui.lblImage->size(), QSize(122, 122));
-    QCOMPARE(dialog.ui.btnYesAll->text(), QStringLiteral("Yes all"));
-    QCOMPARE(dialog.ui.btnNoAll->text(), QStringLiteral("No all"));
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("lblImage"))->size(), QSize(122, 122));
+    QCOMPARE(dialog.findChild<vlPushButton *>(QStringLiteral("btnYesAll"))->text(),
+             QStringLiteral("Yes all"));
+    QCOMPARE(dialog.findChild<vlPushButton *>(QStringLiteral("btnNoAll"))->text(), QStringLiteral("No all"));
 
     // The area below the title bar, and each button's own picture on it.
     const QImage pixels = dialog.grab().toImage();
     QCOMPARE(pixels.pixelColor(dialog.width() / 2, 3), QColor(25, 164, 223));
     QCOMPARE(pixels.pixelColor(3, 40), QColor(235, 240, 247));
     QCOMPARE(pixels.pixelColor(dialog.width() - 3, dialog.height() - 3), QColor(235, 240, 247));
-    const QList<QPair<vlPushButton *, QString>> buttons = {{dialog.ui.btnYes, QStringLiteral("yes")},
-                                                           {dialog.ui.btnYesAll, QStringLiteral("allYes")},
-                                                           {dialog.ui.btnNo, QStringLiteral("no")},
-                                                           {dialog.ui.btnNoAll, QStringLiteral("allNo")}};
+    const QList<QPair<vlPushButton *, QString>> buttons
+        = {{dialog.findChild<vlPushButton *>(QStringLiteral("btnYes")), QStringLiteral("yes")},
+           {dialog.findChild<vlPushButton *>(QStringLiteral("btnYesAll")), QStringLiteral("allYes")},
+           {dialog.findChild<vlPushButton *>(QStringLiteral("btnNo")), QStringLiteral("no")},
+           {dialog.findChild<vlPushButton *>(QStringLiteral("btnNoAll")), QStringLiteral("allNo")}};
     for (const auto &[button, picture] : buttons) {
         QCOMPARE(button->size(), QSize(85, 25));
         QVERIFY(button->isVisible());
@@ -134,7 +138,7 @@ void tst_vlUploadAgainBox::thumbnailFitted()
     QVERIFY(node);
     QVERIFY(!node->thumbnail().isNull());
     vlUploadAgainBox dialog(node.get());
-    const QPixmap pixmap = dialog.ui.lblImage->pixmap();
+    const QPixmap pixmap = dialog.findChild<QLabel *>(QStringLiteral("lblImage"))->pixmap();
     QCOMPARE(pixmap.size(), shown);
     // Fast scaling: every shown pixel is one of the thumbnail's, not a blend.
     const QImage thumb = node->thumbnail();
@@ -148,8 +152,8 @@ void tst_vlUploadAgainBox::photoWithoutThumbnail()
     vlFileNode node;
     node.setFile(QFileInfo(m_dir->filePath(QStringLiteral("not yet.jpg"))));
     vlUploadAgainBox dialog(&node);
-    QVERIFY(dialog.ui.lblImage->pixmap().isNull());
-    QCOMPARE(dialog.ui.label->text(),
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("lblImage"))->pixmap().isNull());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(),
              QStringLiteral("not yet\nThis photo has been upload.Do you want upload again?"));
 }
 
@@ -162,8 +166,10 @@ void tst_vlUploadAgainBox::markupInNameShownAsText()
     vlUploadAgainBox dialog(node.get());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY(dialog.ui.label->text().startsWith(vlMarkupProbe::text() + QLatin1Char('\n')));
-    QVERIFY(vlMarkupProbe::shownLiterally(dialog.ui.label));
+    QVERIFY(dialog.findChild<QLabel *>(QStringLiteral("label"))
+                ->text()
+                .startsWith(vlMarkupProbe::text() + QLatin1Char('\n')));
+    QVERIFY(vlMarkupProbe::shownLiterally(dialog.findChild<QLabel *>(QStringLiteral("label"))));
 }
 
 QTEST_MAIN(tst_vlUploadAgainBox)

@@ -220,10 +220,12 @@ void tst_vlUploadJournal::olderSchemaIsMigrated()
         for (const char *sql :
              {"CREATE TABLE runs (id INTEGER PRIMARY KEY AUTOINCREMENT, album_id TEXT, album_date TEXT, "
               "album_name TEXT, user TEXT, user_id INTEGER, started TEXT, closed INTEGER NOT NULL DEFAULT 0)",
-              "CREATE TABLE steps (seq INTEGER PRIMARY KEY AUTOINCREMENT, run INTEGER NOT NULL, source TEXT NOT "
+              "CREATE TABLE steps (seq INTEGER PRIMARY KEY AUTOINCREMENT, run INTEGER NOT NULL, source TEXT "
+              "NOT "
               "NULL, step INTEGER NOT NULL, path TEXT, path_album TEXT, md5 TEXT, name TEXT, width INTEGER, "
               "height INTEGER, bytes INTEGER, photo_id INTEGER, cause TEXT, at TEXT, content TEXT)",
-              "CREATE TABLE uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, album_name TEXT, photo_id "
+              "CREATE TABLE uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, album_name TEXT, "
+              "photo_id "
               "INTEGER, at TEXT)",
               "INSERT INTO runs (album_id, album_name, user_id, started) VALUES ('1001', 'Trip', 1, "
               "'2026-12-01T10:00:00.000Z')",

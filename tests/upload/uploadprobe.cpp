@@ -8,6 +8,7 @@
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlProgram.h"
+#include "upload/vlUploadScheduler.h"
 #include "widgets/vlMessageBox.h"
 
 #include <QApplication>
@@ -63,18 +64,12 @@ int main(int argc, char *argv[])
                 say(QStringLiteral("run started"));
                 // Not from inside this notification: the run may open dialogs.
                 QTimer::singleShot(0, window, &vlMainWnd::slot_uploadFiles);
-                return;
-            }
-            // A run may start a moment after the press (the last program's
-            // unfinished run is taken up first).
-            static bool running = false;
-            static bool ended = false;
-            running = running || window->isUploading();
-            if (running && !ended && !window->isUploading()) {
-                ended = true;
-                say(QStringLiteral("run ended"));
             }
         });
+        // The run's own end, not a poll of its state: a short run may begin
+        // and end between two ticks.
+        QObject::connect(window->scheduler(), &vlUploadScheduler::sig_finished, window,
+                         [] { say(QStringLiteral("run ended")); });
         timer->start();
     });
 }

@@ -59,6 +59,7 @@ QJsonObject vlFaultRule::toJson() const
     o.insert(QStringLiteral("value"), value);
     o.insert(QStringLiteral("delay"), delayMs);
     o.insert(QStringLiteral("process"), process);
+    o.insert(QStringLiteral("chance"), chance);
     return o;
 }
 
@@ -112,6 +113,18 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     rule.body = query.contains(QStringLiteral("body")) ? query.value(QStringLiteral("body"))
                                                        : QStringLiteral("Internal Server Error");
     rule.method = query.value(QStringLiteral("method")).trimmed().toUpper().toLatin1();
+    if (query.contains(QStringLiteral("chance"))) {
+        bool ok = false;
+        rule.chance = query.value(QStringLiteral("chance")).trimmed().toDouble(&ok);
+        if (!ok || rule.chance <= 0.0 || rule.chance > 1.0) {
+            *error = QStringLiteral("'chance' wants a number above 0 and at most 1");
+            return false;
+        }
+    }
+    qint64 seed = 1;
+    if (!readInt(query, QStringLiteral("seed"), 0, std::numeric_limits<qint64>::max(), &seed, error))
+        return false;
+    rule.seed = quint64(seed);
     const QString process = query.value(QStringLiteral("process"));
     rule.process = process == QLatin1String("1") || process == QLatin1String("true");
     rule.id = m_nextId++;
@@ -128,6 +141,16 @@ std::optional<vlFaultRule> vlFaultInjector::take(const QString &target, const QB
             continue;
         if (!rule.method.isEmpty() && rule.method != method)
             continue;
+        if (rule.chance < 1.0) {
+            // A small mixing of seed and draw number: the same rules and
+            // requests hit the same requests again.
+            quint64 x = rule.seed * 0x9E3779B97F4A7C15ull + ++rule.draws;
+            x ^= x >> 33;
+            x *= 0xff51afd7ed558ccdull;
+            x ^= x >> 33;
+            if (double(x >> 11) / double(1ull << 53) >= rule.chance)
+                continue;
+        }
         const vlFaultRule hit = rule;
         if (rule.remaining > 0 && --rule.remaining == 0)
             m_rules.removeAt(i);

@@ -35,6 +35,9 @@ struct vlFaultRule
     qint64 value = 0;
     int delayMs = 0;
     bool process = false; // handle the request normally first, then misbehave
+    double chance = 1.0; // each matching request is hit with this chance
+    quint64 seed = 1; // of the rule's own random sequence, so a run can be repeated
+    quint64 draws = 0; // how far along that sequence the rule is
 
     static QString actionName(Action action);
     QJsonObject toJson() const;

@@ -6,9 +6,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QUrl>
+#include <QUuid>
+
+namespace {
+
+// The service answers a refusal with a JSON body: what went wrong in a few
+// words, a code, and the request's id.
+vlHttpResponse storageError(int status, qint64 code, const char *msg)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("msg"), QString::fromLatin1(msg));
+    o.insert(QStringLiteral("code"), code);
+    o.insert(QStringLiteral("id"), QUuid::createUuid().toString(QUuid::Id128));
+    return vlHttpResponse::json(QJsonDocument(o).toJson(QJsonDocument::Compact), status);
+}
+
+} // namespace
 
 vlStorageService::vlStorageService(vlDevDatabase &db, const QString &root, const QString &bucket,
                                    const QString &operatorName, const QString &operatorPassword)
@@ -128,14 +146,14 @@ vlHttpResponse vlStorageService::handle(vlHttpRequest &request)
     const QByteArray storageRaw = request.path.mid(1 + m_bucket.toUtf8().size());
     const auto parts = rawSegments(storageRaw);
     if (!parts)
-        return vlHttpResponse::error(400, "invalid path");
+        return storageError(400, 40001000, "wrong uri");
     if (request.method == "GET")
         return fetch(request, *parts);
     if (request.method == "HEAD")
         return info(request, *parts);
     if (request.method == "POST" || request.method == "PUT")
         return store(request, *parts);
-    vlHttpResponse r = vlHttpResponse::error(405, "method not allowed");
+    vlHttpResponse r = storageError(405, 40500001, "method not allowed");
     r.setHeader("Allow", "GET, HEAD, POST, PUT");
     return r;
 }
@@ -144,28 +162,28 @@ std::optional<vlHttpResponse> vlStorageService::refuseUnsigned(const vlHttpReque
 {
     // Date first: an old request is refused whatever else it holds.
     if (!request.hasHeader("Date"))
-        return vlHttpResponse::error(401, "missing Date header");
+        return storageError(401, 40100001, "need date header");
     const QByteArray dateText = request.header("Date");
     const auto date = parseHttpDate(dateText);
     if (!date)
-        return vlHttpResponse::error(401, "malformed Date header");
+        return storageError(401, 40100001, "need date header");
     const qint64 skew = qAbs(date->secsTo(QDateTime::currentDateTimeUtc()));
     if (skew > maxClockSkewSecs)
-        return vlHttpResponse::error(401, "date offset error");
+        return storageError(401, 40100002, "date offset error");
 
     const QByteArray authorization = request.header("Authorization");
     if (!authorization.startsWith("UpYun "))
-        return vlHttpResponse::error(401, "missing UpYun authorization");
+        return storageError(401, 40100003, "need authorization header");
     const QByteArray credentials = authorization.mid(6);
     const qsizetype colon = credentials.lastIndexOf(':');
     if (colon <= 0)
-        return vlHttpResponse::error(401, "malformed authorization");
+        return storageError(401, 40100003, "need authorization header");
     if (credentials.left(colon) != m_operator.toUtf8())
-        return vlHttpResponse::error(401, "unknown operator");
+        return storageError(401, 40100005, "signature error");
     const QByteArray expected
         = signature(request.method, request.path, dateText, request.body->size(), m_passwordMd5);
     if (credentials.mid(colon + 1) != expected)
-        return vlHttpResponse::error(401, "sign error");
+        return storageError(401, 40100005, "signature error");
 
     return std::nullopt;
 }
@@ -173,40 +191,40 @@ std::optional<vlHttpResponse> vlStorageService::refuseUnsigned(const vlHttpReque
 vlHttpResponse vlStorageService::store(vlHttpRequest &request, const QStringList &parts)
 {
     if (parts.isEmpty() || request.path.endsWith('/'))
-        return vlHttpResponse::error(400, "no file name in the path");
+        return storageError(400, 40001000, "wrong uri");
 
     if (std::optional<vlHttpResponse> refusal = refuseUnsigned(request))
         return *refusal;
 
     if (request.hasHeader("Content-Md5")) {
         if (request.header("Content-Md5").trimmed().toLower() != request.body->md5Hex())
-            return vlHttpResponse::error(400, "Content-Md5 mismatch");
+            return storageError(400, 40001001, "wrong content-md5");
     }
 
     const QString target = diskPath(parts);
     if (QFileInfo(target).isDir())
-        return vlHttpResponse::error(409, "a folder has this name");
+        return storageError(409, 40900001, "file or directory conflict");
 
     const QStringList folderParts = parts.mid(0, parts.size() - 1);
     QString folder = QStringLiteral("/") + folderParts.join(QLatin1Char('/'));
     if (!m_db.folderExists(m_bucket, folder)) {
         if (request.header("mkdir").trimmed().toLower() != "true")
-            return vlHttpResponse::error(404, "folder not found");
+            return storageError(404, 40400001, "file or directory not found");
         QString sub;
         for (const QString &p : folderParts) {
             sub += QLatin1Char('/') + p;
             if (QFileInfo(diskPath(sub.mid(1).split(QLatin1Char('/')))).isFile())
-                return vlHttpResponse::error(409, "a file has the name of a folder in the path");
+                return storageError(409, 40900001, "file or directory conflict");
             if (!m_db.addFolder(m_bucket, sub))
-                return vlHttpResponse::error(500, "cannot record the folder");
+                return storageError(500, 50000001, "internal error");
         }
     }
     if (!QDir().mkpath(diskPath(folderParts)))
-        return vlHttpResponse::error(500, "cannot make the folder");
+        return storageError(500, 50000001, "internal error");
 
     QString error;
     if (!request.body->moveTo(target, &error))
-        return vlHttpResponse::error(500, "cannot store the file");
+        return storageError(500, 50000001, "internal error");
     vlHttpResponse ok;
     ok.status = 200;
     return ok;
@@ -216,10 +234,10 @@ vlHttpResponse vlStorageService::fetch(const vlHttpRequest &, const QStringList 
 {
     const QString file = diskPath(parts);
     if (parts.isEmpty() || !QFileInfo(file).isFile())
-        return vlHttpResponse::error(404, "file not found");
+        return storageError(404, 40400001, "file or directory not found");
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        return vlHttpResponse::error(500, "cannot read the file");
+        return storageError(500, 50000001, "internal error");
     const QString suffix = QFileInfo(file).suffix().toLower();
     QByteArray type = "application/octet-stream";
     if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
@@ -235,7 +253,7 @@ vlHttpResponse vlStorageService::info(const vlHttpRequest &request, const QStrin
         return *refusal;
     const QFileInfo file(diskPath(parts));
     if (parts.isEmpty() || !file.isFile())
-        return vlHttpResponse::error(404, "file not found");
+        return storageError(404, 40400001, "file or directory not found");
     vlHttpResponse r;
     r.status = 200;
     r.setHeader("x-upyun-file-type", "file");

@@ -1,11 +1,16 @@
 // skingen: draws the program's skin pictures from resources/skin/skin.json.
 //
-//   skingen <skin.json> <output folder> [--sheet <file.png>] [--zoom <n>]
+//   skingen <skin.json> <output folder> [--translation <code>=<file.qm>]...
+//           [--sheet <file.png>] [--zoom <n>]
 //
 // Writes every picture (hover twins included) into the output folder, in the
-// format its file suffix names. --sheet also writes a contact sheet that shows
-// each picture on the background it is used on, at 1x and enlarged, to look
-// the skin over in one image. Exits non-zero when anything cannot be drawn.
+// format its file suffix names, at its size and at twice its size ("@2x");
+// each --translation adds the pictures with words in that language, in the
+// folder <code>/ of the output folder. --sheet also writes a contact sheet
+// that shows each picture on the background it is used on, at 1x, at 2x and
+// the 1x enlarged, to look the skin over in one image. Exits non-zero when
+// anything cannot be drawn (a missing font, a word that does not fit, a word
+// without translation).
 
 #include "vlSkinPainter.h"
 
@@ -54,8 +59,9 @@ void paintBackground(QPainter &p, const QRect &r, const QString &name)
     }
 }
 
-bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &images, const QString &file,
-                int zoom)
+// Each picture at 1x, its 2x drawing at its own pixels, and the 1x enlarged.
+bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &images,
+                const QList<QImage> &sharp, const QString &file, int zoom)
 {
     const int margin = 8, label = 14, colWidth = 250 * 2;
     // Lay the cells out in rows of fixed width.
@@ -68,8 +74,8 @@ bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &i
     int x = margin, y = margin, rowH = 0;
     for (int i = 0; i < images.size(); ++i) {
         const QSize s = images[i].size();
-        const int w = std::max(s.width() * (1 + zoom) + 3 * margin, 150);
-        const int h = std::max(s.height(), s.height() * zoom) + 2 * margin + label;
+        const int w = std::max(s.width() * (3 + zoom) + 4 * margin, 150);
+        const int h = std::max(s.height() * 2, s.height() * zoom) + 2 * margin + label;
         if (x + w > colWidth * 3 && x > margin) {
             x = margin;
             y += rowH + margin;
@@ -90,13 +96,17 @@ bool writeSheet(const QList<vlSkinPainter::Output> &outs, const QList<QImage> &i
         paintBackground(p, c.r, outs[c.i].sheetBackground);
         const QPoint at1(c.r.left() + margin, c.r.top() + margin);
         p.drawImage(at1, img);
+        QImage twice = sharp[c.i];
+        twice.setDevicePixelRatio(1);
+        const QPoint at2(at1.x() + img.width() + margin, at1.y());
+        p.drawImage(at2, twice);
         if (zoom > 1) {
             const QImage big = img.scaled(img.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            p.drawImage(QPoint(at1.x() + img.width() + margin, at1.y()), big);
+            p.drawImage(QPoint(at2.x() + twice.width() + margin, at1.y()), big);
         }
         p.setPen(outs[c.i].sheetBackground == QLatin1String("title") ? Qt::white : Qt::black);
         p.drawText(QPoint(c.r.left() + 3, c.r.bottom() - 3),
-                   QStringLiteral("%1  %2x%3").arg(outs[c.i].fileName).arg(img.width()).arg(img.height()));
+                   QStringLiteral("%1  %2x%3").arg(outs[c.i].path(1)).arg(img.width()).arg(img.height()));
     }
     p.end();
     return sheet.save(file);
@@ -125,8 +135,19 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString sheetFile;
     int zoom = 3;
+    QList<QPair<QString, QString>> translations;
     for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
+        if (args[i] == QLatin1String("--translation") && i + 1 < args.size()) {
+            const QString spec = args[i + 1];
+            const qsizetype eq = spec.indexOf(QLatin1Char('='));
+            if (eq <= 0) {
+                err << "skingen: --translation wants <code>=<file.qm>, not " << spec << "\n";
+                return 2;
+            }
+            translations.append({spec.left(eq), spec.mid(eq + 1)});
+            args.remove(i, 2);
+            --i;
+        } else if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {
             sheetFile = args[i + 1];
             args.remove(i, 2);
             --i;
@@ -137,11 +158,14 @@ int main(int argc, char **argv)
         }
     }
     if (args.size() != 2) {
-        err << "usage: skingen <skin.json> <output folder> [--sheet <file.png>] [--zoom <n>]\n";
+        err << "usage: skingen <skin.json> <output folder> [--translation <code>=<file.qm>]... "
+               "[--sheet <file.png>] [--zoom <n>]\n";
         return 2;
     }
 
     vlSkinPainter painter(args[0]);
+    for (const auto &[code, qmFile] : std::as_const(translations))
+        painter.addLanguage(code, qmFile);
     if (!painter.load()) {
         err << "skingen: " << painter.errorString() << "\n";
         return 1;
@@ -153,29 +177,36 @@ int main(int argc, char **argv)
     }
 
     const QList<vlSkinPainter::Output> outs = painter.outputs();
-    QList<QImage> images;
+    QList<QImage> images, sharp;
     for (const vlSkinPainter::Output &o : outs) {
-        QImage img = painter.render(o);
-        if (img.isNull()) {
-            err << "skingen: " << o.fileName << ": " << painter.errorString() << "\n";
-            return 1;
+        for (const int scale : {1, 2}) {
+            QImage img = painter.render(o, scale);
+            if (img.isNull()) {
+                err << "skingen: " << o.path(scale) << ": " << painter.errorString() << "\n";
+                return 1;
+            }
+            const QString file = out.filePath(o.path(scale));
+            if (!QFileInfo(file).absoluteDir().mkpath(QStringLiteral("."))) {
+                err << "skingen: cannot create the folder of " << file << "\n";
+                return 1;
+            }
+            const QString suffix = QFileInfo(o.fileName).suffix().toLower();
+            QImageWriter w(file, suffix.toLatin1());
+            if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
+                // JPEG has no transparency: the picture must be opaque by design.
+                img = img.convertToFormat(QImage::Format_RGB32);
+                w.setQuality(95);
+            } else {
+                img = img.convertToFormat(QImage::Format_ARGB32);
+            }
+            if (!w.write(img)) {
+                err << "skingen: cannot write " << w.fileName() << ": " << w.errorString() << "\n";
+                return 1;
+            }
+            (scale == 1 ? images : sharp) << img;
         }
-        const QString suffix = QFileInfo(o.fileName).suffix().toLower();
-        QImageWriter w(out.filePath(o.fileName), suffix.toLatin1());
-        if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) {
-            // JPEG has no transparency: the picture must be opaque by design.
-            img = img.convertToFormat(QImage::Format_RGB32);
-            w.setQuality(95);
-        } else {
-            img = img.convertToFormat(QImage::Format_ARGB32);
-        }
-        if (!w.write(img)) {
-            err << "skingen: cannot write " << w.fileName() << ": " << w.errorString() << "\n";
-            return 1;
-        }
-        images << img;
     }
-    if (!sheetFile.isEmpty() && !writeSheet(outs, images, sheetFile, zoom)) {
+    if (!sheetFile.isEmpty() && !writeSheet(outs, images, sharp, sheetFile, zoom)) {
         err << "skingen: cannot write " << sheetFile << "\n";
         return 1;
     }

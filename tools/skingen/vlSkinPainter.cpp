@@ -1,5 +1,7 @@
 #include "vlSkinPainter.h"
 
+#include "vlSkinWords.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -69,6 +71,21 @@ vlSkinPainter::vlSkinPainter(const QString &skinFile)
 {
 }
 
+vlSkinPainter::~vlSkinPainter() = default;
+
+void vlSkinPainter::addLanguage(const QString &code, const QString &qmFile)
+{
+    m_languageFiles.append({code, qmFile});
+}
+
+QString vlSkinPainter::Output::path(int scale) const
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const QString sized
+        = scale == 1 ? fileName : fileName.left(dot) + QStringLiteral("@%1x").arg(scale) + fileName.mid(dot);
+    return language.isEmpty() ? sized : language + QLatin1Char('/') + sized;
+}
+
 bool vlSkinPainter::fail(const QString &message)
 {
     m_error = message;
@@ -86,6 +103,14 @@ bool vlSkinPainter::load()
         return fail(QStringLiteral("%1: %2 at offset %3").arg(m_file, pe.errorString()).arg(pe.offset));
 
     const QJsonObject root = doc.object();
+    m_untranslated = root.value(QStringLiteral("untranslated")).toObject();
+    const QJsonObject languages = root.value(QStringLiteral("languages")).toObject();
+    for (const auto &[code, qmFile] : std::as_const(m_languageFiles)) {
+        auto words = std::make_unique<vlSkinWords>(code, qmFile, languages.value(code).toObject());
+        if (!words->load())
+            return fail(words->errorString());
+        m_languages.push_back(std::move(words));
+    }
     const QJsonObject rawStyles = root.value(QStringLiteral("styles")).toObject();
     // Resolve "extends" chains once, so a style is complete wherever it is used.
     for (auto it = rawStyles.begin(); it != rawStyles.end(); ++it) {
@@ -140,14 +165,34 @@ bool vlSkinPainter::load()
     }
     if (seen.removeDuplicates() > 0)
         return fail(QStringLiteral("a picture name is given twice"));
+
+    // Each language draws again the pictures that carry words.
+    const QList<Output> english = m_outputs;
+    for (const auto &words : m_languages) {
+        for (Output out : english) {
+            if (vlSkinWords::wordsOf(out.picture, m_untranslated).isEmpty())
+                continue;
+            out.language = words->code();
+            m_outputs << out;
+        }
+    }
     return true;
 }
 
-QImage vlSkinPainter::render(const Output &out)
+QImage vlSkinPainter::render(const Output &out, int scale)
 {
     const QJsonArray sz = out.picture.value(QStringLiteral("size")).toArray();
     const QSize size(sz[0].toInt(), sz[1].toInt());
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    m_scale = scale;
+    m_words = nullptr;
+    m_drawnWords.clear();
+    for (const auto &words : m_languages)
+        if (words->code() == out.language)
+            m_words = words.get();
+    // Drawn in the picture's own coordinates; the device pixel ratio makes
+    // the painter lay every shape, glyph and icon on the finer grid.
+    QImage img(size * scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
@@ -163,6 +208,10 @@ QImage vlSkinPainter::render(const Output &out)
         if (!drawLayer(p, l.toObject(), size))
             return {};
     p.end();
+    // The words as drawn go with the file ("|" between them, in a PNG text
+    // chunk or a JPEG comment), so a check can tell which words it shows.
+    if (!m_drawnWords.isEmpty())
+        img.setText(QStringLiteral("Words"), m_drawnWords.join(QLatin1Char('|')));
     return img;
 }
 
@@ -178,7 +227,8 @@ QImage vlSkinPainter::renderSvg(const QString &file, const QSize &pixelSize, QSi
     if (nativeSize)
         *nativeSize = native;
     const QSize target = pixelSize.isValid() ? pixelSize : native;
-    QImage img(target, QImage::Format_ARGB32_Premultiplied);
+    QImage img(target * m_scale, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(m_scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -301,6 +351,11 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QS
     if (QFontInfo(font).family() != family)
         return fail(
             QStringLiteral("font %1 is not installed (got %2)").arg(family, QFontInfo(font).family()));
+    // Nor may a character be borrowed from another face.
+    for (const char32_t c : text.toUcs4())
+        if (!QFontMetrics(font).inFontUcs4(c))
+            return fail(QStringLiteral("font %1 has no glyph for \"%2\" in \"%3\"")
+                            .arg(family, QString::fromUcs4(&c, 1), text));
 
     // Shrink the word until it fits the box, but never below the smallest
     // size the description allows.
@@ -350,7 +405,36 @@ bool vlSkinPainter::drawText(QPainter &p, const QJsonObject &textStyle, const QS
         return fail(QStringLiteral("bad text colour for \"%1\"").arg(text));
     p.setPen(color);
     p.drawText(QPointF(x, baseline), text);
+    m_drawnWords << text;
     p.restore();
+    return true;
+}
+
+bool vlSkinPainter::localize(QJsonObject &textStyle, QString &text)
+{
+    if (!m_words || m_untranslated.contains(text))
+        return true; // English, or a name or sign that reads the same everywhere
+    const QString word = m_words->translate(text);
+    if (word.isEmpty())
+        return fail(QStringLiteral("\"%1\" has no %2 translation; run scripts/update-translations and "
+                                   "translate it in resources/translations (context %3)")
+                        .arg(text, m_words->code(), QLatin1String(vlSkinWords::Context)));
+    const QString english = textStyle.value(QStringLiteral("family")).toString(QStringLiteral("DejaVu Sans"));
+    const QString family = m_words->family(english);
+    if (family.isEmpty())
+        return fail(
+            QStringLiteral("skin.json names no %1 font in place of %2").arg(m_words->code(), english));
+    text = word;
+    textStyle.insert(QStringLiteral("family"), family);
+    // Below its smallest size a script stops reading (a Chinese character
+    // needs more pixels than a Latin letter): both sizes are raised to it.
+    const int smallest = m_words->smallestPixelSize();
+    const int size = textStyle.value(QStringLiteral("size")).toInt(12);
+    const int minSize = textStyle.value(QStringLiteral("minSize")).toInt(size);
+    textStyle.insert(QStringLiteral("size"), std::max(size, smallest));
+    textStyle.insert(QStringLiteral("minSize"), std::max(minSize, smallest));
+    if (!m_words->weight().isEmpty())
+        textStyle.insert(QStringLiteral("weight"), m_words->weight());
     return true;
 }
 
@@ -362,10 +446,12 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
     if (!drawShape(p, style.value(QStringLiteral("shape")).toObject(), area))
         return false;
 
-    const QString text = pic.value(QStringLiteral("text")).toString();
+    QString text = pic.value(QStringLiteral("text")).toString();
     const QString iconFile = pic.value(QStringLiteral("icon")).toString();
-    const QJsonObject textSpec = merged(style.value(QStringLiteral("text")).toObject(),
-                                        pic.value(QStringLiteral("textStyle")).toObject());
+    QJsonObject textSpec = merged(style.value(QStringLiteral("text")).toObject(),
+                                  pic.value(QStringLiteral("textStyle")).toObject());
+    if (!text.isEmpty() && !localize(textSpec, text))
+        return false;
     const QJsonObject iconSpec = merged(style.value(QStringLiteral("icon")).toObject(),
                                         pic.value(QStringLiteral("iconStyle")).toObject());
     const qreal padding = style.value(QStringLiteral("padding")).toDouble(4);
@@ -383,22 +469,24 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
         if (icon.isNull())
             return false;
     }
+    // Placed in the picture's own pixels, whatever the scale it is drawn at.
+    const QSizeF iconSize = icon.isNull() ? QSizeF(0, 0) : icon.deviceIndependentSize();
 
     const QRectF inner = area.adjusted(padding, 0, -padding, 0);
     if (stacked) {
         // Icon above the word, the pair centred in the picture.
         const qreal textH = textSpec.value(QStringLiteral("size")).toDouble(12);
-        const qreal total = icon.height() + (text.isEmpty() ? 0 : gap + textH);
+        const qreal total = iconSize.height() + (text.isEmpty() ? 0 : gap + textH);
         const qreal top = std::round((size.height() - total) / 2.0) + offset.y();
         if (!icon.isNull()) {
-            const QPointF at(std::round((size.width() - icon.width()) / 2.0) + offset.x(), top);
+            const QPointF at(std::round((size.width() - iconSize.width()) / 2.0) + offset.x(), top);
             if (const QColor sh = parseColor(iconSpec.value(QStringLiteral("shadow")).toString());
                 sh.isValid())
                 p.drawImage(at + QPointF(0, 1), tinted(icon, sh));
             p.drawImage(at, tinted(icon, parseColor(iconSpec.value(QStringLiteral("color")).toString())));
         }
         if (!text.isEmpty()) {
-            const QRectF box(inner.left() + offset.x(), top + icon.height() + gap, inner.width(), textH);
+            const QRectF box(inner.left() + offset.x(), top + iconSize.height() + gap, inner.width(), textH);
             if (!drawText(p, textSpec, text, box))
                 return false;
         }
@@ -407,13 +495,13 @@ bool vlSkinPainter::drawStyledButton(QPainter &p, const Output &out, const QSize
 
     // Row: icon, gap, word; the pair centred.
     qreal textW = 0;
-    const qreal iconPart = icon.isNull() ? 0 : icon.width() + (text.isEmpty() ? 0 : gap);
+    const qreal iconPart = icon.isNull() ? 0 : iconSize.width() + (text.isEmpty() ? 0 : gap);
     if (!text.isEmpty()
         && !drawText(p, textSpec, text, QRectF(0, 0, inner.width() - iconPart, size.height()), &textW, true))
         return false;
     const qreal left = std::round((size.width() - iconPart - textW) / 2.0) + offset.x();
     if (!icon.isNull()) {
-        const QPointF at(left, std::round((size.height() - icon.height()) / 2.0) + offset.y());
+        const QPointF at(left, std::round((size.height() - iconSize.height()) / 2.0) + offset.y());
         if (const QColor sh = parseColor(iconSpec.value(QStringLiteral("shadow")).toString()); sh.isValid())
             p.drawImage(at + QPointF(0, 1), tinted(icon, sh));
         const QColor ic = parseColor(iconSpec.value(QStringLiteral("color")).toString());
@@ -469,7 +557,10 @@ bool vlSkinPainter::drawLayer(QPainter &p, const QJsonObject &layer, const QSize
         p.drawImage(target.topLeft(), img);
         return true;
     }
-    if (type == QStringLiteral("text"))
-        return drawText(p, layer, layer.value(QStringLiteral("text")).toString(), rect);
+    if (type == QStringLiteral("text")) {
+        QJsonObject spec = layer;
+        QString text = layer.value(QStringLiteral("text")).toString();
+        return localize(spec, text) && drawText(p, spec, text, rect);
+    }
     return fail(QStringLiteral("unknown layer type \"%1\"").arg(type));
 }
