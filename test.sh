@@ -25,6 +25,9 @@ if command -v ccache >/dev/null 2>&1; then
   debug_flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
                 "-DCMAKE_C_FLAGS=-ffile-prefix-map=$CCACHE_BASEDIR/="
                 "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$CCACHE_BASEDIR/=")
+else
+  # Without ccache a tree configured with it earlier still builds.
+  debug_flags+=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
 fi
 
 echo "== format check"
