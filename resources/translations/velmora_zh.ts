@@ -671,6 +671,17 @@
     </message>
 </context>
 <context>
+    <name>vlRunNotice</name>
+    <message>
+        <source>Upload finished</source>
+        <translation>上传完成</translation>
+    </message>
+    <message>
+        <source>%1 photos uploaded, %2 failed.</source>
+        <translation>已上传 %1 张照片，%2 张失败。</translation>
+    </message>
+</context>
+<context>
     <name>vlRunOutcome</name>
     <message>
         <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
@@ -1184,17 +1195,6 @@
     <message>
         <source>The interrupted upload is being finished; this one starts right after.</source>
         <translation>正在完成上次中断的上传，完成后立即开始本次上传。</translation>
-    </message>
-</context>
-<context>
-    <name>vlRunNotice</name>
-    <message>
-        <source>Upload finished</source>
-        <translation>上传完成</translation>
-    </message>
-    <message>
-        <source>%1 photos uploaded, %2 failed.</source>
-        <translation>已上传 %1 张照片，%2 张失败。</translation>
     </message>
 </context>
 </TS>
