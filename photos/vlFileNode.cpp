@@ -5,9 +5,13 @@
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlPhotoJob.h"
+#include "photos/vlPhotoFormats.h"
 #include "photos/vlUploadCopy.h"
 
+#include "app/vlErrorLog.h"
+
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 
@@ -110,6 +114,12 @@ QString vlFileNode::contentHash() const
 {
     QMutexLocker locker(&m_lock);
     return m_contentHash;
+}
+
+bool vlFileNode::isSendable() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sendable;
 }
 
 QString vlFileNode::uploadMd5() const
@@ -341,6 +351,16 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
     }
     QSize size;
     QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
+    if (image.isNull() && !isCancelled(cancel) && QFileInfo::exists(path)) {
+        const vlPhotoFormats::Kind kind = vlPhotoFormats::kindOfFile(path);
+        vlErrorLog::instance().writeLine(
+            kind == vlPhotoFormats::Kind::Unknown
+                ? QStringLiteral("Photo \"%1\" cannot be shown: not a picture of a known format")
+                      .arg(QDir::toNativeSeparators(path))
+                : QStringLiteral("Photo \"%1\" cannot be shown: a damaged %2 file, or one above %3 megapixels")
+                      .arg(QDir::toNativeSeparators(path), vlPhotoFormats::name(kind))
+                      .arg(vlMaxDecodePixels / 1000000));
+    }
     {
         QMutexLocker locker(&m_lock);
         if (!isCancelled(cancel)) {
@@ -411,10 +431,14 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
-    // A file that cannot be copied goes up as it is.
+    // A JPEG that cannot be copied goes up as it is; a photo in another format
+    // always goes up as its JPEG copy, and not at all when none can be made.
     const QFileInfo file(path);
-    if (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove) {
-        const vlUploadCopy::Result copy = vlUploadCopy::make(path, cancel);
+    const bool foreign = path != madeCopy && file.exists()
+        && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
+    if (foreign || (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove)) {
+        const vlUploadCopy::Result copy
+            = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
             return;
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
@@ -427,12 +451,29 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
                     m_file = copy.path;
                     m_uploadCopy = copy.path;
                     m_uploadMd5 = copyMd5;
+                    m_sendable = true;
+                    // The site registers the picture it gets: the converted one.
+                    if (copy.size.isValid()) {
+                        m_width = copy.size.width();
+                        m_height = copy.size.height();
+                    }
                     published = true;
                 }
             }
             if (!published)
                 QFile::remove(copy.path);
+        } else if (foreign) {
+            {
+                QMutexLocker locker(&m_lock);
+                m_sendable = false;
+            }
+            vlErrorLog::instance().writeLine(
+                QStringLiteral("Photo \"%1\" (%2) could not be converted to JPEG and is not uploaded")
+                    .arg(QDir::toNativeSeparators(path), vlPhotoFormats::name(vlPhotoFormats::kindOfFile(path))));
         }
+    } else {
+        QMutexLocker locker(&m_lock);
+        m_sendable = true;
     }
     if (isCancelled(cancel))
         return;

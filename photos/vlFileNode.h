@@ -80,6 +80,10 @@ public:
     // taken by the preparation so the GUI thread never hashes a photo; empty
     // until prepared. Callable from any thread.
     QString uploadMd5() const;
+    // False for a photo in a format the site does not take (HEIC, PNG, ...)
+    // whose JPEG copy the last preparation could not make: its own file must
+    // not go up. Callable from any thread.
+    bool isSendable() const;
 
     // --- decoded values ---------------------------------------------------------
     QImage thumbnail() const; // null while it is being decoded
@@ -189,6 +193,7 @@ private:
     quint64 m_preparationRun = 0;
     QString m_contentHash;
     QString m_uploadMd5;
+    bool m_sendable = true;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;

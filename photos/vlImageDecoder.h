@@ -46,3 +46,13 @@ QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel =
 // straight back to an encoder. Null when the bytes are not a
 // readable picture, exceed vlMaxDecodePixels, or the decode is cancelled.
 QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel = nullptr);
+
+// Decodes picture bytes of any of the photo formats at full size, standing
+// upright (HEIF by its own transform properties, the others by their EXIF
+// orientation tag), in the reader's own format (alpha kept, 8 bits per
+// channel or more): for pixels converted to a JPEG. `exif` receives the EXIF
+// payload found ("Exif\0\0" and the TIFF block), `icc` a HEIF file's colour
+// profile (the other readers put theirs into the image's colour space). Null
+// as decodeImageData.
+QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif = nullptr, QByteArray *icc = nullptr,
+                          const std::atomic_bool *cancel = nullptr);
