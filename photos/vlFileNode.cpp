@@ -4,8 +4,8 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
-#include "photos/vlPhotoJob.h"
 #include "photos/vlPhotoFormats.h"
+#include "photos/vlPhotoJob.h"
 #include "photos/vlUploadCopy.h"
 
 #include "app/vlErrorLog.h"
@@ -357,7 +357,8 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
             kind == vlPhotoFormats::Kind::Unknown
                 ? QStringLiteral("Photo \"%1\" cannot be shown: not a picture of a known format")
                       .arg(QDir::toNativeSeparators(path))
-                : QStringLiteral("Photo \"%1\" cannot be shown: a damaged %2 file, or one above %3 megapixels")
+                : QStringLiteral(
+                      "Photo \"%1\" cannot be shown: a damaged %2 file, or one above %3 megapixels")
                       .arg(QDir::toNativeSeparators(path), vlPhotoFormats::name(kind))
                       .arg(vlMaxDecodePixels / 1000000));
     }
@@ -434,8 +435,8 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     // A JPEG that cannot be copied goes up as it is; a photo in another format
     // always goes up as its JPEG copy, and not at all when none can be made.
     const QFileInfo file(path);
-    const bool foreign = path != madeCopy && file.exists()
-        && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
+    const bool foreign
+        = path != madeCopy && file.exists() && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
     if (foreign || (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove)) {
         const vlUploadCopy::Result copy
             = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);
@@ -469,7 +470,8 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             }
             vlErrorLog::instance().writeLine(
                 QStringLiteral("Photo \"%1\" (%2) could not be converted to JPEG and is not uploaded")
-                    .arg(QDir::toNativeSeparators(path), vlPhotoFormats::name(vlPhotoFormats::kindOfFile(path))));
+                    .arg(QDir::toNativeSeparators(path),
+                         vlPhotoFormats::name(vlPhotoFormats::kindOfFile(path))));
         }
     } else {
         QMutexLocker locker(&m_lock);

@@ -88,9 +88,9 @@ QImage decodeHandle(const heif_image_handle *handle, QString *error)
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
     heif_image *img = nullptr;
-    const heif_error e = heif_decode_image(handle, &img, heif_colorspace_RGB,
-                                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                           options);
+    const heif_error e
+        = heif_decode_image(handle, &img, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
     heif_decoding_options_free(options);
     if (e.code != heif_error_Ok || !img) {
         *error = errorText(e);
@@ -106,8 +106,9 @@ QImage decodeHandle(const heif_image_handle *handle, QString *error)
         *error = QStringLiteral("no 8-bit picture decoded");
         return {};
     }
-    QImage image(data, w, h, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                 [](void *p) { heif_image_release(static_cast<heif_image *>(p)); }, img);
+    QImage image(
+        data, w, h, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+        [](void *p) { heif_image_release(static_cast<heif_image *>(p)); }, img);
     return image;
 }
 
@@ -188,7 +189,8 @@ Context newContext()
 
 } // namespace
 
-vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box, const std::atomic_bool *cancel)
+vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
+                                                 const std::atomic_bool *cancel)
 {
     Picture out;
     const Context ctx = newContext();
@@ -202,15 +204,16 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
     return decodeContext(ctx.get(), box, cancel);
 }
 
-vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize box, const std::atomic_bool *cancel)
+vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize box,
+                                                 const std::atomic_bool *cancel)
 {
     Picture out;
     const Context ctx = newContext();
     if (!ctx)
         return out;
     // `bytes` outlives the context: it is read in place.
-    const heif_error e
-        = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr);
+    const heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                                    size_t(bytes.size()), nullptr);
     if (e.code != heif_error_Ok) {
         out.error = errorText(e);
         return out;
@@ -223,7 +226,9 @@ vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
     Picture out;
     const Context ctx = newContext();
     if (!ctx
-        || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()), nullptr).code
+        || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()),
+                                                      nullptr)
+                .code
             != heif_error_Ok)
         return out;
     return decodeContext(ctx.get(), QSize(), nullptr, false);
@@ -232,7 +237,9 @@ vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 QSize vlHeifDecoder::readSize(const QString &path)
 {
     const Context ctx = newContext();
-    if (!ctx || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+    if (!ctx
+        || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code
+            != heif_error_Ok)
         return QSize(0, 0);
     heif_image_handle *raw = nullptr;
     if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok || !raw)

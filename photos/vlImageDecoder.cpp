@@ -326,7 +326,8 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
     QByteArray format;
     // A HEIF file is read by libheif as it needs it: a thumbnail then costs
     // the file's boxes and its thumbnail item, not the whole file.
-    if (!file.isSequential() && vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif) {
+    if (!file.isSequential()
+        && vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif) {
         file.close();
         return fromHeif(vlHeifDecoder::decodeFile(path, box, cancel), wantTexts, true);
     }
@@ -409,7 +410,8 @@ QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel)
     return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, false, cancel).image;
 }
 
-QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif, QByteArray *icc, const std::atomic_bool *cancel)
+QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif, QByteArray *icc,
+                          const std::atomic_bool *cancel)
 {
     Decoded d = decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, true, cancel);
     if (d.image.isNull())

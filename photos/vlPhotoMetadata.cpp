@@ -75,14 +75,16 @@ public:
     {
         if (at < 0 || at + 2 > m_b.size())
             return false;
-        *v = m_little ? qFromLittleEndian<quint16>(m_b.data() + at) : qFromBigEndian<quint16>(m_b.data() + at);
+        *v = m_little ? qFromLittleEndian<quint16>(m_b.data() + at)
+                      : qFromBigEndian<quint16>(m_b.data() + at);
         return true;
     }
     bool u32(qint64 at, quint32 *v) const
     {
         if (at < 0 || at + 4 > m_b.size())
             return false;
-        *v = m_little ? qFromLittleEndian<quint32>(m_b.data() + at) : qFromBigEndian<quint32>(m_b.data() + at);
+        *v = m_little ? qFromLittleEndian<quint32>(m_b.data() + at)
+                      : qFromBigEndian<quint32>(m_b.data() + at);
         return true;
     }
     // Calls visit(entry, tag, type, count) for the entries of the directory at `offset`.

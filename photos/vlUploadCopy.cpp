@@ -115,8 +115,8 @@ vlUploadCopy::Result vlUploadCopy::convert(const QString &source, const std::ato
     // The profile goes in byte for byte; the writer must not add a second one.
     image.setColorSpace(QColorSpace());
     const QSize size = image.size();
-    const QByteArray segments
-        = vlJpegMetadata::uprightSegments(vlPhotoMetadata::jpegSegments(exif, icc), size.width(), size.height());
+    const QByteArray segments = vlJpegMetadata::uprightSegments(vlPhotoMetadata::jpegSegments(exif, icc),
+                                                                size.width(), size.height());
     const QByteArray encoded = encodeJpeg(image, sourceSize);
     image = QImage();
     if (isCancelled(cancel) || encoded.isEmpty())

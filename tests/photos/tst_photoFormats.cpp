@@ -8,6 +8,7 @@
 #include "photos/vlPhotoMetadata.h"
 #include "photos/vlSelectFiles.h"
 #include "photos/vlUploadCopy.h"
+#include "support/vlTestErrorLog.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestPhotoFormats.h"
 #include "support/vlTestWorkDir.h"
@@ -35,6 +36,7 @@ class tst_photoFormats : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(vlTestErrorLog::open()); }
     void init();
     void cleanup();
 
@@ -121,7 +123,11 @@ void tst_photoFormats::recognisedByNameAndContent()
         write(folder + u"/screenshot.dat"_s, png),
     };
     write(folder + u"/notes.txt"_s, "not a photo\n");
-    write(folder + u"/clip.mov"_s, QByteArray("\0\0\0\x18" "ftypqt  ", 12) + QByteArray(100, 'x'));
+    write(folder + u"/clip.mov"_s,
+          QByteArray("\0\0\0\x18"
+                     "ftypqt  ",
+                     12)
+              + QByteArray(100, 'x'));
     write(folder + u"/empty"_s, QByteArray());
     QVERIFY(QFile::link(photos.at(0), folder + u"/link.heic"_s));
 
@@ -204,8 +210,9 @@ void tst_photoFormats::shownUprightAndConverted_data()
                                     vlTestPhotoFormats::exifPayload(camera(), 8))
         << QSize(300, 400) << shown;
     QTest::newRow("TIFF with orientation 3")
-        << u"scan.tif"_s << vlTestPhotoFormats::tiff(vlTestJpeg::storedForOrientation(upright, 3), camera(), 3)
-        << shown << shown;
+        << u"scan.tif"_s
+        << vlTestPhotoFormats::tiff(vlTestJpeg::storedForOrientation(upright, 3), camera(), 3) << shown
+        << shown;
 }
 
 void tst_photoFormats::shownUprightAndConverted()
@@ -254,7 +261,8 @@ void tst_photoFormats::shownUprightAndConverted()
     QVERIFY(vlTestJpeg::showsQuartersUpright(copyThumb, copyThumb.rect()));
     // Encoded at the upload's quality: its quantisation tables are those of
     // any picture written at quality 80.
-    QCOMPARE(quantTables(jpeg), quantTables(vlTestJpeg::encode(vlTestJpeg::quarters(64, 64), vlUploadCopy::Quality)));
+    QCOMPARE(quantTables(jpeg),
+             quantTables(vlTestJpeg::encode(vlTestJpeg::quarters(64, 64), vlUploadCopy::Quality)));
     QVERIFY(quantTables(jpeg) != quantTables(vlTestJpeg::encode(vlTestJpeg::quarters(64, 64), 90)));
 }
 
@@ -310,7 +318,8 @@ void tst_photoFormats::alphaOverWhiteAndDeepChannels_data()
     vlTestPhotoFormats::Heic h;
     h.quality = 90;
     QTest::newRow("HEIC with alpha") << u"alpha.heic"_s
-                                     << vlTestPhotoFormats::heic(halfTransparent(QImage::Format_ARGB32), h) << 24;
+                                     << vlTestPhotoFormats::heic(halfTransparent(QImage::Format_ARGB32), h)
+                                     << 24;
 }
 
 void tst_photoFormats::alphaOverWhiteAndDeepChannels()
@@ -370,7 +379,8 @@ void tst_photoFormats::preparationConvertsWhateverTheSize()
                               vlTestPhotoFormats::png(vlTestJpeg::storedForOrientation(upright, 6),
                                                       vlTestPhotoFormats::exifPayload(camera(), 6)));
     const QString jpg = write(work->filePath(u"small.jpg"_s), vlTestJpeg::encode(upright));
-    const QString broken = write(work->filePath(u"broken.heic"_s), vlTestPhotoFormats::heic(upright, {}).left(300));
+    const QString broken
+        = write(work->filePath(u"broken.heic"_s), vlTestPhotoFormats::heic(upright, {}).left(300));
     vlFileList list;
     list.addFiles({QFileInfo(png), QFileInfo(jpg), QFileInfo(broken)}, false);
     QCOMPARE(list.count(), 3);
@@ -393,7 +403,7 @@ void tst_photoFormats::preparationConvertsWhateverTheSize()
     // No copy could be made: the HEIC itself must not go up, and the log says why.
     QCOMPARE(list.node(2)->absoluteFilePath(), broken);
     QVERIFY(!list.node(2)->isSendable());
-    const QByteArray log = readAll(u"error.txt"_s);
+    const QByteArray log = vlTestErrorLog::contents();
     QVERIFY2(log.contains("broken.heic\" (HEIF) could not be converted to JPEG"), log.constData());
     QVERIFY2(log.contains("broken.heic\" cannot be shown: a damaged HEIF file"), log.constData());
 }

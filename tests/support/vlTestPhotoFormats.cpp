@@ -120,7 +120,8 @@ QByteArray vlTestPhotoFormats::heic(const QImage &stored, const Heic &options)
         heif_image_release(thumb);
     }
     if (!options.exifPayload.isEmpty())
-        heif_context_add_exif_metadata(ctx, handle, options.exifPayload.constData(), int(options.exifPayload.size()));
+        heif_context_add_exif_metadata(ctx, handle, options.exifPayload.constData(),
+                                       int(options.exifPayload.size()));
     heif_image_handle_release(handle);
     heif_encoding_options_free(enc);
     heif_encoder_release(encoder);
