@@ -366,11 +366,15 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
         QMutexLocker locker(&m_lock);
         if (!isCancelled(cancel)) {
             m_thumbnail = image;
-            m_width = size.width();
-            m_height = size.height();
-            if (m_width == 0 || m_height == 0) {
-                m_width = 1920;
-                m_height = 1080;
+            // A preparation that switched the photo to its converted copy
+            // meanwhile has set the copy's size, which is what is registered.
+            if (m_file == path) {
+                m_width = size.width();
+                m_height = size.height();
+                if (m_width == 0 || m_height == 0) {
+                    m_width = 1920;
+                    m_height = 1080;
+                }
             }
             m_make = make;
             m_model = model;

@@ -121,6 +121,8 @@ void tst_photoFormats::recognisedByNameAndContent()
         // By content alone: no suffix, and a suffix that is not a picture's.
         write(folder + u"/IMG_0042"_s, heic),
         write(folder + u"/screenshot.dat"_s, png),
+        // By name alone: listed, and shown as unreadable.
+        write(folder + u"/damaged.HEIF"_s, "not a picture"),
     };
     write(folder + u"/notes.txt"_s, "not a photo\n");
     write(folder + u"/clip.mov"_s,

@@ -33,6 +33,7 @@ class tst_uploadFormats : public QObject
     Q_OBJECT
 private slots:
     void everyFormatGoesUpAsJpeg();
+    void damagedHeicIsNotSent();
 };
 
 void tst_uploadFormats::everyFormatGoesUpAsJpeg()
@@ -106,6 +107,29 @@ void tst_uploadFormats::everyFormatGoesUpAsJpeg()
     QVERIFY(f.waitForRunEnd());
     QCOMPARE(f.dialogsShown, (QStringList {u"vlUploadAgainBoxClass"_s, u"vlUploadCompleteClass"_s}));
     QCOMPARE(f.sitePhotos().size(), photos.size());
+}
+
+void tst_uploadFormats::damagedHeicIsNotSent()
+{
+    vlUploadFixture f;
+    QVERIFY(f.start());
+    const QByteArray heic = vlTestPhotoFormats::heic(vlTestJpeg::quarters(320, 240), {});
+    const QString damaged = f.dir().filePath(u"phone/IMG_0002.HEIC"_s);
+    const QString good = f.dir().filePath(u"phone/IMG_0003.HEIC"_s);
+    QVERIFY(vlTestJpeg::write(damaged, heic.first(heic.size() / 2)));
+    QVERIFY(vlTestJpeg::write(good, heic));
+    f.window()->photoList()->addFiles({QFileInfo(damaged), QFileInfo(good)}, false);
+
+    // No JPEG could be made of the damaged one: it fails as an unreadable
+    // file does, and its HEIC bytes never reach the storage service.
+    f.upload({u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd());
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
+    QVERIFY2(f.textsShown.last().startsWith(u"1 photo(s): "_s), qPrintable(f.textsShown.last()));
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 1);
+    const QList<QJsonObject> registered = f.sitePhotos();
+    QCOMPARE(registered.size(), 1);
+    QCOMPARE(registered.at(0).value(u"name"_s).toString(), u"IMG_0003"_s);
 }
 
 QTEST_MAIN(tst_uploadFormats)
