@@ -18,6 +18,8 @@ constexpr int kMaxSide = 65535;
 // A thumbnail item whose width-to-height ratio differs more than this from the
 // photo's is not the same picture (a crop, or a stale one): not used.
 constexpr double kThumbnailRatioSlack = 0.02;
+// libheif's name for its HEVC decoder plugin.
+constexpr const char *kHevcDecoder = "libde265";
 
 struct ContextDeleter
 {
@@ -87,6 +89,10 @@ QImage decodeHandle(const heif_image_handle *handle, QString *error)
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
+    // HEIC/HEIF photos are HEVC: an item of another codec (AV1, as in AVIF
+    // files, which are not ours) is refused rather than handed to a decoder
+    // the program does not otherwise use.
+    options->decoder_id = kHevcDecoder;
     heif_image *img = nullptr;
     const heif_error e
         = heif_decode_image(handle, &img, heif_colorspace_RGB,

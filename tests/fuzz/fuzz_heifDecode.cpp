@@ -5,6 +5,7 @@
 #include "photos/vlHeifDecoder.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlOrientation.h"
+#include "photos/vlPhotoFormats.h"
 #include "vlFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The whole picture only for small claimed sizes: the codec itself is not
     // what is measured here, and large decodes would only slow the runs.
-    if (meta.size.isValid() && qint64(meta.size.width()) * meta.size.height() <= 1'000'000) {
+    // The program hands a file to libheif only when its first bytes say HEIF;
+    // other bytes go to Qt's readers, whose sizes are not libheif's.
+    const bool heif = vlPhotoFormats::kindOf(input) == vlPhotoFormats::Kind::Heif;
+    if (heif && meta.size.isValid() && qint64(meta.size.width()) * meta.size.height() <= 1'000'000) {
         const QString path = vlFuzz::writeFile(QStringLiteral("photo.heic"), input);
         QSize full;
         QString make, model, dateTime;
