@@ -89,6 +89,15 @@ QString vlPhotoFormats::name(Kind kind)
     return QStringLiteral("unknown");
 }
 
+QString vlPhotoFormats::shownName(const QString &displayName)
+{
+    const qsizetype dot = displayName.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot < 0 ? QString() : displayName.mid(dot + 1).toLower();
+    if (hasPhotoSuffix(displayName) && suffix != QLatin1String("jpg") && suffix != QLatin1String("jpeg"))
+        return displayName;
+    return (dot < 0 ? displayName : displayName.left(dot)) + QStringLiteral(".jpg");
+}
+
 bool vlPhotoFormats::hasPhotoSuffix(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));

@@ -26,6 +26,12 @@ public:
     // The format's name for messages ("HEIF", "PNG", ...).
     static QString name(Kind kind);
 
+    // The name the viewers show for a photo of this display name: a JPEG's
+    // (or a name without a suffix of ours) with ".jpg" as its extension, as
+    // always; another format's file name as it is, so a HEIC is not passed
+    // off as a JPEG file.
+    static QString shownName(const QString &displayName);
+
     // Whether the name ends in a suffix of ours (".jpg", ".heic", ".TIFF", ...).
     static bool hasPhotoSuffix(const QString &name);
     // Name filters ("*.jpg", ...) for listing a folder; QDir matches them

@@ -1,6 +1,7 @@
 #include "viewer/vlPlayer.h"
 
 #include "photos/vlFileNode.h"
+#include "photos/vlPhotoFormats.h"
 #include "widgets/vlSkinPicture.h"
 
 #include <QFileInfo>
@@ -85,7 +86,7 @@ void vlPlayer::showCurrent()
     const vlFileNode *node = m_nodes.at(m_index);
     const QString path = node ? node->absoluteFilePath() : QString();
     const bool there = !path.isEmpty() && QFileInfo::exists(path);
-    m_ui.lblName->setText(there ? node->photoName() + QStringLiteral(".jpg") : QString());
+    m_ui.lblName->setText(there ? vlPhotoFormats::shownName(node->displayName()) : QString());
     m_ui.paintWnd->setImagePath(there ? path : QString());
 }
 

@@ -139,6 +139,12 @@ void tst_photoFormats::recognisedByNameAndContent()
     QCOMPARE(vlPhotoFormats::kindOfFile(photos.at(5)), vlPhotoFormats::Kind::Tiff);
     QCOMPARE(vlPhotoFormats::kindOfFile(folder + u"/clip.mov"_s), vlPhotoFormats::Kind::Unknown);
 
+    // The viewers name a JPEG as ever, and another format by its own name.
+    QCOMPARE(vlPhotoFormats::shownName(u"x.b.jpeg"_s), u"x.b.jpg"_s);
+    QCOMPARE(vlPhotoFormats::shownName(u"IMG_0042"_s), u"IMG_0042.jpg"_s);
+    QCOMPARE(vlPhotoFormats::shownName(u"IMG_0001.HEIC"_s), u"IMG_0001.HEIC"_s);
+    QCOMPARE(vlPhotoFormats::shownName(u"scan.tiff"_s), u"scan.tiff"_s);
+
     // The selection dialog's folder view: photos only, no links.
     {
         vlSelectFiles dialog;
