@@ -1,3 +1,4 @@
+#include "editor/vlEditedCopy.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
@@ -50,6 +51,7 @@ private slots:
     void colourProfileCarried_data();
     void colourProfileCarried();
     void preparationConvertsWhateverTheSize();
+    void editedCopyIsJpegWithTheExif();
 
 private:
     static const vlTestJpeg::Exif &camera()
@@ -414,6 +416,30 @@ void tst_photoFormats::preparationConvertsWhateverTheSize()
     const QByteArray log = vlTestErrorLog::contents();
     QVERIFY2(log.contains("broken.heic\" (HEIF) could not be converted to JPEG"), log.constData());
     QVERIFY2(log.contains("broken.heic\" cannot be shown: a damaged HEIF file"), log.constData());
+}
+
+void tst_photoFormats::editedCopyIsJpegWithTheExif()
+{
+    // The editor saves what it shows, the upright picture, from a HEIC whose
+    // EXIF block still names the turn its own transform applied.
+    const QImage upright = vlTestJpeg::quarters(200, 150);
+    vlTestPhotoFormats::Heic h;
+    h.transform = 6;
+    h.exifPayload = vlTestPhotoFormats::exifPayload(camera(), 6);
+    const QString source = write(work->filePath(u"IMG_0007.HEIC"_s),
+                                 vlTestPhotoFormats::heic(vlTestJpeg::storedForOrientation(upright, 6), h));
+    const QImage shown = decodeImageFullSize(source);
+    QCOMPARE(shown.size(), upright.size());
+    const QString copy = vlEditedCopy::write(shown, source, u"IMG_0007.HEIC"_s, 90);
+    QVERIFY(copy.endsWith(u".jpg"_s));
+    const QByteArray jpeg = readAll(copy);
+    QCOMPARE(vlPhotoFormats::kindOf(jpeg), vlPhotoFormats::Kind::Jpeg);
+    const QByteArray exif = vlPhotoMetadata::exifPayload(jpeg, vlPhotoFormats::Kind::Jpeg);
+    QCOMPARE(vlOrientation::fromExif(exif), 1);
+    QString date;
+    const QImage again = decodeImage(copy, 400, 400, nullptr, nullptr, nullptr, &date);
+    QCOMPARE(date, camera().dateTime);
+    QVERIFY(vlTestJpeg::showsQuartersUpright(again, again.rect()));
 }
 
 QTEST_MAIN(tst_photoFormats)
