@@ -177,8 +177,12 @@ vlHeifDecoder::Picture decodeContext(heif_context *ctx, QSize box, const std::at
     }
     if (isCancelled(cancel))
         return out;
-    if (image.size() != target)
+    if (image.size() != target) {
+        // Qt's smooth scaling works on 32-bit pixels; handed 24-bit ones it
+        // takes several times as long as the conversion it would do first.
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     out.image = std::move(image);
     out.size = QSize(w, h);
     out.error.clear();

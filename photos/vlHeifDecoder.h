@@ -27,9 +27,10 @@ public:
     // Decodes the file at `path` (read as needed, not whole for a thumbnail)
     // or the bytes given. An invalid `box` gives the full size; a valid one
     // the picture fitted into it (fitSize), taken from the file's thumbnail
-    // item when that is at least as large as the fitted picture. The image is
-    // Format_RGB888, or Format_RGBA8888 when the file has alpha; 8 bits per
-    // channel whatever the file holds.
+    // item when that is at least as large as the fitted picture. At full size
+    // the image is Format_RGB888, or Format_RGBA8888 when the file has alpha;
+    // a scaled one is 32-bit (RGB32, or premultiplied ARGB32 with alpha); 8
+    // bits per channel whatever the file holds.
     static Picture decodeFile(const QString &path, QSize box, const std::atomic_bool *cancel = nullptr);
     static Picture decodeData(const QByteArray &bytes, QSize box, const std::atomic_bool *cancel = nullptr);
 
