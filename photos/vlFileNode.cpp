@@ -65,6 +65,7 @@ void vlFileNode::setFile(const QFileInfo &file)
     const QString path = file.absoluteFilePath();
     QMutexLocker locker(&m_lock);
     m_file = path;
+    m_userFile = path;
     if (m_sourcePath.isEmpty()) {
         m_sourcePath = path;
         if (m_displayName.isEmpty())
@@ -108,6 +109,12 @@ QString vlFileNode::sourcePath() const
 {
     QMutexLocker locker(&m_lock);
     return m_sourcePath;
+}
+
+QString vlFileNode::userFile() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_userFile;
 }
 
 QString vlFileNode::contentHash() const

@@ -72,6 +72,9 @@ public:
     QString displayName() const;
     void setDisplayName(const QString &name);
     QString sourcePath() const;
+    // The photo as the user made it: the last file given (the first one, or
+    // an edited copy), never the upload copy the preparation may switch to.
+    QString userFile() const;
     // MD5 (hex) of the file's content as the last preparation found it, before
     // any re-encoding: the same picture under another name has the same one.
     // Empty until prepared. Callable from any thread.
@@ -184,6 +187,7 @@ private:
     QImage m_bigImage;
     QString m_file; // absolute path of the shown file
     QString m_sourcePath;
+    QString m_userFile; // the last file given; the upload copy never is
     QString m_displayName;
     QString m_uploadCopy; // absolute path of the copy prepareUpload() made, if any
     bool m_loading = false;

@@ -29,7 +29,7 @@ struct HandleDeleter
 {
     void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
 };
-using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using HeifContext = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 
 QString errorText(const heif_error &e)
@@ -189,9 +189,9 @@ vlHeifDecoder::Picture decodeContext(heif_context *ctx, QSize box, const std::at
     return out;
 }
 
-Context newContext()
+HeifContext newContext()
 {
-    Context ctx(heif_context_alloc());
+    HeifContext ctx(heif_context_alloc());
     if (ctx)
         heif_context_set_maximum_image_size_limit(ctx.get(), kMaxSide);
     return ctx;
@@ -203,7 +203,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
                                                  const std::atomic_bool *cancel)
 {
     Picture out;
-    const Context ctx = newContext();
+    const HeifContext ctx = newContext();
     if (!ctx)
         return out;
     const heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
@@ -218,7 +218,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize 
                                                  const std::atomic_bool *cancel)
 {
     Picture out;
-    const Context ctx = newContext();
+    const HeifContext ctx = newContext();
     if (!ctx)
         return out;
     // `bytes` outlives the context: it is read in place.
@@ -234,7 +234,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize 
 vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 {
     Picture out;
-    const Context ctx = newContext();
+    const HeifContext ctx = newContext();
     if (!ctx
         || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()),
                                                       nullptr)
@@ -246,7 +246,7 @@ vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 
 QSize vlHeifDecoder::readSize(const QString &path)
 {
-    const Context ctx = newContext();
+    const HeifContext ctx = newContext();
     if (!ctx
         || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code
             != heif_error_Ok)

@@ -2,6 +2,7 @@
 #include "photos/vlCancelFlag.h"
 
 #include "photos/vlHeifDecoder.h"
+#include "photos/vlJpegScanReader.h"
 #include "photos/vlOrientation.h"
 #include "photos/vlPhotoFormats.h"
 #include "photos/vlPhotoMetadata.h"
@@ -232,9 +233,10 @@ bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic
 // full size. wantTexts: look for the EXIF segment too. convert: deliver
 // Format_ARGB32; otherwise the reader's own format is kept. upright: turn the
 // picture by its EXIF orientation tag (the box then fits the upright picture);
-// otherwise the stored pixels are delivered as they are.
+// otherwise the stored pixels are delivered as they are. byScanLines: a
+// fitted JPEG is read scan line by scan line, so a cancel ends it at once.
 Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize full, QSize box, bool wantTexts,
-                    bool convert, bool upright, const std::atomic_bool *cancel)
+                    bool convert, bool upright, const std::atomic_bool *cancel, bool byScanLines = false)
 {
     Decoded out;
     out.size = QSize(0, 0);
@@ -265,12 +267,13 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
             return out;
     }
 
-    // A full-size decode can take a second; it reads through a device that
-    // ends the data when the decode is cancelled. Thumbnails are short enough
-    // to run to their end.
+    // A full-size decode can take a second, and a view must not wait for a
+    // picture nobody looks at any more: they read through a device that ends
+    // the data when the decode is cancelled (views read JPEGs by scan lines
+    // besides, below). Thumbnails are short enough to run to their end.
     CancellableDevice cancellable(&memory, cancel);
     QIODevice *device = &memory;
-    if (!box.isValid()) {
+    if (!box.isValid() || byScanLines) {
         cancellable.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         device = &cancellable;
     }
@@ -294,7 +297,18 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
             reader.setScaledSize(stored);
     }
     QImage image;
-    if (!reader.read(&image) || image.isNull() || isCancelled(cancel))
+    vlJpegScanReader::Result scanned = vlJpegScanReader::Result::Unsupported;
+    if (byScanLines && box.isValid() && bytes.startsWith("\xFF\xD8")) {
+        const QSize stored = reader.scaledSize().isValid() ? reader.scaledSize() : size;
+        scanned = vlJpegScanReader::read(bytes, stored, cancel, &image);
+        if (scanned != vlJpegScanReader::Result::Read)
+            image = QImage();
+        else if (image.size() != stored) // the DCT scaling's last step, as the image plugin makes it
+            image = image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (scanned == vlJpegScanReader::Result::Unsupported && !reader.read(&image))
+        return out;
+    if (image.isNull() || isCancelled(cancel))
         return out;
     if (convert && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
@@ -311,7 +325,8 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
 }
 
 // box invalid: full size. wantTexts: look for the EXIF segment too.
-Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic_bool *cancel)
+Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic_bool *cancel,
+               bool byScanLines = false)
 {
     Decoded out;
     out.size = QSize(0, 0);
@@ -348,7 +363,7 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
             return out;
     }
     file.close();
-    return decodeBytes(bytes, format, full, box, wantTexts, true, true, cancel);
+    return decodeBytes(bytes, format, full, box, wantTexts, true, true, cancel, byScanLines);
 }
 
 } // namespace
@@ -381,6 +396,11 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size, QString *make
             *dateTime = d.texts.dateTime;
     }
     return d.image;
+}
+
+QImage decodeImageForView(const QString &path, int W, int H, const std::atomic_bool *cancel)
+{
+    return decode(path, QSize(qMax(W, 0), qMax(H, 0)), false, cancel, true).image;
 }
 
 QSize readImageSize(const QString &path)

@@ -31,6 +31,12 @@ QImage decodeImage(const QString &path, int W, int H, QSize *size = nullptr, QSt
                    QString *model = nullptr, QString *dateTime = nullptr,
                    const std::atomic_bool *cancel = nullptr);
 
+// The same fitted, upright picture for a view on screen (slideshow, full
+// screen): a JPEG is read scan line by scan line, so when `cancel` becomes
+// true the decode ends within a line (a 100-megapixel photo included) and
+// gives a null image; other formats stop at their next read.
+QImage decodeImageForView(const QString &path, int W, int H, const std::atomic_bool *cancel);
+
 // The pixel size from the file's header alone, without decoding: 0 x 0 when it
 // is not a readable picture or larger than vlMaxDecodePixels (as decodeImage).
 QSize readImageSize(const QString &path);

@@ -5,6 +5,7 @@
 #include "app/vlTempImages.h"
 #include "app/vlTerminationSignals.h"
 #include "ui/vlMainWnd.h"
+#include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlSkinPicture.h"
 
@@ -67,7 +68,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     if (update.renamed)
         showStartupNotice(QStringLiteral("升级包也可以自动升级了！"));
 
-    vlTempImages::cleanUp();
+    // Edited copies of photos kept for this start stay: they are the user's work.
+    vlTempImages::cleanUp(vlKeptList::editedCopies());
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
@@ -87,6 +89,6 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     // no decode or re-encode is running when the temporary copies are removed.
     g_mainWnd = nullptr;
     delete window;
-    vlTempImages::cleanUp();
+    vlTempImages::cleanUp(vlKeptList::editedCopies());
     return exitCode;
 }

@@ -1,6 +1,8 @@
 #include "viewer/vlPhotoInfo.h"
 #include "ui_vlPhotoInfo.h"
 
+#include "ui_vlPhotoInfo.h"
+
 #include "photos/vlFileNode.h"
 #include "photos/vlPhotoFormats.h"
 
