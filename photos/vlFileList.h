@@ -36,7 +36,10 @@ public:
     // Adds one photo per file not already in the list (same absolute path
     // text, case-sensitive), queues their thumbnails and emits sig_countChanged.
     // No limit of its own: callers apply the 500-photo rule.
-    void addFiles(const QFileInfoList &files, bool withCheckBoxes);
+    // `editedCopies` maps a file's absolute path to the edited copy the photo
+    // shows and sends (a photo kept edited from the last start).
+    void addFiles(const QFileInfoList &files, bool withCheckBoxes,
+                  const QHash<QString, QString> &editedCopies = {});
 
     // A value outside the enumeration is kept but changes no layout.
     void setMode(vlViewMode mode);

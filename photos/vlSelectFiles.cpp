@@ -1,4 +1,6 @@
 #include "photos/vlSelectFiles.h"
+
+#include "photos/vlPhotoFormats.h"
 #include "ui_vlSelectFiles.h"
 
 #include "app/vlIniParser.h"
@@ -60,11 +62,16 @@ void vlSelectFiles::slot_URLChanged(QString url)
     currentFolder = url;
     selectedSize = 0;
     const QDir folder(url.isEmpty() ? QDir::currentPath() : url);
-    // Photo files only: symbolic links (shortcuts) are left out, hidden files kept.
-    const QFileInfoList files
-        = folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                               QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+    // Photo files only (by name or content): symbolic links (shortcuts) are left
+    // out, hidden files kept.
+    QFileInfoList files;
+    const QFileInfoList entries
+        = folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
                                QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    for (const QFileInfo &entry : entries) {
+        if (vlPhotoFormats::isPhotoFile(entry))
+            files.append(entry);
+    }
     m_ui->fileList->threads()->loader()->clearQueue();
     m_ui->fileList->clearAll();
     m_ui->fileList->addFiles(files, true);

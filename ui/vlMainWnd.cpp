@@ -435,11 +435,7 @@ void vlMainWnd::closeEvent(QCloseEvent *event)
 
 void vlMainWnd::loadDeferredList()
 {
-    QFileInfoList files;
-    for (const QString &path : vlDeferredList::readExisting())
-        files.append(QFileInfo(path));
-    if (!files.isEmpty())
-        m_fileList->addFiles(files, false);
+    vlKeptList::load(m_fileList);
 }
 
 void vlMainWnd::saveDeferredList()

@@ -7,6 +7,7 @@
 #include "app/vlTerminationSignals.h"
 #include "app/vlWorkDir.h"
 #include "ui/vlMainWnd.h"
+#include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlSkinPicture.h"
 
@@ -93,7 +94,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
             showStartupNotice(QStringLiteral("升级包也可以自动升级了！"));
     }
 
-    vlTempImages::cleanUp();
+    // Edited copies of photos kept for this start stay: they are the user's work.
+    vlTempImages::cleanUp(vlKeptList::editedCopies());
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
@@ -113,6 +115,6 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     // no decode or re-encode is running when the temporary copies are removed.
     g_mainWnd = nullptr;
     delete window;
-    vlTempImages::cleanUp();
+    vlTempImages::cleanUp(vlKeptList::editedCopies());
     return exitCode;
 }
