@@ -85,7 +85,8 @@ bool vlFileList::containsFile(const QString &absolutePath) const
     return false;
 }
 
-void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
+void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes,
+                          const QHash<QString, QString> &editedCopies)
 {
     QSet<QString> present;
     present.reserve(count() + files.size());
@@ -107,6 +108,9 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes)
             flags |= Qt::ItemIsUserCheckable;
         photo->setFlags(flags);
         photo->setFile(file);
+        // The original stays the photo's source and name; the copy is what it is now.
+        if (const QString copy = editedCopies.value(path); !copy.isEmpty())
+            photo->setFile(QFileInfo(copy));
         photo->setMarked(false);
         photo->setImageThreads(m_imageThreads.get());
 

@@ -38,7 +38,10 @@ public:
     // Adds one photo per file not already in the list (same absolute path
     // text, case-sensitive), queues their thumbnails and emits sig_countChanged.
     // No limit of its own: callers apply the 500-photo rule.
-    void addFiles(const QFileInfoList &files, bool withCheckBoxes);
+    // `editedCopies` maps a file's absolute path to the edited copy the photo
+    // shows and sends (a photo kept edited from the last start).
+    void addFiles(const QFileInfoList &files, bool withCheckBoxes,
+                  const QHash<QString, QString> &editedCopies = {});
 
     // Before the first photo: the list makes no item widget per photo but draws
     // its photos itself (for a folder of thousands), decodes thumbnails only

@@ -20,16 +20,17 @@ vlFolderLister::~vlFolderLister()
     }
 }
 
-void vlFolderLister::start(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
-                           QDir::SortFlags sort)
+void vlFolderLister::start(const QString &path, QDir::Filters filters, QDir::SortFlags sort,
+                           std::function<bool(const QFileInfo &)> accept)
 {
     cancel();
     reap();
     m_listing = true;
     const quint64 generation = m_generation;
     const QPointer<vlFolderLister> self(this);
-    QThread *reader = QThread::create([self, generation, path, nameFilters, filters, sort] {
-        const QFileInfoList files = QDir(path).entryInfoList(nameFilters, filters, sort);
+    QThread *reader = QThread::create([self, generation, path, filters, sort, accept = std::move(accept)] {
+        QFileInfoList files = QDir(path).entryInfoList(filters, sort);
+        files.removeIf([&accept](const QFileInfo &file) { return !accept(file); });
         // Handed to the GUI thread, where `self` is looked at.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),

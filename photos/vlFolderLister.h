@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class QThread;
 
 // Reads a folder's entries on a worker thread, so that a folder of thousands
@@ -22,9 +24,10 @@ public:
     // Waits for a listing still reading its folder.
     ~vlFolderLister() override;
 
-    // Lists `path` as QDir::entryInfoList(nameFilters, filters, sort) would.
-    void start(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
-               QDir::SortFlags sort);
+    // Lists `path` as QDir::entryInfoList(filters, sort) would, keeping the
+    // entries `accept` takes (called on the reader thread).
+    void start(const QString &path, QDir::Filters filters, QDir::SortFlags sort,
+               std::function<bool(const QFileInfo &)> accept);
     // Abandons the listing in progress, if any.
     void cancel();
     bool isListing() const { return m_listing; }

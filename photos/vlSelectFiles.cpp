@@ -1,4 +1,6 @@
 #include "photos/vlSelectFiles.h"
+
+#include "photos/vlPhotoFormats.h"
 #include "ui_vlSelectFiles.h"
 
 #include "app/vlIniParser.h"
@@ -66,11 +68,11 @@ void vlSelectFiles::slot_URLChanged(QString url)
 {
     currentFolder = url;
     selectedSize = 0;
-    // Photo files only: symbolic links (shortcuts) are left out, hidden files kept.
+    // Photo files only (by name or content, looked at on the lister's thread):
+    // symbolic links (shortcuts) are left out, hidden files kept.
     m_lister->start(url.isEmpty() ? QDir::currentPath() : url,
-                    {QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                     QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                    QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+                    QDir::Name | QDir::IgnoreCase | QDir::LocaleAware, &vlPhotoFormats::isPhotoFile);
     // The photos of the folder left go at once, with their pending decodes.
     m_ui->fileList->threads()->loader()->clearQueue();
     m_ui->fileList->clearAll();

@@ -268,6 +268,7 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     vlTestJpeg::write(folder + QStringLiteral("/x.JPG"), jpeg);
     vlTestJpeg::write(folder + QStringLiteral("/.hidden.jpg"), jpeg);
     vlTestJpeg::write(folder + QStringLiteral("/y.png"), jpeg);
+    vlTestJpeg::write(folder + QStringLiteral("/notes.txt"), "not a photo");
     vlTestJpeg::write(work->filePath(QStringLiteral("elsewhere/z.jpg")), jpeg);
     QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/z.jpg")),
                         folder + QStringLiteral("/shortcut.jpg")));
@@ -278,7 +279,8 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     for (int i = 0; i < dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(); ++i)
         names.append(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(i)->fileName());
     names.sort();
-    QCOMPARE(names, (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
+    QCOMPARE(names,
+             (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG"), QStringLiteral("y.png")}));
 }
 
 void tst_vlSelectFiles::confirmLimits_data()
