@@ -86,7 +86,7 @@ fi
 cd "$workdir"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "no display found: running the program under Xvfb (xvfb-run)"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$top/build-run/velmora" "$@"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$top/build-run/velmora" --workdir "$workdir" "$@"
 else
-  "$top/build-run/velmora" "$@"
+  "$top/build-run/velmora" --workdir "$workdir" "$@"
 fi

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 
-int vlTempImages::cleanUp()
+int vlTempImages::cleanUp(const QSet<QString> &spare)
 {
     QDir dir;
     dir.mkpath(folderName());
@@ -13,7 +13,8 @@ int vlTempImages::cleanUp()
         = dir.entryList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files, QDir::Unsorted);
     int removed = 0;
     for (const QString &name : names) {
-        if (QFile::remove(dir.filePath(name)))
+        const QString path = dir.absoluteFilePath(name);
+        if (!spare.contains(path) && QFile::remove(path))
             ++removed;
     }
     return removed;

@@ -30,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -118,7 +119,7 @@ int runEditor(const QString &dir, const QString &photo, bool watchStalls)
                      [&] { QTimer::singleShot(0, &wait, &QEventLoop::quit); });
     if (!editor->hasPhoto() && !editor->photoUnusable())
         wait.exec();
-    editor->ui.view->viewport()->repaint();
+    editor->findChild<QGraphicsView *>(QStringLiteral("view"))->viewport()->repaint();
     const double openMs = clock.nsecsElapsed() / 1e6;
     ticker.stop();
     if (!editor->hasPhoto())

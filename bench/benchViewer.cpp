@@ -15,10 +15,16 @@
 //                               machine's own share (other processes)
 //   slideshow-gui-max-busy-ms   the GUI thread's own CPU time within its longest
 //                               busy stretch while stepping (its work alone)
+//   viewer-close-during-decode-ms     closing a slideshow (and destroying it)
+//                               while a 100-megapixel photo is being decoded
+//   viewer-decode-100mp-ms      that photo's whole decode for the area
+//   viewer-close-during-decode-ratio  the two above; goal: far below 0.1 (the
+//                               decode is abandoned, not waited for)
 
 #include "photos/vlFileNode.h"
 #include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
+#include "viewer/vlFittedDecoder.h"
 #include "viewer/vlFittedPicture.h"
 #include "viewer/vlPaintWnd.h"
 #include "viewer/vlPlayer.h"
@@ -255,5 +261,39 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("slideshow-gui-max-stall-ms", double(stall) / 1e6, 1);
     vlBenchCommon::print("idle-gui-max-stall-ms", double(idleStall) / 1e6, 1);
     vlBenchCommon::print("slideshow-gui-max-busy-ms", double(busy) / 1e6, 1);
+
+    // Closing on a 100-megapixel photo still being decoded, against that
+    // photo's whole decode for the same area.
+    const QString huge = dir.path() + QStringLiteral("/huge.jpg");
+    if (!vlTestJpeg::write(huge, vlTestJpeg::jpeg(10000, 10000, 90, 77)))
+        return 7;
+    QElapsedTimer decodeClock;
+    decodeClock.start();
+    const std::atomic_bool never {false};
+    if (decodeImageForView(huge, kArea.width(), kArea.height(), &never).isNull())
+        return 8;
+    const double decodeMs = double(decodeClock.nsecsElapsed()) / 1e6;
+    auto hugeNode = std::make_unique<vlFileNode>();
+    hugeNode->setFile(QFileInfo(huge));
+    auto *closing = new vlPlayer(nullptr, {hugeNode.get()});
+    closing->slideTimer()->stop();
+    closing->showNormal();
+    closing->resize(player.size());
+    auto *decoder = closing->findChild<vlFittedDecoder *>();
+    closing->on_btnNext_clicked();
+    QElapsedTimer startClock;
+    startClock.start();
+    while (!decoder->isDecoding() && startClock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!decoder->isDecoding())
+        return 9;
+    QElapsedTimer closeClock;
+    closeClock.start();
+    closing->close();
+    delete closing;
+    const double closeMs = double(closeClock.nsecsElapsed()) / 1e6;
+    vlBenchCommon::print("viewer-close-during-decode-ms", closeMs, 2);
+    vlBenchCommon::print("viewer-decode-100mp-ms", decodeMs, 1);
+    vlBenchCommon::print("viewer-close-during-decode-ratio", closeMs / decodeMs, 4);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "editor/vlAddText.h"
 
+#include "ui_vlAddText.h"
+
 #include <QColorDialog>
 #include <QDateTime>
 #include <QTextCursor>
@@ -12,79 +14,118 @@ bool g_inTextChange = false;
 
 vlAddText::vlAddText(QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlAddTextClass>())
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    ui.setupUi(this);
-    ui.widget->setButtons(vlTitleBar::Close);
-    ui.widget->setBackground(QColor(25, 164, 223));
-    ui.widget->setTitle(tr("add Text and Date"));
-    connect(ui.widget, &vlTitleBar::Closed, this, &vlAddText::on_btnCancel_clicked);
-    connect(ui.btnOk, &vlPushButton::Clicked, this, &vlAddText::on_btnOk_clicked);
-    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlAddText::on_btnCancel_clicked);
-    ui.btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
-                            QStringLiteral(":/Resources/cancel_hover.png"));
-    ui.btnOk->setCursor(Qt::PointingHandCursor);
-    ui.btnCancel->setCursor(Qt::PointingHandCursor);
+    m_ui->setupUi(this);
+    m_ui->widget->setButtons(vlTitleBar::Close);
+    m_ui->widget->setBackground(QColor(25, 164, 223));
+    m_ui->widget->setTitle(tr("add Text and Date"));
+    connect(m_ui->widget, &vlTitleBar::Closed, this, &vlAddText::on_btnCancel_clicked);
+    connect(m_ui->btnOk, &vlPushButton::Clicked, this, &vlAddText::on_btnOk_clicked);
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlAddText::on_btnCancel_clicked);
+    m_ui->btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                               QStringLiteral(":/Resources/cancel_hover.png"));
+    m_ui->btnOk->setCursor(Qt::PointingHandCursor);
+    m_ui->btnCancel->setCursor(Qt::PointingHandCursor);
 
     // "Insert Date" looks like a link.
-    QPalette link = ui.lblInsertDate->palette();
+    QPalette link = m_ui->lblInsertDate->palette();
     link.setColor(QPalette::Active, QPalette::WindowText, QColor(0, 0, 255));
     link.setColor(QPalette::Inactive, QPalette::WindowText, QColor(0, 0, 255));
     link.setColor(QPalette::Disabled, QPalette::WindowText, QColor(106, 104, 100));
-    ui.lblInsertDate->setPalette(link);
+    m_ui->lblInsertDate->setPalette(link);
     QFont linkFont(QStringLiteral("宋体"), 9);
     linkFont.setUnderline(true);
-    ui.lblInsertDate->setFont(linkFont);
-    ui.lblInsertDate->setTextFormat(Qt::PlainText);
+    m_ui->lblInsertDate->setFont(linkFont);
+    m_ui->lblInsertDate->setTextFormat(Qt::PlainText);
 
     QFont bold(QStringLiteral("Arial"), 10);
     bold.setWeight(QFont::Bold);
-    ui.btnBold->setFont(bold);
+    m_ui->btnBold->setFont(bold);
     QFont underline = bold;
     underline.setUnderline(true);
-    ui.btnUnderline->setFont(underline);
+    m_ui->btnUnderline->setFont(underline);
     QFont italic(QStringLiteral("宋体"), 10);
     italic.setWeight(QFont::Bold);
     italic.setItalic(true);
-    ui.btnItaly->setFont(italic);
+    m_ui->btnItaly->setFont(italic);
 
-    ui.btnColor->setFocusPolicy(Qt::NoFocus);
-    ui.btnColor->setAutoFillBackground(true);
-    ui.btnColor->setPalette(QPalette(QColor(Qt::yellow)));
-    ui.btnBold->setCheckable(true);
-    ui.btnUnderline->setCheckable(true);
-    ui.btnItaly->setCheckable(true);
+    m_ui->btnColor->setFocusPolicy(Qt::NoFocus);
+    m_ui->btnColor->setAutoFillBackground(true);
+    // The preview shows from the start the colour OK sends.
+    m_color = QColor(Qt::yellow);
+    showColour(m_color);
+    m_ui->btnBold->setCheckable(true);
+    m_ui->btnUnderline->setCheckable(true);
+    m_ui->btnItaly->setCheckable(true);
 
     for (const char *size :
          {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"})
-        ui.cbxSize->addItem(QString::fromLatin1(size));
+        m_ui->cbxSize->addItem(QString::fromLatin1(size));
 
-    connect(ui.cbxFont, &QFontComboBox::currentFontChanged, this, &vlAddText::slot_currentFontChanged);
-    connect(ui.cbxSize, &QComboBox::currentIndexChanged, this, &vlAddText::slot_currentIndexChanged);
-    connect(ui.lblInsertDate, &vlClickLabel::Clicked, this, &vlAddText::slot_InsertDate);
-    connect(ui.textEdit, &QPlainTextEdit::textChanged, this, &vlAddText::slot_textChanged);
+    connect(m_ui->cbxFont, &QFontComboBox::currentFontChanged, this, &vlAddText::slot_currentFontChanged);
+    connect(m_ui->cbxSize, &QComboBox::currentIndexChanged, this, &vlAddText::slot_currentIndexChanged);
+    connect(m_ui->lblInsertDate, &vlClickLabel::Clicked, this, &vlAddText::slot_InsertDate);
+    connect(m_ui->textEdit, &QPlainTextEdit::textChanged, this, &vlAddText::slot_textChanged);
 
     QTextCharFormat colour;
-    colour.setForeground(QBrush(m_color.isValid() ? m_color : QColor(Qt::black)));
+    colour.setForeground(QBrush(m_color));
     applyToAll(colour);
-    ui.cbxSize->setCurrentIndex(6); // 16 points
+    m_ui->cbxSize->setCurrentIndex(6); // 16 points
+}
+
+vlAddText::~vlAddText() = default;
+
+void vlAddText::showColour(const QColor &colour)
+{
+    m_ui->btnColor->setPalette(QPalette(colour));
+}
+
+void vlAddText::setCaption(const QString &text, const QFont &font, const QColor &colour)
+{
+    if (colour.isValid()) {
+        m_color = colour;
+        showColour(colour);
+    }
+    // The style buttons and boxes show the caption's font; the field gets it whole.
+    m_ui->btnBold->setChecked(font.bold());
+    m_ui->btnUnderline->setChecked(font.underline());
+    m_ui->btnItaly->setChecked(font.italic());
+    {
+        const QSignalBlocker blockFont(m_ui->cbxFont);
+        m_ui->cbxFont->setCurrentFont(font);
+    }
+    const QString points = QString::number(font.pointSize());
+    {
+        const QSignalBlocker blockSize(m_ui->cbxSize);
+        if (m_ui->cbxSize->findText(points) < 0)
+            m_ui->cbxSize->addItem(points);
+        m_ui->cbxSize->setCurrentIndex(m_ui->cbxSize->findText(points));
+    }
+    const QSignalBlocker blockText(m_ui->textEdit);
+    m_ui->textEdit->setPlainText(text);
+    QTextCharFormat format;
+    format.setFont(font);
+    format.setForeground(QBrush(m_color));
+    applyToAll(format);
 }
 
 void vlAddText::applyToAll(const QTextCharFormat &format)
 {
-    QTextCursor cursor(ui.textEdit->document());
+    QTextCursor cursor(m_ui->textEdit->document());
     cursor.select(QTextCursor::Document);
     cursor.mergeCharFormat(format);
     cursor.clearSelection();
-    ui.textEdit->setTextCursor(cursor);
+    m_ui->textEdit->setTextCursor(cursor);
     // An empty field has nothing to select: the format is what typing starts with.
-    ui.textEdit->mergeCurrentCharFormat(format);
+    m_ui->textEdit->mergeCurrentCharFormat(format);
 }
 
 void vlAddText::slot_currentFontChanged(const QFont &font)
 {
-    QTextCharFormat format = ui.textEdit->currentCharFormat();
+    QTextCharFormat format = m_ui->textEdit->currentCharFormat();
     format.setFontFamilies({font.family()});
     applyToAll(format);
 }
@@ -92,30 +133,30 @@ void vlAddText::slot_currentFontChanged(const QFont &font)
 void vlAddText::slot_currentIndexChanged(int)
 {
     bool ok = false;
-    const int points = ui.cbxSize->currentText().toInt(&ok, 10);
-    QTextCharFormat format = ui.textEdit->currentCharFormat();
+    const int points = m_ui->cbxSize->currentText().toInt(&ok, 10);
+    QTextCharFormat format = m_ui->textEdit->currentCharFormat();
     format.setFontPointSize(ok ? points : 0);
     applyToAll(format);
 }
 
 void vlAddText::on_btnBold_clicked()
 {
-    QTextCharFormat format = ui.textEdit->currentCharFormat();
-    format.setFontWeight(ui.btnBold->isChecked() ? QFont::Bold : QFont::Normal);
+    QTextCharFormat format = m_ui->textEdit->currentCharFormat();
+    format.setFontWeight(m_ui->btnBold->isChecked() ? QFont::Bold : QFont::Normal);
     applyToAll(format);
 }
 
 void vlAddText::on_btnUnderline_clicked()
 {
-    QTextCharFormat format = ui.textEdit->currentCharFormat();
-    format.setFontUnderline(ui.btnUnderline->isChecked());
+    QTextCharFormat format = m_ui->textEdit->currentCharFormat();
+    format.setFontUnderline(m_ui->btnUnderline->isChecked());
     applyToAll(format);
 }
 
 void vlAddText::on_btnItaly_clicked()
 {
-    QTextCharFormat format = ui.textEdit->currentCharFormat();
-    format.setFontItalic(ui.btnItaly->isChecked());
+    QTextCharFormat format = m_ui->textEdit->currentCharFormat();
+    format.setFontItalic(m_ui->btnItaly->isChecked());
     applyToAll(format);
 }
 
@@ -130,7 +171,7 @@ void vlAddText::on_btnColor_clicked()
     QTextCharFormat format;
     format.setForeground(QBrush(m_color));
     applyToAll(format);
-    ui.btnColor->setPalette(QPalette(m_color));
+    showColour(m_color);
 }
 
 void vlAddText::slot_textChanged()
@@ -139,23 +180,23 @@ void vlAddText::slot_textChanged()
         return;
     g_inTextChange = true;
     QTextCharFormat format;
-    format.setForeground(QBrush(m_color.isValid() ? m_color : QColor(Qt::black)));
+    format.setForeground(QBrush(m_color));
     applyToAll(format);
-    slot_currentIndexChanged(ui.cbxSize->currentIndex());
+    slot_currentIndexChanged(m_ui->cbxSize->currentIndex());
     g_inTextChange = false;
 }
 
 void vlAddText::slot_InsertDate()
 {
-    ui.textEdit->appendPlainText(
+    m_ui->textEdit->appendPlainText(
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")));
 }
 
 void vlAddText::on_btnOk_clicked()
 {
-    m_font = ui.textEdit->currentCharFormat().font();
-    m_text = ui.textEdit->toPlainText();
-    const QColor shown = ui.btnColor->palette().color(QPalette::Window);
+    m_font = m_ui->textEdit->currentCharFormat().font();
+    m_text = m_ui->textEdit->toPlainText();
+    const QColor shown = m_ui->btnColor->palette().color(QPalette::Window);
     emit sig_addText(m_text, m_font, shown);
     accept();
 }

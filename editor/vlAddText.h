@@ -1,29 +1,35 @@
 #pragma once
 
-#include "ui_vlAddText.h"
-
 #include <QColor>
 #include <QDialog>
 #include <QFont>
 #include <QString>
 
+#include <memory>
+
+namespace Ui {
+class vlAddTextClass;
+}
 class QTextCharFormat;
 
 // The small dialog in which the user writes a caption or date stamp: family,
 // size, colour, bold, underline and italic apply to the whole text, which the
-// field previews. OK sends the text, the font and the colour the colour button
-// shows.
+// field previews in the colour the colour button shows, which is the colour OK
+// sends with the text and the font. Opened on a caption, it shows that
+// caption's text, font and colour for changing.
 class vlAddText : public QDialog
 {
     Q_OBJECT
 public:
     explicit vlAddText(QWidget *parent = nullptr);
+    ~vlAddText() override;
+
+    // Fills the dialog with a caption's text, font and colour.
+    void setCaption(const QString &text, const QFont &font, const QColor &colour);
 
     QString text() const { return m_text; }
     QFont textFont() const { return m_font; }
     QColor color() const { return m_color; }
-
-    Ui::vlAddTextClass ui;
 
 signals:
     void sig_addText(QString text, QFont f, QColor color);
@@ -42,7 +48,9 @@ public slots:
 
 private:
     void applyToAll(const QTextCharFormat &format);
+    void showColour(const QColor &colour);
 
+    std::unique_ptr<Ui::vlAddTextClass> m_ui;
     QString m_text;
     QFont m_font;
     QColor m_color;

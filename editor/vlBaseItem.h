@@ -19,6 +19,11 @@ public:
     virtual double itemScaleX() const { return m_scaleX; }
     virtual double itemScaleY() const { return m_scaleY; }
 
+    // An overlay's size relative to the photo when it was placed: what the
+    // editor's size box calls 100 %.
+    double placedScale() const { return m_placedScale; }
+    void setPlacedScale(double scale) { m_placedScale = scale; }
+
     // The stacking order shared by every item of every editor: each new item
     // lies above all earlier ones.
     static int nextZ();
@@ -28,6 +33,7 @@ private:
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
     int m_angle = 0;
+    double m_placedScale = 1.0;
 };
 
 // The vlBaseItem part of a scene item, or null for items of other kinds.

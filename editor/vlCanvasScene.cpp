@@ -3,16 +3,21 @@
 #include "editor/vlBaseItem.h"
 #include "editor/vlCanvasView.h"
 #include "editor/vlCavas.h"
+#include "editor/vlCropCommand.h"
 #include "editor/vlImageItem.h"
+#include "editor/vlOverlayPresenceCommand.h"
+#include "editor/vlOverlayStateCommand.h"
 #include "editor/vlTextItem.h"
 #include "widgets/vlSkinPicture.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QTextDocument>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 vlCanvasScene::vlCanvasScene(QObject *parent)
     : QGraphicsScene(parent)
@@ -49,29 +54,77 @@ int vlCanvasScene::photoAngle() const
     return m_photo ? m_photo->itemAngle() : 0;
 }
 
-QList<vlCanvasScene::Anchor> vlCanvasScene::anchorOverlays() const
+void vlCanvasScene::setUndoStack(QUndoStack *stack)
 {
-    QList<Anchor> anchors;
-    if (!m_photo)
-        return anchors;
+    if (m_undo)
+        disconnect(m_undo, nullptr, this, nullptr);
+    m_undo = stack;
+    m_pressed.clear();
+    // A press recorded before the history changed no longer names what it found.
+    if (stack)
+        connect(stack, &QUndoStack::indexChanged, this, [this] { m_pressed.clear(); });
+}
+
+void vlCanvasScene::push(QUndoCommand *command)
+{
+    if (m_undo) {
+        m_undo->push(command);
+        return;
+    }
+    command->redo();
+    delete command;
+}
+
+vlOverlayState vlCanvasScene::overlayState(const QGraphicsItem *item) const
+{
+    vlOverlayState state;
+    const vlBaseItem *base = asBaseItem(const_cast<QGraphicsItem *>(item));
+    if (!m_photo || !base)
+        return state;
+    state.onPhoto = m_photo->mapFromScene(item->scenePos());
+    state.relX = base->itemScaleX() / m_photo->itemScaleX();
+    state.relY = base->itemScaleY() / m_photo->itemScaleY();
+    state.angle = base->itemAngle();
+    return state;
+}
+
+void vlCanvasScene::setOverlayState(QGraphicsItem *item, const vlOverlayState &state)
+{
+    vlBaseItem *base = asBaseItem(item);
+    if (!m_photo || !base)
+        return;
+    base->setItemAngle(state.angle);
+    base->setItemScale(state.relX * m_photo->itemScaleX(), state.relY * m_photo->itemScaleY());
+    const QPointF wanted = m_photo->mapToScene(state.onPhoto);
+    item->setPos(item->pos() + wanted - item->scenePos());
+}
+
+QList<QGraphicsItem *> vlCanvasScene::overlays() const
+{
+    QList<QGraphicsItem *> found;
     const QList<QGraphicsItem *> all = items();
     for (QGraphicsItem *item : all) {
-        vlBaseItem *base = asBaseItem(item);
-        if (!base || item == m_photo)
-            continue;
-        anchors.append({item, base, m_photo->mapFromScene(item->scenePos()),
-                        base->itemScaleX() / m_photo->itemScaleX(),
-                        base->itemScaleY() / m_photo->itemScaleY()});
+        if (item != m_photo && asBaseItem(item))
+            found.append(item);
     }
+    return found;
+}
+
+vlCanvasScene::Anchors vlCanvasScene::anchorOverlays() const
+{
+    Anchors anchors;
+    const QList<QGraphicsItem *> all = overlays();
+    for (QGraphicsItem *item : all)
+        anchors.append({item, overlayState(item)});
     return anchors;
 }
 
-void vlCanvasScene::restoreOverlays(const QList<Anchor> &anchors, const QPointF &shift)
+void vlCanvasScene::restoreOverlays(const Anchors &anchors, const QPointF &shift)
 {
-    for (const Anchor &a : anchors) {
-        a.base->setItemScale(a.relX * m_photo->itemScaleX(), a.relY * m_photo->itemScaleY());
-        const QPointF wanted = m_photo->mapToScene(a.onPhoto - shift);
-        a.item->setPos(a.item->pos() + wanted - a.item->scenePos());
+    for (const auto &[item, state] : anchors) {
+        vlOverlayState moved = state;
+        moved.onPhoto -= shift;
+        setOverlayState(item, moved);
     }
 }
 
@@ -89,7 +142,7 @@ void vlCanvasScene::setZoom(double sx, double sy)
         return;
     // Each overlay is held over the photo pixel it covers and keeps its size
     // relative to the photo, whatever the previous factors were.
-    const QList<Anchor> anchors = anchorOverlays();
+    const Anchors anchors = anchorOverlays();
     m_photo->setItemScale(sx, sy);
     restoreOverlays(anchors, QPointF());
     setSceneRectFor(sx, sy);
@@ -100,14 +153,44 @@ void vlCanvasScene::setAngle(int angle)
 {
     if (!m_photo)
         return;
+    // The overlays turn with the photo as one picture: each stays over the
+    // photo pixel it covers and turns by as much as the photo.
+    const int delta = angle - m_photo->itemAngle();
+    Anchors anchors = anchorOverlays();
     m_photo->setItemAngle(angle);
-    const QList<QGraphicsItem *> all = items();
-    for (QGraphicsItem *item : all) {
-        vlBaseItem *base = asBaseItem(item);
-        if (base && item != m_photo)
-            base->setItemAngle(angle);
-    }
+    for (auto &anchor : anchors)
+        anchor.second.angle = (anchor.second.angle + delta) % 360;
+    restoreOverlays(anchors, QPointF());
     invalidate(QRectF(), QGraphicsScene::AllLayers);
+}
+
+void vlCanvasScene::reapplyZoom()
+{
+    if (m_editor)
+        m_editor->reapplyZoom();
+    else if (m_photo)
+        setZoom(m_photo->itemScaleX(), m_photo->itemScaleY());
+}
+
+void vlCanvasScene::turnBy(int delta)
+{
+    if (!m_photo)
+        return;
+    setAngle(m_photo->itemAngle() + delta);
+    reapplyZoom();
+}
+
+void vlCanvasScene::replacePhotoImage(const QImage &image, const QPoint &shift)
+{
+    if (!m_photo || image.isNull())
+        return;
+    const Anchors anchors = anchorOverlays();
+    m_photo->setImage(image);
+    // The centre of the new picture on the origin, then the zoom text again.
+    const QSize s = image.size();
+    m_photo->setPos(-(s.width() / 2), -(s.height() / 2));
+    reapplyZoom();
+    restoreOverlays(anchors, shift);
 }
 
 QPointF vlCanvasScene::composedPosition(const QGraphicsItem *item) const
@@ -182,25 +265,56 @@ QImage vlCanvasScene::composeImage() const
 
 void vlCanvasScene::deleteSelected()
 {
+    QList<QGraphicsItem *> chosen;
+    const QList<QGraphicsItem *> selected = selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (item != m_photo && asBaseItem(item))
+            chosen.append(item);
+    }
+    if (!chosen.isEmpty())
+        push(new vlOverlayPresenceCommand(this, chosen, false));
+}
+
+QGraphicsItem *vlCanvasScene::selectedOverlayItem() const
+{
     const QList<QGraphicsItem *> chosen = selectedItems();
     for (QGraphicsItem *item : chosen) {
-        if (item == m_photo)
-            continue;
-        removeItem(item);
-        delete item;
+        if (item != m_photo && asBaseItem(item))
+            return item;
     }
+    return nullptr;
 }
 
 vlBaseItem *vlCanvasScene::selectedOverlay() const
 {
-    const QList<QGraphicsItem *> chosen = selectedItems();
-    for (QGraphicsItem *item : chosen) {
-        if (item == m_photo)
-            continue;
-        if (vlBaseItem *base = asBaseItem(item))
-            return base;
+    return asBaseItem(selectedOverlayItem());
+}
+
+void vlCanvasScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mousePressEvent(event);
+    m_pressed.clear();
+    const QList<QGraphicsItem *> selected = selectedItems();
+    for (QGraphicsItem *item : selected) {
+        if (item != m_photo && asBaseItem(item))
+            m_pressed.append({item, overlayState(item)});
     }
-    return nullptr;
+}
+
+void vlCanvasScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsScene::mouseReleaseEvent(event);
+    QList<vlOverlayStateCommand::Change> moved;
+    for (const auto &[item, before] : std::as_const(m_pressed)) {
+        if (item->scene() != this)
+            continue;
+        const vlOverlayState after = overlayState(item);
+        if (!(after == before))
+            moved.append({item, before, after});
+    }
+    m_pressed.clear();
+    if (!moved.isEmpty())
+        push(new vlOverlayStateCommand(this, moved));
 }
 
 // --- crop -------------------------------------------------------------------------
@@ -230,18 +344,9 @@ void vlCanvasScene::finishCrop(bool apply)
     if (!m_photo)
         return;
     if (apply) {
-        const QList<Anchor> anchors = anchorOverlays();
-        const QPointF cut = m_photo->cropRect().toRect().intersected(m_photo->imageRef().rect()).topLeft();
-        if (m_photo->applyCrop()) {
-            // The centre of the cut picture on the origin, then the zoom text again.
-            const QSize s = m_photo->imageRef().size();
-            m_photo->setPos(-(s.width() / 2), -(s.height() / 2));
-            if (m_editor)
-                m_editor->reapplyZoom();
-            else
-                setZoom(m_photo->itemScaleX(), m_photo->itemScaleY());
-            restoreOverlays(anchors, cut);
-        }
+        const QRect cut = m_photo->cropCut();
+        if (!cut.isEmpty())
+            push(new vlCropCommand(this, m_photo->imageRef(), cut));
     }
     m_photo->setCropMode(false);
 }

@@ -5,6 +5,8 @@
 #include "editor/vlImageItem.h"
 #include "editor/vlRazorDialog.h"
 
+#include <QWheelEvent>
+
 vlCanvasView::vlCanvasView(QWidget *parent)
     : QGraphicsView(parent)
 {
@@ -51,4 +53,27 @@ void vlCanvasView::slot_aspectChanged(float f, bool enough)
         m_scene->setCropAspect(f);
     if (m_editor)
         m_editor->setStatusText(enough ? QString() : tr("Can not razor!"));
+}
+
+void vlCanvasView::wheelEvent(QWheelEvent *event)
+{
+    if (!(event->modifiers() & Qt::ControlModifier) || !m_editor) {
+        m_wheelRest = 0;
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    // One zoom step per notch (120); finer wheels add up to one.
+    m_wheelRest += event->angleDelta().y();
+    const int steps = m_wheelRest / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelRest -= steps * QWheelEvent::DefaultDeltasPerStep;
+    if (steps != 0)
+        m_editor->zoomAt(steps, event->position());
+    event->accept();
+}
+
+void vlCanvasView::resizeEvent(QResizeEvent *event)
+{
+    QGraphicsView::resizeEvent(event);
+    if (m_editor)
+        m_editor->viewResized();
 }

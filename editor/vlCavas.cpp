@@ -1,134 +1,95 @@
 #include "editor/vlCavas.h"
 
+#include "ui_vlCavas.h"
+
 #include "app/vlServerSettings.h"
 #include "editor/vlAddText.h"
 #include "editor/vlCanvasScene.h"
+#include "editor/vlCloseQuestion.h"
+#include "editor/vlEditHistory.h"
 #include "editor/vlEditedCopy.h"
-#include "editor/vlImageItem.h"
-#include "editor/vlTextItem.h"
+#include "editor/vlOverlayTools.h"
+#include "editor/vlTurnCommand.h"
+#include "editor/vlZoomControl.h"
 #include "elements/vlAddElement.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlSkinPicture.h"
 
+#include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSizeGrip>
+#include <QUndoStack>
 
-#include <cmath>
 #include <utility>
-
-namespace {
-
-// The built-in zoom entries after "Fit", with their factors.
-struct ZoomEntry
-{
-    const char *text;
-    double factor;
-};
-const ZoomEntry kZoomEntries[] = {
-    {"10%", 0.10000000149011612},
-    {"25%", 0.25},
-    {"50%", 0.5},
-    {"75%", 0.75},
-    {"100%", 1.0},
-    {"150%", 1.5},
-    {"200%", 2.0},
-};
-
-void setButton(vlPushButton *button, const char *normal, const char *hover)
-{
-    button->setImages(QString::fromLatin1(normal), hover ? QString::fromLatin1(hover) : QString());
-    button->setCursor(Qt::PointingHandCursor);
-}
-
-} // namespace
 
 vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlCavasClass>())
     , m_node(node)
 {
-    ui.setupUi(this);
+    m_ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    ui.title->setTitle(tr("Hi,") + loginName
-                       + tr("Welcome to use %1 photograph editer").arg(vlServerSettings::siteDomain()));
-    ui.title->setBackground(QColor(25, 164, 223));
-    ui.title->setButtons(vlTitleBar::Close);
-    connect(ui.title, &vlTitleBar::Closed, this, &vlCavas::on_btnCancel_clicked);
-    for (QFrame *strip : {ui.frame_4, ui.frame_3}) {
+    m_ui->title->setTitle(tr("Hi,") + loginName
+                          + tr("Welcome to use %1 photograph editer").arg(vlServerSettings::siteDomain()));
+    m_ui->title->setBackground(QColor(25, 164, 223));
+    m_ui->title->setButtons(vlTitleBar::Maximize | vlTitleBar::Close);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlCavas::on_btnCancel_clicked);
+    for (QFrame *strip : {m_ui->frame_4, m_ui->frame_3}) {
         QPalette p = strip->palette();
         p.setColor(QPalette::Base, Qt::white);
         p.setColor(QPalette::Window, QColor(28, 164, 226));
         strip->setPalette(p);
     }
-    for (QFrame *panel : {ui.frameShow, ui.frame, ui.frameEdit, ui.frame_2}) {
+    for (QFrame *panel : {m_ui->frameShow, m_ui->frame, m_ui->frameEdit, m_ui->frame_2}) {
         QPalette p = panel->palette();
         p.setColor(QPalette::Window, Qt::white);
         panel->setPalette(p);
     }
+    // Resizable from its lower right corner, like any window.
+    m_grip = new QSizeGrip(this);
+    m_grip->setObjectName(QStringLiteral("sizeGrip"));
 
     m_scene = new vlCanvasScene(this);
-    m_scene->setView(ui.view);
+    m_scene->setView(m_ui->view);
     m_scene->setEditor(this);
-    ui.view->setEditor(this);
-    ui.view->setCanvasScene(m_scene);
+    m_ui->view->setEditor(this);
+    m_ui->view->setCanvasScene(m_scene);
+    m_history = new vlEditHistory(this, m_ui->btnUndo, m_ui->btnRedo);
+    m_scene->setUndoStack(m_history->stack());
+    // An undo or redo first leaves a crop frame still being placed.
+    connect(m_history, &vlEditHistory::sig_aboutToStep, this, [this] {
+        if (m_scene->isCropping()) {
+            m_scene->finishCrop(false);
+            setStatusText(QString());
+        }
+    });
 
-    ui.comboBox->addItem(tr("Fit"));
-    for (const ZoomEntry &entry : kZoomEntries)
-        ui.comboBox->addItem(QString::fromLatin1(entry.text));
-    ui.comboBox->setEditable(true);
-    connect(ui.comboBox, &QComboBox::currentIndexChanged, this, &vlCavas::slot_scaleChanged);
+    m_zoom = std::make_unique<vlZoomControl>(m_scene, m_ui->view, m_ui->comboBox);
+    m_overlays = new vlOverlayTools(m_scene, m_ui->view, m_ui->lblScale, m_ui->sbxScale, m_ui->lblAngle,
+                                    m_ui->sbxAngle, this);
+    connect(m_ui->comboBox, &QComboBox::currentIndexChanged, this, &vlCavas::slot_scaleChanged);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &vlCavas::slot_selectChanged);
-    // The by-name binding takes the keyboard's clicked(); the picture buttons report mouse clicks.
-    const std::pair<vlPushButton *, void (vlCavas::*)()> buttons[] = {
-        {ui.btnBig, &vlCavas::on_btnBig_clicked},
-        {ui.btnSmall, &vlCavas::on_btnSmall_clicked},
-        {ui.btnAdapt, &vlCavas::on_btnAdapt_clicked},
-        {ui.btnLeft, &vlCavas::on_btnLeft_clicked},
-        {ui.btnRight, &vlCavas::on_btnRight_clicked},
-        {ui.btnOk, &vlCavas::on_btnOk_clicked},
-        {ui.btnCancel, &vlCavas::on_btnCancel_clicked},
-        {ui.btnRazor, &vlCavas::on_btnRazor_clicked},
-        {ui.btnAddText, &vlCavas::on_btnAddText_clicked},
-        {ui.btnAddElement, &vlCavas::on_btnAddElement_clicked},
-        {ui.btnDelete, &vlCavas::on_btnDelete_clicked},
-    };
-    for (const auto &[button, slot] : buttons)
-        connect(button, &vlPushButton::Clicked, this, slot);
-    setButton(ui.btnBig, ":/Resources/scaleBig.png", ":/Resources/scaleBig_hover.png");
-    setButton(ui.btnSmall, ":/Resources/scaleSmall.png", ":/Resources/scaleSmall_hover.png");
-    setButton(ui.btnAdapt, ":/Resources/c_btn_adapt.png", nullptr);
-    setButton(ui.btnLeft, ":/Resources/rotateLeft.png", ":/Resources/rotateLeft_hover.png");
-    setButton(ui.btnRight, ":/Resources/rotateRight.png", ":/Resources/rotateRight_hover.png");
-    setButton(ui.btnOk, ":/Resources/c_btn_save.png", nullptr);
-    setButton(ui.btnCancel, ":/Resources/c_btn_cancel.png", nullptr);
-    setButton(ui.btnRazor, ":/Resources/razor.png", ":/Resources/razor_hover.png");
-    setButton(ui.btnAddText, ":/Resources/addTextDate.png", ":/Resources/addTextDate_hover.png");
-    setButton(ui.btnAddElement, ":/Resources/addElement.png", ":/Resources/addElement_hover.png");
-    setButton(ui.btnDelete, ":/Resources/delete.png", ":/Resources/delete_hover.png");
-    ui.btnRazor->setToolTip(tr("Crop to a print size"));
-    ui.btnAddText->setToolTip(tr("Add text or date"));
-    ui.btnAddElement->setToolTip(tr("Add a sticker"));
-    ui.btnDelete->setToolTip(tr("Delete the selected text or sticker"));
-    ui.label->setPixmap(
+    connect(m_history->stack(), &QUndoStack::indexChanged, this, &vlCavas::slot_selectChanged);
+    setUpButtons();
+    m_ui->label->setPixmap(
         vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_display"), devicePixelRatioF()));
-    ui.label_2->setPixmap(
+    m_ui->label_2->setPixmap(
         vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_modify"), devicePixelRatioF()));
-    ui.comboBox->setVisible(false);
-    ui.lblNotice->setTextFormat(Qt::PlainText);
-    ui.lblNotice->setStyleSheet(QStringLiteral("color: rgb(200, 40, 30);"));
+    m_ui->comboBox->setVisible(false);
+    m_ui->lblNotice->setTextFormat(Qt::PlainText);
+    m_ui->lblNotice->setStyleSheet(QStringLiteral("color: rgb(200, 40, 30);"));
 
     // The size and angle of the selected overlay, shown while one is selected.
-    connect(ui.sbxScale, &QSpinBox::valueChanged, this, &vlCavas::slot_elementScaleChanged);
-    connect(ui.sbxAngle, &QSpinBox::valueChanged, this, &vlCavas::slot_valueChanged);
-    for (QWidget *w : {static_cast<QWidget *>(ui.lblScale), static_cast<QWidget *>(ui.sbxScale),
-                       static_cast<QWidget *>(ui.lblAngle), static_cast<QWidget *>(ui.sbxAngle)})
-        w->setVisible(false);
+    connect(m_ui->sbxScale, &QSpinBox::valueChanged, this, &vlCavas::slot_elementScaleChanged);
+    connect(m_ui->sbxAngle, &QSpinBox::valueChanged, this, &vlCavas::slot_valueChanged);
+    slot_selectChanged();
 
     if (m_node) {
         connect(m_node, &vlFileNode::sig_loadBigImageComplete, this, &vlCavas::slot_loadBigImageComplete);
@@ -140,8 +101,53 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
 vlCavas::~vlCavas()
 {
     letGoOfNode();
-    // The scene goes after this object's own part: its last selection change must not come here.
+    // The history goes first: steps holding deleted overlays delete them, and
+    // must not find the scene gone. The scene's last selection change must
+    // not come here.
+    m_scene->setUndoStack(nullptr);
+    delete m_history;
+    m_history = nullptr;
     disconnect(m_scene, nullptr, this, nullptr);
+}
+
+void vlCavas::setUpButtons()
+{
+    // The by-name binding takes the keyboard's clicked(); the picture buttons report mouse clicks.
+    const struct
+    {
+        vlPushButton *button;
+        void (vlCavas::*slot)();
+        const char *normal;
+        const char *hover;
+    } buttons[] = {
+        {m_ui->btnBig, &vlCavas::on_btnBig_clicked, "scaleBig", "scaleBig_hover"},
+        {m_ui->btnSmall, &vlCavas::on_btnSmall_clicked, "scaleSmall", "scaleSmall_hover"},
+        {m_ui->btnAdapt, &vlCavas::on_btnAdapt_clicked, "c_btn_adapt", nullptr},
+        {m_ui->btnLeft, &vlCavas::on_btnLeft_clicked, "rotateLeft", "rotateLeft_hover"},
+        {m_ui->btnRight, &vlCavas::on_btnRight_clicked, "rotateRight", "rotateRight_hover"},
+        {m_ui->btnOk, &vlCavas::on_btnOk_clicked, "c_btn_save", nullptr},
+        {m_ui->btnCancel, &vlCavas::on_btnCancel_clicked, "c_btn_cancel", nullptr},
+        {m_ui->btnRazor, &vlCavas::on_btnRazor_clicked, "razor", "razor_hover"},
+        {m_ui->btnAddText, &vlCavas::on_btnAddText_clicked, "addTextDate", "addTextDate_hover"},
+        {m_ui->btnAddElement, &vlCavas::on_btnAddElement_clicked, "addElement", "addElement_hover"},
+        {m_ui->btnDelete, &vlCavas::on_btnDelete_clicked, "delete", "delete_hover"},
+        {m_ui->btnUndo, nullptr, "undo", "undo_hover"},
+        {m_ui->btnRedo, nullptr, "redo", "redo_hover"},
+    };
+    auto picture = [](const char *name) {
+        return name ? QStringLiteral(":/Resources/") + QLatin1String(name) + QStringLiteral(".png")
+                    : QString();
+    };
+    for (const auto &b : buttons) {
+        if (b.slot)
+            connect(b.button, &vlPushButton::Clicked, this, b.slot);
+        b.button->setImages(picture(b.normal), picture(b.hover));
+        b.button->setCursor(Qt::PointingHandCursor);
+    }
+    m_ui->btnRazor->setToolTip(tr("Crop to a print size"));
+    m_ui->btnAddText->setToolTip(tr("Add text or date"));
+    m_ui->btnAddElement->setToolTip(tr("Add a sticker"));
+    m_ui->btnDelete->setToolTip(tr("Delete the selected text or sticker"));
 }
 
 vlFileNode *vlCavas::node() const
@@ -152,6 +158,11 @@ vlFileNode *vlCavas::node() const
 bool vlCavas::hasPhoto() const
 {
     return m_scene->hasPhoto();
+}
+
+bool vlCavas::hasChanges() const
+{
+    return m_history && m_history->hasChanges();
 }
 
 // --- the photo ---------------------------------------------------------------------
@@ -193,7 +204,7 @@ void vlCavas::showNotice()
         text = tr("This photo can not be opened for editing.");
     else if (!m_statusText.isEmpty())
         text = m_statusText;
-    ui.lblNotice->setText(text);
+    m_ui->lblNotice->setText(text);
 }
 
 void vlCavas::setStatusText(const QString &text)
@@ -233,11 +244,35 @@ void vlCavas::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        on_btnCancel_clicked();
+        event->accept();
+        return;
+    }
     QDialog::keyPressEvent(event);
+}
+
+void vlCavas::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !isVisible()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    on_btnCancel_clicked();
+}
+
+void vlCavas::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+    m_grip->raise();
+    m_grip->setVisible(!isMaximized());
 }
 
 void vlCavas::done(int result)
 {
+    m_closing = true;
     letGoOfNode();
     QDialog::done(result);
 }
@@ -246,96 +281,55 @@ void vlCavas::done(int result)
 
 QString vlCavas::percentText(double factor)
 {
-    return QString::number(int((factor + 0.05) * 100) / 10 * 10) + QLatin1Char('%');
-}
-
-void vlCavas::zoomTo(int zoomedW, int zoomedH)
-{
-    const QSize s = m_scene->photoItem()->orientedSize();
-    if (s.isEmpty() || zoomedW <= 0 || zoomedH <= 0)
-        return;
-    m_scene->setZoom(double(zoomedW) / s.width(), double(zoomedH) / s.height());
-}
-
-void vlCavas::fitToView()
-{
-    const QSize s = m_scene->photoItem()->orientedSize();
-    const QSize box = ui.view->viewport()->size();
-    const QSize fitted = fitSize(box.width(), box.height(), s.width(), s.height());
-    zoomTo(fitted.width(), fitted.height());
+    return vlZoomControl::percentText(factor);
 }
 
 void vlCavas::slot_scaleChanged(int)
 {
-    if (!hasPhoto())
-        return;
-    const QString text = ui.comboBox->currentText();
-    const QSize s = m_scene->photoItem()->orientedSize();
-    double f = -1;
-    for (const ZoomEntry &entry : kZoomEntries) {
-        if (text == QLatin1String(entry.text))
-            f = entry.factor;
-    }
-    if (f < 0 && text == tr("Fit")) {
-        fitToView();
-    } else {
-        if (f < 0) {
-            QString number = text;
-            number.remove(QLatin1Char('%'));
-            f = qBound(ZoomMin, number.toDouble() / 100.0, ZoomMax);
-        }
-        zoomTo(int(std::trunc(f * s.width())), int(std::trunc(f * s.height())));
-    }
-    // At most one entry typed by the user stays.
-    if (ui.comboBox->count() > 9)
-        ui.comboBox->removeItem(ui.comboBox->count() - 2);
+    m_zoom->reapply();
 }
 
 void vlCavas::reapplyZoom()
 {
-    slot_scaleChanged(ui.comboBox->currentIndex());
+    m_zoom->reapply();
+}
+
+void vlCavas::zoomAt(int steps, const QPointF &at)
+{
+    m_zoom->stepAt(steps, at);
+}
+
+void vlCavas::viewResized()
+{
+    if (m_zoom && m_zoom->isFit())
+        m_zoom->reapply();
 }
 
 void vlCavas::on_btnBig_clicked()
 {
-    if (!hasPhoto())
-        return;
-    const double sx = qMin(m_scene->photoScaleX() + ZoomStep, ZoomMax);
-    const double sy = qMin(m_scene->photoScaleY() + ZoomStep, ZoomMax);
-    m_scene->setZoom(sx, sy);
-    ui.comboBox->setEditText(percentText(sx));
+    m_zoom->stepBy(1);
 }
 
 void vlCavas::on_btnSmall_clicked()
 {
-    if (!hasPhoto())
-        return;
-    const double sx = qMax(m_scene->photoScaleX() - ZoomStep, ZoomMin);
-    const double sy = qMax(m_scene->photoScaleY() - ZoomStep, ZoomMin);
-    m_scene->setZoom(sx, sy);
-    ui.comboBox->setEditText(percentText(sx));
+    m_zoom->stepBy(-1);
 }
 
 void vlCavas::on_btnAdapt_clicked()
 {
-    if (hasPhoto())
-        fitToView();
+    m_zoom->fit();
 }
 
 void vlCavas::on_btnLeft_clicked()
 {
-    if (!hasPhoto())
-        return;
-    m_scene->setAngle(m_scene->photoAngle() - 90);
-    reapplyZoom();
+    if (hasPhoto())
+        m_scene->push(new vlTurnCommand(m_scene, -90));
 }
 
 void vlCavas::on_btnRight_clicked()
 {
-    if (!hasPhoto())
-        return;
-    m_scene->setAngle(m_scene->photoAngle() + 90);
-    reapplyZoom();
+    if (hasPhoto())
+        m_scene->push(new vlTurnCommand(m_scene, 90));
 }
 
 // --- crop, OK and Cancel --------------------------------------------------------------
@@ -374,6 +368,7 @@ void vlCavas::save()
         return;
     }
     m_savedPath = copy;
+    m_history->stack()->setClean();
     vlFileNode *node = m_node;
     node->setFile(QFileInfo(copy));
     node->setPixelSize(composed.size());
@@ -390,57 +385,56 @@ void vlCavas::on_btnCancel_clicked()
         setStatusText(QString());
         return;
     }
-    reject();
+    closeAsked();
+}
+
+void vlCavas::closeAsked()
+{
+    if (!hasChanges()) {
+        reject();
+        return;
+    }
+    switch (vlCloseQuestion::ask(this)) {
+    case vlCloseQuestion::Answer::Save:
+        if (m_node)
+            save();
+        else
+            reject(); // the photo left the list meanwhile: there is nothing to save it into
+        break;
+    case vlCloseQuestion::Answer::Discard:
+        reject();
+        break;
+    case vlCloseQuestion::Answer::KeepEditing:
+        break;
+    }
 }
 
 // --- overlays ----------------------------------------------------------------------
 
-void vlCavas::addOverlay(QGraphicsItem *item)
-{
-    item->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable);
-    item->setCursor(Qt::SizeAllCursor);
-    // Scaled with the photo before it is selected, so the size box reads 100 %.
-    const double s = m_scene->photoScaleX();
-    asBaseItem(item)->setItemScale(s, s);
-    m_scene->addItem(item);
-    m_scene->clearSelection();
-    item->setSelected(true);
-}
-
 void vlCavas::slot_addText(const QString &text, const QFont &f, const QColor &color)
 {
-    if (!hasPhoto())
-        return;
-    auto *item = new vlTextItem(text);
-    item->setFont(f);
-    item->setDefaultTextColor(color);
-    item->setPos(0, 0);
-    item->setZValue(vlBaseItem::nextZ());
-    addOverlay(item);
+    if (hasPhoto())
+        m_overlays->addText(text, f, color);
 }
 
 void vlCavas::slot_addElement(const QString &path)
 {
-    if (!hasPhoto())
-        return;
-    auto *item = new vlImageItem;
-    if (!item->loadImage(path)) {
-        delete item;
+    if (hasPhoto() && !m_overlays->addSticker(path))
         vlMessageBox::tell(this, tr("The sticker could not be read."));
-        return;
-    }
-    const QSize s = item->orientedSize();
-    item->setPos(-(s.width() / 2), -(s.height() / 2));
-    addOverlay(item);
 }
 
 void vlCavas::on_btnAddText_clicked()
 {
     if (!hasPhoto())
         return;
-    vlAddText dialog(ui.view);
+    vlAddText dialog(m_ui->view);
     connect(&dialog, &vlAddText::sig_addText, this, &vlCavas::slot_addText);
     dialog.exec();
+}
+
+void vlCavas::editCaption(vlTextItem *caption)
+{
+    m_overlays->editCaption(caption);
 }
 
 void vlCavas::on_btnAddElement_clicked()
@@ -449,10 +443,10 @@ void vlCavas::on_btnAddElement_clicked()
         return;
     // One library for the editor's life: it keeps its type and place between uses.
     if (!m_addElement) {
-        m_addElement = new vlAddElement(ui.view);
+        m_addElement = new vlAddElement(m_ui->view);
         connect(m_addElement, &vlAddElement::sig_addElement, this, &vlCavas::slot_addElement);
     }
-    m_addElement->showOver(ui.view);
+    m_addElement->showOver(m_ui->view);
 }
 
 void vlCavas::on_btnDelete_clicked()
@@ -465,34 +459,15 @@ void vlCavas::on_btnRedEyes_clicked() { }
 
 void vlCavas::slot_valueChanged(int value)
 {
-    if (vlBaseItem *overlay = m_scene->selectedOverlay())
-        overlay->setItemAngle(value);
+    m_overlays->setSelectedAngle(value);
 }
 
 void vlCavas::slot_elementScaleChanged(int value)
 {
-    // Sizes count against the photo: 100 % is the overlay's own size in the saved picture.
-    if (vlBaseItem *overlay = m_scene->selectedOverlay()) {
-        const double s = value / 100.0 * m_scene->photoScaleX();
-        overlay->setItemScale(s, s);
-    }
+    m_overlays->setSelectedSize(value);
 }
 
 void vlCavas::slot_selectChanged()
 {
-    vlBaseItem *overlay = m_scene->selectedOverlay();
-    for (QWidget *w : {static_cast<QWidget *>(ui.lblScale), static_cast<QWidget *>(ui.sbxScale),
-                       static_cast<QWidget *>(ui.lblAngle), static_cast<QWidget *>(ui.sbxAngle)})
-        w->setVisible(overlay != nullptr);
-    if (!overlay)
-        return;
-    const QSignalBlocker blockScale(ui.sbxScale);
-    const QSignalBlocker blockAngle(ui.sbxAngle);
-    ui.sbxScale->setValue(qRound(overlay->itemScaleX() / m_scene->photoScaleX() * 100.0));
-    int angle = overlay->itemAngle();
-    if (angle > 180)
-        angle -= 360;
-    else if (angle < -180)
-        angle += 360;
-    ui.sbxAngle->setValue(angle);
+    m_overlays->showSelected();
 }

@@ -6,8 +6,9 @@
 // Writes an edited picture as the photo's new file: a JPEG of a unique name in
 // "TempImages" (so same-named photos from two folders, or a.png and a.jpg,
 // never share a copy), with the source's EXIF block and colour profile carried
-// over, its orientation tag set to 1 and its pixel size made the copy's. The
-// write is checked whole; on any failure no file is left behind.
+// over, its orientation tag set to 1 and its pixel size made the copy's, and
+// without the EXIF block's thumbnail of the picture before the edit. The write
+// is checked whole; on any failure no file is left behind.
 class vlEditedCopy
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/vlBaseItem.h"
+#include "editor/vlCropFrame.h"
 
 #include <QGraphicsItem>
 #include <QImage>
@@ -8,17 +9,16 @@
 #include <QRectF>
 
 // A picture in the editor's scene: the photo itself or a sticker overlay. The
-// photo's item also owns the crop frame (in its own pixels, before any turn):
-// it draws it, lets the user move it and drag its edges with the chosen
-// proportion kept, and finally cuts its image to it.
+// photo's item also owns the crop frame (vlCropFrame, in its own pixels before
+// any turn): it draws it, passes the mouse to it, and finally cuts its image
+// to it.
 class vlImageItem : public QObject, public QGraphicsItem, public vlBaseItem
 {
     Q_OBJECT
     Q_INTERFACES(QGraphicsItem)
 public:
-    // The smallest frame the user can drag, in photo pixels on its short side:
-    // a frame dragged across itself would otherwise cut an empty picture.
-    static constexpr double MinCropSide = 16.0;
+    // The smallest frame the user can drag, in photo pixels on its short side.
+    static constexpr double MinCropSide = vlCropFrame::MinSide;
 
     explicit vlImageItem(QGraphicsItem *parent = nullptr);
 
@@ -33,24 +33,24 @@ public:
     // --- crop ---------------------------------------------------------------
     bool cropMode() const { return m_cropMode; }
     void setCropMode(bool on);
-    QRectF cropRect() const { return m_cropRect; }
-    void setCropRect(const QRectF &rect) { m_cropRect = rect; }
-    double cropAspect() const { return m_cropAspect; }
+    QRectF cropRect() const { return m_frame.rect(); }
+    void setCropRect(const QRectF &rect) { m_frame.setRect(rect); }
+    double cropAspect() const { return m_frame.aspect(); }
     // The largest centred frame of proportion `f` (as seen on screen) inside 95 % of the photo.
     void setCropAspect(double f);
     // `r`'s size, shrunk into the photo with its own proportion if needed, centred.
     QRectF fitCropRect(const QRectF &r) const;
-    // Cuts the image to the frame (rounded, kept inside the picture). False,
-    // changing nothing, outside crop mode or for an empty frame.
+    // The part of the image the frame cuts (rounded, kept inside the
+    // picture); empty outside crop mode or for an empty frame.
+    QRect cropCut() const;
+    // Cuts the image to cropCut() and leaves crop mode. False, changing
+    // nothing, when that is empty.
     bool applyCrop();
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    // Real-valued fitting of `size` into `box` (kept when strictly smaller in
-    // both directions, else shrunk with its proportion, the dependent side
-    // truncated; whole pixels).
-    static QSizeF fitSizeF(const QSizeF &box, const QSizeF &size);
+    static QSizeF fitSizeF(const QSizeF &box, const QSizeF &size) { return vlCropFrame::fitSizeF(box, size); }
 
 protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
@@ -60,17 +60,8 @@ protected:
 
 private:
     bool quarterTurned() const;
-    // Which strips of the frame's catch area hold `p`; false outside it.
-    bool hitFrame(const QPointF &p, bool *left, bool *right, bool *top, bool *bottom) const;
-    // One mouse move of a drag; false when an edge would leave the photo or
-    // the frame would become too small (the rest of the move is dropped).
-    bool dragBy(double dx, double dy);
 
     QImage m_image;
-    QRectF m_cropRect;
     bool m_cropMode = false;
-    QPointF m_lastPos;
-    bool m_dragging = false;
-    bool m_leftGrabbed = false, m_rightGrabbed = false, m_topGrabbed = false, m_bottomGrabbed = false;
-    double m_cropAspect = 1.0;
+    vlCropFrame m_frame;
 };

@@ -1,5 +1,9 @@
 #include "editor/vlRazorDialog.h"
 
+#include "ui_vlRazorDialog.h"
+
+#include "editor/vlCropFrame.h"
+
 #include <QPainter>
 
 namespace {
@@ -30,46 +34,61 @@ const vlRazorDialog::PrintSize &vlRazorDialog::printSize(int index)
 
 vlRazorDialog::vlRazorDialog(int W, int H, QWidget *parent)
     : QDialog(parent)
+    , m_ui(std::make_unique<Ui::vlRazorDialogClass>())
     , m_width(W)
     , m_height(H)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
-    ui.setupUi(this);
-    ui.title->setButtons(vlTitleBar::Close);
-    ui.title->setBackground(QColor(25, 164, 223));
-    ui.title->setTitle(tr("Select size"));
-    ui.lblTips->setTextFormat(Qt::PlainText);
-    ui.btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
-    ui.btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
-                            QStringLiteral(":/Resources/cancel_hover.png"));
-    ui.btnOk->setCursor(Qt::PointingHandCursor);
-    ui.btnCancel->setCursor(Qt::PointingHandCursor);
+    m_ui->setupUi(this);
+    m_ui->title->setButtons(vlTitleBar::Close);
+    m_ui->title->setBackground(QColor(25, 164, 223));
+    m_ui->title->setTitle(tr("Select size"));
+    m_ui->lblTips->setTextFormat(Qt::PlainText);
+    m_ui->btnOk->setImages(QStringLiteral(":/Resources/ok.png"), QStringLiteral(":/Resources/ok_hover.png"));
+    m_ui->btnCancel->setImages(QStringLiteral(":/Resources/cancel.png"),
+                               QStringLiteral(":/Resources/cancel_hover.png"));
+    m_ui->btnOk->setCursor(Qt::PointingHandCursor);
+    m_ui->btnCancel->setCursor(Qt::PointingHandCursor);
     for (const PrintSize &size : kSizes)
-        ui.comboBox->addItem(tr(size.name));
-    ui.comboBox->setCurrentIndex(-1);
-    connect(ui.btnOk, &vlPushButton::Clicked, this, &vlRazorDialog::on_btnOk_clicked);
-    connect(ui.btnCancel, &vlPushButton::Clicked, this, &vlRazorDialog::on_btnCancel_clicked);
-    connect(ui.title, &vlTitleBar::Closed, this, &vlRazorDialog::on_btnCancel_clicked);
-    connect(ui.rbx_h, &QRadioButton::toggled, this, &vlRazorDialog::on_rbxHor_clicked);
-    connect(ui.rbx_v, &QRadioButton::toggled, this, &vlRazorDialog::on_rbxVer_clicked);
-    connect(ui.comboBox, &QComboBox::currentIndexChanged, this, &vlRazorDialog::on_cbx_currentIndexChanged);
+        m_ui->comboBox->addItem(tr(size.name));
+    m_ui->comboBox->setCurrentIndex(-1);
+    connect(m_ui->btnOk, &vlPushButton::Clicked, this, &vlRazorDialog::on_btnOk_clicked);
+    connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlRazorDialog::on_btnCancel_clicked);
+    connect(m_ui->title, &vlTitleBar::Closed, this, &vlRazorDialog::on_btnCancel_clicked);
+    connect(m_ui->rbx_h, &QRadioButton::toggled, this, &vlRazorDialog::on_rbxHor_clicked);
+    connect(m_ui->rbx_v, &QRadioButton::toggled, this, &vlRazorDialog::on_rbxVer_clicked);
+    connect(m_ui->comboBox, &QComboBox::currentIndexChanged, this,
+            &vlRazorDialog::on_cbx_currentIndexChanged);
 }
 
 void vlRazorDialog::setSelection(int index, bool horizontal)
 {
-    ui.comboBox->setCurrentIndex(index);
-    ui.rbx_v->setChecked(!horizontal);
-    ui.rbx_h->setChecked(horizontal);
+    m_ui->comboBox->setCurrentIndex(index);
+    m_ui->rbx_v->setChecked(!horizontal);
+    m_ui->rbx_h->setChecked(horizontal);
+}
+
+vlRazorDialog::~vlRazorDialog() = default;
+
+float vlRazorDialog::chosenProportion() const
+{
+    const int i = m_ui->comboBox->currentIndex();
+    if (i < 0 || i >= SizeCount)
+        return 0;
+    return m_ui->rbx_v->isChecked() ? 1.0f / kSizes[i].proportion : kSizes[i].proportion;
 }
 
 bool vlRazorDialog::sizeIsEnough() const
 {
-    const int i = ui.comboBox->currentIndex();
+    const int i = m_ui->comboBox->currentIndex();
     if (i < 0 || i >= SizeCount)
         return false;
-    const int photoLong = qMax(m_width, m_height);
-    const int photoShort = qMin(m_width, m_height);
-    return photoLong >= kSizes[i].longMin && photoShort >= kSizes[i].shortMin;
+    // The frame the user will get, not the photo: the print is cut from it.
+    const QRectF frame = vlCropFrame::frameFor(QSizeF(m_width, m_height), chosenProportion());
+    const bool across = !m_ui->rbx_v->isChecked();
+    const int wide = across ? kSizes[i].longMin : kSizes[i].shortMin;
+    const int high = across ? kSizes[i].shortMin : kSizes[i].longMin;
+    return frame.width() >= wide && frame.height() >= high;
 }
 
 QString vlRazorDialog::tipText() const
@@ -79,12 +98,12 @@ QString vlRazorDialog::tipText() const
 
 void vlRazorDialog::updateTips()
 {
-    ui.lblTips->setText(tipText());
+    m_ui->lblTips->setText(tipText());
 }
 
 void vlRazorDialog::on_rbxHor_clicked(bool checked)
 {
-    const int i = ui.comboBox->currentIndex();
+    const int i = m_ui->comboBox->currentIndex();
     if (checked && i >= 0 && i < SizeCount)
         emit sig_aspectChanged(kSizes[i].proportion, sizeIsEnough());
     updateTips();
@@ -92,7 +111,7 @@ void vlRazorDialog::on_rbxHor_clicked(bool checked)
 
 void vlRazorDialog::on_rbxVer_clicked(bool checked)
 {
-    const int i = ui.comboBox->currentIndex();
+    const int i = m_ui->comboBox->currentIndex();
     if (checked && i >= 0 && i < SizeCount)
         emit sig_aspectChanged(1.0f / kSizes[i].proportion, sizeIsEnough());
     updateTips();
@@ -102,7 +121,7 @@ void vlRazorDialog::on_cbx_currentIndexChanged(int index)
 {
     if (index == -1)
         return;
-    if (ui.rbx_h->isChecked())
+    if (m_ui->rbx_h->isChecked())
         on_rbxHor_clicked(true);
     else
         on_rbxVer_clicked(true);
@@ -118,6 +137,12 @@ void vlRazorDialog::on_btnCancel_clicked()
 {
     emit sig_terminal(false, true);
     accept();
+}
+
+void vlRazorDialog::reject()
+{
+    emit sig_terminal(false, true);
+    QDialog::reject();
 }
 
 void vlRazorDialog::paintEvent(QPaintEvent *event)

@@ -251,7 +251,8 @@ void vlFileNodeUI::mousePressEvent(QMouseEvent *event)
         update();
         emit sig_checkItem(checked, m_node->fileSize());
     } else if (!m_uploading) {
-        m_node->setMarked(!m_node->isMarked());
+        m_markBeforePress = m_node->isMarked();
+        m_node->setMarked(!m_markBeforePress);
         update();
     }
 }
@@ -261,9 +262,15 @@ void vlFileNodeUI::mouseDoubleClickEvent(QMouseEvent *event)
     event->accept();
     selectItem();
     // A double click looks at the photo; picking in the selection dialog's list
-    // stays a plain click.
-    if (!hasCheckBox())
+    // stays a plain click. Its first click toggled the mark for removal: a
+    // photo only looked at keeps the mark it had.
+    if (!hasCheckBox()) {
+        if (m_node && !m_uploading) {
+            m_node->setMarked(m_markBeforePress);
+            update();
+        }
         slot_fullScreen();
+    }
 }
 
 void vlFileNodeUI::enterEvent(QEnterEvent *event)

@@ -96,4 +96,6 @@ private:
     bool m_hasLayout = false;
     bool m_uploading = false;
     bool m_hovered = false;
+    // The mark for removal before the last press: a double click puts it back.
+    bool m_markBeforePress = false;
 };

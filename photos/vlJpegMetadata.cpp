@@ -1,6 +1,8 @@
 #include "photos/vlJpegMetadata.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -189,6 +191,17 @@ public:
 
     bool value32(quint32 entry, quint32 *v) { return u32(entry + 8, v); }
 
+    // Where the IFD at `offset` keeps the link to the next one, and that link.
+    bool nextLink(quint32 offset, quint32 *at, quint32 *next)
+    {
+        quint32 count = 0;
+        if (!u16(offset, &count))
+            return false;
+        *at = offset + 2 + count * 12;
+        return u32(*at, next);
+    }
+    void setLink(quint32 at, quint32 next) { put32(at, next); }
+
     // A single SHORT or LONG value; a SHORT too small for it becomes a LONG.
     void setNumber(quint32 entry, quint32 type, quint32 count, quint32 value)
     {
@@ -242,6 +255,8 @@ constexpr quint32 kTagOrientation = 0x0112;
 constexpr quint32 kTagExifIfd = 0x8769;
 constexpr quint32 kTagPixelX = 0xA002;
 constexpr quint32 kTagPixelY = 0xA003;
+constexpr quint32 kTagThumbnailOffset = 0x0201;
+constexpr quint32 kTagThumbnailLength = 0x0202;
 
 // Patches the TIFF of one EXIF block; false when its header or IFD0 does not parse.
 bool patchUpright(QByteArray *tiff, int width, int height)
@@ -275,26 +290,70 @@ bool patchUpright(QByteArray *tiff, int width, int height)
     return true;
 }
 
+const QByteArrayView exifHeader("Exif\0\0", 6);
+
+// Where the TIFF data of the EXIF block starts and the block ends, when the
+// segments begin with one (carriedSegments puts it first).
+std::optional<std::pair<qsizetype, qsizetype>> leadingExif(QByteArrayView segments)
+{
+    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+        return std::nullopt;
+    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
+    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
+        || !segments.sliced(4).startsWith(exifHeader))
+        return std::nullopt;
+    return std::make_pair(4 + exifHeader.size(), 2 + length);
+}
+
 } // namespace
 
 QByteArray vlJpegMetadata::uprightSegments(QByteArrayView segments, int width, int height)
 {
-    static const QByteArrayView exifHeader("Exif\0\0", 6);
-    // carriedSegments puts the EXIF block first when there is one.
-    if (segments.size() < 4 || quint8(segments[0]) != 0xFF || quint8(segments[1]) != kAPP1)
+    const auto exif = leadingExif(segments);
+    if (!exif)
         return segments.toByteArray();
-    const qsizetype length = (qsizetype(quint8(segments[2])) << 8) | quint8(segments[3]);
-    if (length < 2 + exifHeader.size() || 2 + length > segments.size()
-        || !segments.sliced(4).startsWith(exifHeader))
-        return segments.toByteArray();
-    const qsizetype tiffStart = 4 + exifHeader.size();
-    const qsizetype end = 2 + length;
+    const auto [tiffStart, end] = *exif;
     QByteArray tiff = segments.sliced(tiffStart, end - tiffStart).toByteArray();
     QByteArray out;
     if (patchUpright(&tiff, width, height)) {
         out.append(segments.first(tiffStart));
         out.append(tiff);
     }
+    out.append(segments.sliced(end));
+    return out;
+}
+
+QByteArray vlJpegMetadata::withoutThumbnail(QByteArrayView segments)
+{
+    const auto exif = leadingExif(segments);
+    if (!exif)
+        return segments.toByteArray();
+    const auto [tiffStart, end] = *exif;
+    QByteArray tiff = segments.sliced(tiffStart, end - tiffStart).toByteArray();
+    TiffPatcher p(&tiff);
+    quint32 ifd0 = 0, linkAt = 0, ifd1 = 0;
+    if (!p.parseHeader(&ifd0) || !p.nextLink(ifd0, &linkAt, &ifd1) || ifd1 == 0)
+        return segments.toByteArray();
+    // The thumbnail's bytes go too when they end the block (cameras put them
+    // last); anywhere else they stay, unreferenced, so no other offset moves.
+    quint32 thumbAt = 0, thumbLength = 0;
+    p.forEachEntry(ifd1, [&](quint32 entry, quint32 tag, quint32, quint32 count) {
+        if (tag == kTagThumbnailOffset && count == 1)
+            p.value32(entry, &thumbAt);
+        else if (tag == kTagThumbnailLength && count == 1)
+            p.value32(entry, &thumbLength);
+    });
+    p.setLink(linkAt, 0);
+    if (thumbLength > 0 && thumbAt >= linkAt + 4 && qint64(thumbAt) + thumbLength == tiff.size())
+        tiff.truncate(thumbAt);
+    const qsizetype newLength = 2 + exifHeader.size() + tiff.size();
+    QByteArray out;
+    out.append(char(0xFF));
+    out.append(char(kAPP1));
+    out.append(char(newLength >> 8));
+    out.append(char(newLength & 0xFF));
+    out.append(exifHeader);
+    out.append(tiff);
     out.append(segments.sliced(end));
     return out;
 }

@@ -38,6 +38,13 @@ public:
     // other segments pass unchanged.
     static QByteArray uprightSegments(QByteArrayView segments, int width, int height);
 
+    // `segments` (as carriedSegments gives them) without the EXIF block's
+    // embedded thumbnail (IFD1), for a copy whose pixels were edited: the
+    // thumbnail would still show the picture before the edit. IFD0 no longer
+    // links to it, and its bytes are cut when they end the block. Anything
+    // that does not parse is passed unchanged.
+    static QByteArray withoutThumbnail(QByteArrayView segments);
+
     // Writes `encoded` (a JPEG starting with its start-of-image marker) to
     // `out` with `segments` inserted right after that marker. False when
     // `encoded` is not a JPEG or a write fails.

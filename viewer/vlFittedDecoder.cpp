@@ -13,6 +13,7 @@ vlFittedDecoder::~vlFittedDecoder()
     {
         std::lock_guard guard(m_lock);
         m_stop = true;
+        m_cancel = true;
     }
     m_wake.notify_one();
     m_thread.join();
@@ -26,6 +27,8 @@ void vlFittedDecoder::request(const QString &path, const QSize &box)
         m_path = path;
         m_box = box;
         m_pending = true;
+        // The decode running now is for an older request: nobody waits for it.
+        m_cancel = true;
     }
     m_wake.notify_one();
 }
@@ -43,8 +46,20 @@ void vlFittedDecoder::run()
             path = m_path;
             box = m_box;
             m_pending = false;
+            m_cancel = false;
+            m_decoding = true;
         }
-        QImage image = decodeImage(path, box.width(), box.height());
+        QImage image = decodeImageForView(path, box.width(), box.height(), &m_cancel);
+        bool abandoned = false;
+        {
+            std::lock_guard guard(m_lock);
+            abandoned = m_cancel.load();
+            m_decoding = false;
+        }
+        if (abandoned) {
+            ++m_abandoned;
+            continue;
+        }
         // Photos are opaque; as RGB32 they are painted without blending.
         if (!image.isNull())
             image.reinterpretAsFormat(QImage::Format_RGB32);

@@ -16,17 +16,26 @@ vlFittedPicture::vlFittedPicture(QWidget *target)
 
 vlFittedPicture::~vlFittedPicture() = default;
 
+QSize vlFittedPicture::deviceBox() const
+{
+    return (QSizeF(m_target->size()) * m_target->devicePixelRatioF()).toSize();
+}
+
 void vlFittedPicture::setPath(const QString &path)
 {
     m_path = path;
     m_settled = false;
     if (path.isEmpty()) {
-        // Nothing to show: black at once, not the previous photo.
+        // Nothing to show: black at once, not the previous photo. The record
+        // of the last request goes too, so that the photo shown before is
+        // decoded again when the show comes back to it.
         m_image = QImage();
         m_imagePath.clear();
         m_imageBox = QSize();
+        m_requestedPath.clear();
+        m_requestedBox = QSize();
     } else {
-        requestFor(m_target->size());
+        requestFor(deviceBox());
     }
     m_target->update();
 }
@@ -52,24 +61,41 @@ void vlFittedPicture::slot_decoded(const QString &path, const QSize &box, const 
     m_target->update();
 }
 
+QSize vlFittedPicture::shownSize(const QSize &logical, const QSize &box) const
+{
+    const QSize s = m_image.size();
+    // Smaller than the device area in both directions: the photo's own size,
+    // shown as at one pixel per logical pixel (never enlarged past the area).
+    if (m_imageBox != box || (s.width() < box.width() && s.height() < box.height()))
+        return fitSize(logical.width(), logical.height(), s.width(), s.height());
+    // It fills the device area one way: the device's own pixels.
+    return (QSizeF(s) / m_target->devicePixelRatioF()).toSize().boundedTo(logical);
+}
+
 void vlFittedPicture::paint(QPainter &painter)
 {
-    const QSize box = m_target->size();
-    painter.fillRect(QRect(QPoint(0, 0), box), Qt::black);
+    const QSize logical = m_target->size();
+    const QSize box = deviceBox();
+    painter.fillRect(QRect(QPoint(0, 0), logical), Qt::black);
     const bool current = m_imagePath == m_path && m_imageBox == box;
     if (!current)
         requestFor(box);
     if (!m_image.isNull()) {
-        // The kept picture is drawn as it is; one kept for another size (the
-        // window was resized) is shrunk to fit until its new decode arrives.
-        const QSize fit = current ? m_image.size()
-                                  : fitSize(box.width(), box.height(), m_image.width(), m_image.height());
-        const QRect where((box.width() - fit.width()) / 2, (box.height() - fit.height()) / 2, fit.width(),
-                          fit.height());
-        if (fit == m_image.size())
-            painter.drawImage(where.topLeft(), m_image);
-        else
+        // The picture is decoded for the device's pixels, so a 2x screen shows
+        // the photo's own detail; one kept for another size (the window was
+        // resized) is shrunk to fit until its new decode arrives.
+        const QSize fit = shownSize(logical, box);
+        const QRect where((logical.width() - fit.width()) / 2, (logical.height() - fit.height()) / 2,
+                          fit.width(), fit.height());
+        const qreal dpr = painter.device()->devicePixelRatioF();
+        if ((QSizeF(fit) * dpr).toSize() == m_image.size()) {
+            QImage exact = m_image;
+            exact.setDevicePixelRatio(dpr);
+            painter.drawImage(where.topLeft(), exact);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(where, m_image);
+        }
     }
     const bool settled = m_path.isEmpty() || current;
     m_settled = settled;

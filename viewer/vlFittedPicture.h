@@ -11,10 +11,12 @@ class vlFittedDecoder;
 
 // The picture of a photo view (slideshow area, full-screen view): black, with
 // the photo fitted into the widget (never enlarged) and centred. The photo is
-// decoded at the widget's size off the GUI thread; the last picture is kept for
-// its path and size, so a repaint costs a copy, not a decode. Until a new
-// picture arrives the previous one stays on screen; a file that cannot be read
-// shows black.
+// decoded off the GUI thread for the widget's size in device pixels, so a
+// screen of device pixel ratio 2 shows the photo's own detail while the sizes
+// on screen stay those of a 1x screen; the last picture is kept for its path
+// and size, so a repaint costs a copy, not a decode. Until a new picture
+// arrives the previous one stays on screen; a file that cannot be read shows
+// black.
 class vlFittedPicture : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,10 @@ signals:
     void sig_settled();
 
 private:
+    // The widget's area in device pixels: what is decoded for.
+    QSize deviceBox() const;
+    // The logical size the kept picture is shown at.
+    QSize shownSize(const QSize &logical, const QSize &box) const;
     void requestFor(const QSize &box);
     void slot_decoded(const QString &path, const QSize &box, const QImage &image);
 
@@ -47,7 +53,7 @@ private:
     QString m_path;
     QString m_requestedPath;
     QSize m_requestedBox;
-    QImage m_image; // the kept picture, for m_imagePath at m_imageBox
+    QImage m_image; // the kept picture, for m_imagePath at m_imageBox (device pixels)
     QString m_imagePath;
     QSize m_imageBox;
     bool m_settled = false;

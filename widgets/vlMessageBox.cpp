@@ -58,6 +58,8 @@ void vlMessageBox::setButtonImages(Button which, const QString &normalImage, con
 {
     if (which == OK)
         m_ui->btnOK->setImages(normalImage, hoverImage);
+    else if (which == OKAll)
+        m_ui->btnOKAll->setImages(normalImage, hoverImage);
     else if (which == Cancel)
         m_ui->btnCancel->setImages(normalImage, hoverImage);
 }

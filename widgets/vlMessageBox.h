@@ -32,7 +32,7 @@ public:
     // A notice titled "Tips" with OK alone.
     static Answer tell(QWidget *parent, const QString &text);
 
-    // Replaces the pictures of the OK or the Cancel button.
+    // Replaces the pictures of a button.
     void setButtonImages(Button which, const QString &normalImage, const QString &hoverImage);
 
     Answer answer() const { return m_answer; }

@@ -185,6 +185,34 @@
         <source>The sticker could not be read.</source>
         <translation>无法读取这张贴图。</translation>
     </message>
+    <message>
+        <source>text change</source>
+        <translation>文字修改</translation>
+    </message>
+    <message>
+        <source>crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>resize</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>turn</source>
+        <translation>旋转</translation>
+    </message>
 </context>
 <context>
     <name>vlCavasClass</name>
@@ -207,6 +235,36 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlCloseQuestion</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>The photo has changes that are not saved yet. Save them?</source>
+        <translation>照片的修改还没有保存，要保存吗？</translation>
+    </message>
+</context>
+<context>
+    <name>vlEditHistory</name>
+    <message>
+        <source>Undo %1</source>
+        <translation>撤销%1</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo %1</source>
+        <translation>重做%1</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
     </message>
 </context>
 <context>
@@ -671,6 +729,17 @@
     </message>
 </context>
 <context>
+    <name>vlRunNotice</name>
+    <message>
+        <source>Upload finished</source>
+        <translation>上传完成</translation>
+    </message>
+    <message>
+        <source>%1 photos uploaded, %2 failed.</source>
+        <translation>已上传 %1 张照片，%2 张失败。</translation>
+    </message>
+</context>
+<context>
     <name>vlRunOutcome</name>
     <message>
         <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
@@ -888,7 +957,7 @@
     </message>
     <message>
         <source>Save</source>
-        <extracomment>skin picture c_btn_save.png (100 x 32)</extracomment>
+        <extracomment>skin picture save.png (85 x 25), c_btn_save.png (100 x 32)</extracomment>
         <translation>保存</translation>
     </message>
     <message>
@@ -905,6 +974,16 @@
         <source>Loading photo…</source>
         <extracomment>skin picture loading.png (160 x 76)</extracomment>
         <translation>正在载入照片…</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <extracomment>skin picture discard.png (85 x 25)</extracomment>
+        <translation>放弃</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <extracomment>skin picture keepEditing.png (85 x 25)</extracomment>
+        <translation>继续编辑</translation>
     </message>
 </context>
 <context>

@@ -7,13 +7,17 @@
 #include "photos/vlFileNodeUI.h"
 #include "ui/vlMainWnd.h"
 #include "vlEditorTestKit.h"
+#include "vlFormChild.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
+#include "widgets/vlPushButton.h"
 
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QPlainTextEdit>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -60,8 +64,8 @@ void tst_editorFlow::editThenUpload()
             [](QWidget *text) {
                 auto *dialog = qobject_cast<vlAddText *>(text);
                 QVERIFY(dialog);
-                dialog->ui.cbxSize->setCurrentText(u"36"_s);
-                QTest::keyClicks(dialog->ui.textEdit, u"Beach"_s);
+                vlFormChild<QComboBox>(dialog, "cbxSize")->setCurrentText(u"36"_s);
+                QTest::keyClicks(vlFormChild<QPlainTextEdit>(dialog, "textEdit"), u"Beach"_s);
                 QVERIFY(vlModalDriver::clickButton(dialog, u"btnOk"_s));
             },
             10000, editor);
@@ -70,10 +74,12 @@ void tst_editorFlow::editThenUpload()
         QVERIFY(vlModalDriver::clickButton(editor, u"btnOk"_s)); // saves and closes
         edited = true;
     });
-    // The pointer over the photo shows its buttons; then its edit button.
-    QTRY_VERIFY(node->widget());
+    // As a user does: wait for the photo to be shown in the list, point at it,
+    // wait for its buttons to show, then press its edit button.
+    QTRY_VERIFY(node->widget() && node->widget()->isVisible());
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(node->widget(), &enter);
+    QTRY_VERIFY(vlFormChild<vlPushButton>(node->widget(), "editButton")->isVisible());
     QVERIFY(vlModalDriver::clickButton(node->widget(), u"editButton"_s));
     QVERIFY(edited);
 

@@ -1,5 +1,12 @@
 #include "editor/vlAddText.h"
+#include "vlFormChild.h"
 #include "vlModalDriver.h"
+#include "widgets/vlPushButton.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <QColorDialog>
 #include <QRegularExpression>
@@ -52,6 +59,7 @@ class tst_vlAddText : public QObject
     Q_OBJECT
 private slots:
     void opensAt16AndSendsYellow();
+    void previewShowsTheColourOkSends();
     void formatAppliesToAllText_data();
     void formatAppliesToAllText();
     void pickedColourHoldsForNewTyping();
@@ -66,16 +74,33 @@ void tst_vlAddText::opensAt16AndSendsYellow()
     vlAddText dialog;
     QCOMPARE(dialog.objectName(), u"vlAddTextClass"_s);
     QCOMPARE(dialog.size(), QSize(354, 303));
-    QCOMPARE(dialog.ui.cbxSize->currentText(), u"16"_s);
-    QCOMPARE(dialog.ui.cbxSize->count(), 16);
+    QCOMPARE(vlFormChild<QComboBox>(&dialog, "cbxSize")->currentText(), u"16"_s);
+    QCOMPARE(vlFormChild<QComboBox>(&dialog, "cbxSize")->count(), 16);
     QSignalSpy sent(&dialog, &vlAddText::sig_addText);
     dialog.show();
-    QTest::mouseClick(dialog.ui.btnOk, Qt::LeftButton);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.at(0).at(0).toString(), QString());
     QCOMPARE(sent.at(0).at(1).value<QFont>().pointSize(), 16);
     QCOMPARE(sent.at(0).at(2).value<QColor>(), QColor(Qt::yellow));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void tst_vlAddText::previewShowsTheColourOkSends()
+{
+    // Yellow on the button, yellow in the preview, yellow on the photo.
+    vlAddText dialog;
+    dialog.show();
+    QCOMPARE(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")->currentCharFormat().foreground().color(),
+             QColor(Qt::yellow));
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hi"_s);
+    const QList<QTextCharFormat> all = formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"));
+    QCOMPARE(all.size(), 2);
+    for (const QTextCharFormat &f : all)
+        QCOMPARE(f.foreground().color(), QColor(Qt::yellow));
+    QSignalSpy sent(&dialog, &vlAddText::sig_addText);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
+    QCOMPARE(sent.at(0).at(2).value<QColor>(), QColor(Qt::yellow));
 }
 
 void tst_vlAddText::formatAppliesToAllText_data()
@@ -93,10 +118,10 @@ void tst_vlAddText::formatAppliesToAllText()
     QFETCH(QString, button);
     vlAddText dialog;
     dialog.show();
-    QTest::keyClicks(dialog.ui.textEdit, u"Hello"_s);
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hello"_s);
     QSignalSpy sent(&dialog, &vlAddText::sig_addText);
     auto check = [&](bool on) {
-        const QList<QTextCharFormat> all = formats(dialog.ui.textEdit);
+        const QList<QTextCharFormat> all = formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"));
         QCOMPARE(all.size(), 5);
         for (const QTextCharFormat &f : all) {
             if (button == u"btnBold"_s)
@@ -109,26 +134,26 @@ void tst_vlAddText::formatAppliesToAllText()
     };
     if (button.startsWith(u"size:"_s)) {
         const QString size = button.mid(5);
-        dialog.ui.cbxSize->setCurrentText(size);
-        for (const QTextCharFormat &f : formats(dialog.ui.textEdit))
+        vlFormChild<QComboBox>(&dialog, "cbxSize")->setCurrentText(size);
+        for (const QTextCharFormat &f : formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")))
             QCOMPARE(f.fontPointSize(), size.toDouble());
-        QTest::mouseClick(dialog.ui.btnOk, Qt::LeftButton);
+        QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
         QCOMPARE(sent.at(0).at(1).value<QFont>().pointSize(), size.toInt());
         return;
     }
     auto *b = dialog.findChild<QPushButton *>(button);
     QTest::mouseClick(b, Qt::LeftButton);
     check(true);
-    QTest::keyClicks(dialog.ui.textEdit, u"!"_s);
-    QCOMPARE(formats(dialog.ui.textEdit).size(), 6);
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"!"_s);
+    QCOMPARE(formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")).size(), 6);
     QTest::mouseClick(b, Qt::LeftButton);
-    for (const QTextCharFormat &f : formats(dialog.ui.textEdit)) {
+    for (const QTextCharFormat &f : formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"))) {
         QCOMPARE(f.fontWeight() == QFont::Bold, false);
         QCOMPARE(f.fontUnderline(), false);
         QCOMPARE(f.fontItalic(), false);
     }
     QTest::mouseClick(b, Qt::LeftButton);
-    QTest::mouseClick(dialog.ui.btnOk, Qt::LeftButton);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
     const QFont f = sent.at(0).at(1).value<QFont>();
     if (button == u"btnBold"_s)
         QCOMPARE(f.weight(), QFont::Bold);
@@ -142,36 +167,40 @@ void tst_vlAddText::pickedColourHoldsForNewTyping()
 {
     vlAddText dialog;
     dialog.show();
-    QTest::keyClicks(dialog.ui.textEdit, u"Hello"_s);
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hello"_s);
     vlModalDriver driver;
     answerPicker(driver, Qt::red);
-    QTest::mouseClick(dialog.ui.btnColor, Qt::LeftButton);
-    QTest::keyClicks(dialog.ui.textEdit, u"!"_s);
-    const QList<QTextCharFormat> all = formats(dialog.ui.textEdit);
+    QTest::mouseClick(vlFormChild<QPushButton>(&dialog, "btnColor"), Qt::LeftButton);
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"!"_s);
+    const QList<QTextCharFormat> all = formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"));
     QCOMPARE(all.size(), 6);
     for (const QTextCharFormat &f : all) {
         QCOMPARE(f.foreground().color(), QColor(Qt::red));
         QCOMPARE(f.fontPointSize(), 16.0);
     }
-    QCOMPARE(dialog.ui.btnColor->palette().color(QPalette::Window), QColor(Qt::red));
+    QCOMPARE(vlFormChild<QPushButton>(&dialog, "btnColor")->palette().color(QPalette::Window),
+             QColor(Qt::red));
 }
 
 void tst_vlAddText::cancelledPickKeepsTheColour()
 {
     vlAddText dialog;
     dialog.show();
-    QTest::keyClicks(dialog.ui.textEdit, u"Hi"_s);
+    QCOMPARE(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")->currentCharFormat().foreground().color(),
+             QColor(Qt::yellow));
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"Hi"_s);
     QSignalSpy sent(&dialog, &vlAddText::sig_addText);
     vlModalDriver driver;
     answerPicker(driver, Qt::blue);
-    QTest::mouseClick(dialog.ui.btnColor, Qt::LeftButton);
+    QTest::mouseClick(vlFormChild<QPushButton>(&dialog, "btnColor"), Qt::LeftButton);
     answerPicker(driver, QColor());
-    QTest::mouseClick(dialog.ui.btnColor, Qt::LeftButton);
-    QCOMPARE(dialog.ui.btnColor->palette().color(QPalette::Window), QColor(Qt::blue));
-    QTest::keyClicks(dialog.ui.textEdit, u"!"_s);
-    for (const QTextCharFormat &f : formats(dialog.ui.textEdit))
+    QTest::mouseClick(vlFormChild<QPushButton>(&dialog, "btnColor"), Qt::LeftButton);
+    QCOMPARE(vlFormChild<QPushButton>(&dialog, "btnColor")->palette().color(QPalette::Window),
+             QColor(Qt::blue));
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"!"_s);
+    for (const QTextCharFormat &f : formats(vlFormChild<QPlainTextEdit>(&dialog, "textEdit")))
         QCOMPARE(f.foreground().color(), QColor(Qt::blue));
-    QTest::mouseClick(dialog.ui.btnOk, Qt::LeftButton);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnOk"), Qt::LeftButton);
     QCOMPARE(sent.at(0).at(2).value<QColor>(), QColor(Qt::blue));
     QCOMPARE(sent.at(0).at(0).toString(), u"Hi!"_s);
 }
@@ -190,9 +219,9 @@ void tst_vlAddText::insertDate()
     QFETCH(QString, prefix);
     vlAddText dialog;
     dialog.show();
-    QTest::keyClicks(dialog.ui.textEdit, typed);
-    QTest::mouseClick(dialog.ui.lblInsertDate, Qt::LeftButton);
-    const QString text = dialog.ui.textEdit->toPlainText();
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), typed);
+    QTest::mouseClick(vlFormChild<QLabel>(&dialog, "lblInsertDate"), Qt::LeftButton);
+    const QString text = vlFormChild<QPlainTextEdit>(&dialog, "textEdit")->toPlainText();
     QVERIFY(text.startsWith(prefix));
     static const QRegularExpression stamp(u"^\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}$"_s);
     QVERIFY2(stamp.match(text.mid(prefix.size())).hasMatch(), qPrintable(text));
@@ -203,8 +232,8 @@ void tst_vlAddText::cancelSendsNothing()
     vlAddText dialog;
     dialog.show();
     QSignalSpy sent(&dialog, &vlAddText::sig_addText);
-    QTest::keyClicks(dialog.ui.textEdit, u"x"_s);
-    QTest::mouseClick(dialog.ui.btnCancel, Qt::LeftButton);
+    QTest::keyClicks(vlFormChild<QPlainTextEdit>(&dialog, "textEdit"), u"x"_s);
+    QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnCancel"), Qt::LeftButton);
     QCOMPARE(sent.size(), 0);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }

@@ -9,9 +9,12 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlImageThreads.h"
 #include "vlEditorTestKit.h"
+#include "vlFormChild.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -25,7 +28,11 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
+
+#include <libexif/exif-data.h>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using namespace vlEditorTestKit;
@@ -60,6 +67,47 @@ void placeOver(vlCanvasScene *scene, QGraphicsItem *item, const QPointF &at)
         = shown.topLeft() + QPointF(at.x() * shown.width() / s.width(), at.y() * shown.height() / s.height());
     item->setPos(item->pos() + wanted - item->scenePos());
 }
+
+// The thumbnail an EXIF reader finds in a JPEG (libexif, as file managers use it).
+QByteArray exifThumbnail(const QByteArray &jpeg)
+{
+    ExifData *data = exif_data_new_from_data(reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                             unsigned(jpeg.size()));
+    if (!data)
+        return {};
+    const QByteArray thumbnail = data->data && data->size
+        ? QByteArray(reinterpret_cast<const char *>(data->data), qsizetype(data->size))
+        : QByteArray();
+    exif_data_unref(data);
+    return thumbnail;
+}
+
+// A file size limit for this process while it lives (writes past it fail
+// with EFBIG instead of raising SIGXFSZ); the previous limit comes back after.
+class vlFileSizeLimit
+{
+public:
+    explicit vlFileSizeLimit(rlim_t bytes)
+    {
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        m_set = getrlimit(RLIMIT_FSIZE, &m_old) == 0;
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        m_set = m_set && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~vlFileSizeLimit()
+    {
+        if (m_set)
+            setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+    void (*m_oldSignal)(int) = nullptr;
+};
 
 QGraphicsItem *onlyOverlay(vlCanvasScene *scene)
 {
@@ -102,6 +150,9 @@ private slots:
     void save();
     void sameNamesGetTwoCopies();
     void failedWriteKeepsThePhoto();
+    void writeFailingPartWayLeavesNothing();
+    void editedCopyDropsTheOldThumbnail_data();
+    void editedCopyDropsTheOldThumbnail();
     void undecodablePhoto();
     void lateArrivalKeepsTheWork();
     void closingDropsTheFullSizeRequest();
@@ -142,12 +193,12 @@ void tst_vlCavas::formAndTitle()
     auto ed = open(u"a.jpg"_s);
     QVERIFY(ed);
     QCOMPARE(ed->objectName(), u"vlCavasClass"_s);
-    QCOMPARE(ed->ui.title->title(),
+    QCOMPARE(vlFormChild<vlTitleBar>(ed.get(), "title")->title(),
              u"Hi,demoWelcome to use "_s + vlServerSettings::siteDomain() + u" photograph editer"_s);
-    QCOMPARE(ed->ui.comboBox->isVisible(), false);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->isVisible(), false);
     QStringList entries;
-    for (int i = 0; i < ed->ui.comboBox->count(); ++i)
-        entries << ed->ui.comboBox->itemText(i);
+    for (int i = 0; i < vlFormChild<QComboBox>(ed.get(), "comboBox")->count(); ++i)
+        entries << vlFormChild<QComboBox>(ed.get(), "comboBox")->itemText(i);
     QCOMPARE(
         entries,
         QStringList({u"Fit"_s, u"10%"_s, u"25%"_s, u"50%"_s, u"75%"_s, u"100%"_s, u"150%"_s, u"200%"_s}));
@@ -173,7 +224,7 @@ void tst_vlCavas::fitNeverEnlarges()
     QFETCH(QSize, photo);
     auto ed = open(u"p.jpg"_s, photo.width(), photo.height());
     QVERIFY(ed && ed->hasPhoto());
-    const QSize box = ed->ui.view->viewport()->size();
+    const QSize box = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport()->size();
     const double s = ed->scene()->photoScaleX();
     if (photo.width() < box.width() && photo.height() < box.height()) {
         QCOMPARE(s, 1.0);
@@ -187,7 +238,7 @@ void tst_vlCavas::fitNeverEnlarges()
     ed->scene()->setZoom(0.5, 0.5);
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnAdapt"_s));
     QCOMPARE(ed->scene()->photoScaleX(), s);
-    QCOMPARE(ed->ui.comboBox->currentText(), u"Fit"_s);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->currentText(), u"Fit"_s);
 }
 
 void tst_vlCavas::zoomSteps_data()
@@ -215,7 +266,7 @@ void tst_vlCavas::zoomSteps()
         QVERIFY(vlModalDriver::clickButton(ed.get(), clicks > 0 ? u"btnBig"_s : u"btnSmall"_s));
     QVERIFY(qAbs(ed->scene()->photoScaleX() - expected) < 1e-6);
     QVERIFY(qAbs(ed->scene()->photoScaleY() - expected) < 1e-6);
-    QCOMPARE(ed->ui.comboBox->currentText(), text);
+    QCOMPARE(vlFormChild<QComboBox>(ed.get(), "comboBox")->currentText(), text);
     // The scene is the zoomed photo.
     QCOMPARE(ed->scene()->sceneRect().width(), std::trunc(400 * ed->scene()->photoScaleX()));
 }
@@ -234,7 +285,7 @@ void tst_vlCavas::quarterTurns()
     QFETCH(QList<int>, angles);
     auto ed = open(u"t.jpg"_s, 1600, 800);
     QVERIFY(ed);
-    const QSize box = ed->ui.view->viewport()->size();
+    const QSize box = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport()->size();
     for (int angle : angles) {
         QVERIFY(vlModalDriver::clickButton(ed.get(), button));
         QCOMPARE(ed->scene()->photoAngle(), angle);
@@ -252,7 +303,7 @@ void tst_vlCavas::zoomTextSurvivesATurn()
 {
     auto ed = open(u"t.jpg"_s);
     QVERIFY(ed);
-    ed->ui.comboBox->setCurrentIndex(6); // "150%"
+    vlFormChild<QComboBox>(ed.get(), "comboBox")->setCurrentIndex(6); // "150%"
     QCOMPARE(ed->scene()->photoScaleX(), 1.5);
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRight"_s));
     QCOMPARE(ed->scene()->photoScaleX(), 1.5);
@@ -291,8 +342,9 @@ void tst_vlCavas::overlayDraggedToTheCorner()
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnBig"_s));
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnBig"_s));
     // Drag it with the mouse until its corner is on the photo's corner.
-    QWidget *viewport = ed->ui.view->viewport();
-    const QPoint from = ed->ui.view->mapFromScene(sticker->sceneBoundingRect().center());
+    QWidget *viewport = vlFormChild<vlCanvasView>(ed.get(), "view")->viewport();
+    const QPoint from
+        = vlFormChild<vlCanvasView>(ed.get(), "view")->mapFromScene(sticker->sceneBoundingRect().center());
     const QPointF delta = ed->scene()->photoItem()->sceneBoundingRect().topLeft() - sticker->scenePos();
     const QPoint to = from + delta.toPoint();
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
@@ -331,29 +383,37 @@ void tst_vlCavas::overlayControls()
     // Larger than the view, so the photo is shown below 100 %.
     auto ed = open(u"o.jpg"_s, 1600, 1200);
     QVERIFY(ed);
-    QVERIFY(!ed->ui.sbxScale->isVisible());
+    auto *scale = vlFormChild<QSpinBox>(ed.get(), "sbxScale");
+    auto *angle = vlFormChild<QSpinBox>(ed.get(), "sbxAngle");
+    QVERIFY(!scale->isVisible());
     ed->slot_addElement(stickerFile());
     QGraphicsItem *sticker = onlyOverlay(ed->scene());
     auto *base = asBaseItem(sticker);
     QVERIFY(ed->scene()->photoScaleX() < 0.9);
-    QVERIFY(ed->ui.sbxScale->isVisible() && ed->ui.sbxAngle->isVisible());
-    QCOMPARE(ed->ui.sbxScale->value(), 100);
-    QCOMPARE(ed->ui.sbxAngle->value(), 0);
-    QCOMPARE(ed->ui.sbxScale->minimum(), 10);
-    QCOMPARE(ed->ui.sbxScale->maximum(), 400);
-    QCOMPARE(ed->ui.sbxAngle->minimum(), -180);
-    QCOMPARE(ed->ui.sbxAngle->maximum(), 180);
-    ed->ui.sbxScale->setValue(200);
-    QCOMPARE(base->itemScaleX(), 2 * ed->scene()->photoScaleX());
-    ed->ui.sbxAngle->setValue(45);
+    QVERIFY(scale->isVisible() && angle->isVisible());
+    // A sticker starts at its own size on screen; the size box counts from there.
+    QCOMPARE(base->itemScaleX(), 1.0);
+    QCOMPARE(scale->value(), 100);
+    QCOMPARE(angle->value(), 0);
+    QCOMPARE(scale->minimum(), 10);
+    QCOMPARE(scale->maximum(), 400);
+    QCOMPARE(angle->minimum(), -180);
+    QCOMPARE(angle->maximum(), 180);
+    const QPointF centre = sticker->sceneBoundingRect().center();
+    scale->setValue(200);
+    QCOMPARE(base->itemScaleX(), 2.0);
+    angle->setValue(45);
     QCOMPARE(base->itemAngle(), 45);
+    // Both about the sticker's own centre.
+    const QPointF after = sticker->sceneBoundingRect().center();
+    QVERIFY(qAbs(after.x() - centre.x()) < 0.5 && qAbs(after.y() - centre.y()) < 0.5);
     ed->scene()->clearSelection();
-    QVERIFY(!ed->ui.sbxScale->isVisible());
+    QVERIFY(!scale->isVisible());
     sticker->setSelected(true);
-    QCOMPARE(ed->ui.sbxScale->value(), 200);
-    QCOMPARE(ed->ui.sbxAngle->value(), 45);
+    QCOMPARE(scale->value(), 200);
+    QCOMPARE(angle->value(), 45);
     // The Delete key removes the selected overlay, never the photo.
-    QTest::keyClick(ed->ui.view, Qt::Key_Delete);
+    QTest::keyClick(vlFormChild<vlCanvasView>(ed.get(), "view"), Qt::Key_Delete);
     QCOMPARE(ed->scene()->items().size(), 1);
     QVERIFY(ed->scene()->hasPhoto());
 }
@@ -371,7 +431,9 @@ void tst_vlCavas::stickerFromTheLibrary()
     QTRY_VERIFY(library->isVisible());
     // Shown without modality, centred over the view and 50 pixels below its top.
     QVERIFY(!library->isModal());
-    const QPoint viewTop = ed->ui.view->mapToGlobal(QPoint(ed->ui.view->width() / 2, 0));
+    const QPoint viewTop
+        = vlFormChild<vlCanvasView>(ed.get(), "view")
+              ->mapToGlobal(QPoint(vlFormChild<vlCanvasView>(ed.get(), "view")->width() / 2, 0));
     QCOMPARE(library->x(), viewTop.x() - library->width() / 2);
     QCOMPARE(library->y(), viewTop.y() + 50);
 
@@ -404,7 +466,7 @@ void tst_vlCavas::tooSmallForThePrintSize()
     vlModalDriver driver;
     driver.whenModal([&](QWidget *razor) {
         tip = razor->findChild<QLabel *>(u"lblTips"_s)->text();
-        status = ed->ui.lblNotice->text();
+        status = vlFormChild<QLabel>(ed.get(), "lblNotice")->text();
         vlModalDriver::clickButton(razor, u"btnCancel"_s);
     });
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRazor"_s));
@@ -488,6 +550,10 @@ void tst_vlCavas::save_data()
     QTest::newRow("900 KB: quality 100") << u"IMG_0001.JPG"_s << qint64(900 * 1024) << true << u"IMG_0001"_s;
     QTest::newRow("3 MB: quality 80")
         << u"IMG_0002.JPG"_s << qint64(3 * 1024 * 1024) << false << u"IMG_0002"_s;
+    QTest::newRow("exactly 1,048,576 bytes: quality 100")
+        << u"IMG_0003.JPG"_s << qint64(1048576) << true << u"IMG_0003"_s;
+    QTest::newRow("1,048,577 bytes: quality 80")
+        << u"IMG_0004.JPG"_s << qint64(1048577) << false << u"IMG_0004"_s;
     QTest::newRow("archive.tar.gz") << u"archive.tar.gz"_s << qint64(0) << true << u"archive.tar"_s;
 }
 
@@ -500,6 +566,8 @@ void tst_vlCavas::save()
     auto ed = open(u"photos/"_s + name, 64, 48, kGrey, size);
     QVERIFY(ed);
     vlFileNode *node = ed->node();
+    if (size > 0)
+        QCOMPARE(node->fileSize(), size);
     QTRY_VERIFY(!node->thumbnail().isNull());
     QCOMPARE(node->thumbnail().size(), QSize(64, 48));
     QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRight"_s));
@@ -567,6 +635,71 @@ void tst_vlCavas::failedWriteKeepsThePhoto()
     QCOMPARE(QDir(m_dir->filePath(u"TempImages"_s)).entryList(QDir::Files).size(), 1);
 }
 
+void tst_vlCavas::writeFailingPartWayLeavesNothing()
+{
+    // The disk fills while the copy is written: a file size limit well below
+    // the copy's size makes the write fail part-way, as a full disk does.
+    auto ed = open(u"w.jpg"_s, 640, 480, kGrey);
+    QVERIFY(ed);
+    vlFileNode *node = ed->node();
+    const QString before = node->absoluteFilePath();
+    ed->slot_addText(u"kept"_s, QFont(), kRed);
+    QVERIFY(QDir().mkpath(u"TempImages"_s));
+    QString told;
+    vlModalDriver driver;
+    driver.answerMessageBox(u"btnOK"_s, &told);
+    {
+        vlFileSizeLimit limit(4096);
+        QVERIFY(limit.isSet());
+        QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnOk"_s));
+    }
+    QTRY_VERIFY(!told.isEmpty());
+    // No partial file, the photo as it was, the work still open.
+    QCOMPARE(QDir(m_dir->filePath(u"TempImages"_s)).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(ed->isVisible());
+    QCOMPARE(node->absoluteFilePath(), before);
+    QCOMPARE(ed->scene()->overlays().size(), 1);
+    QVERIFY(ed->hasChanges());
+    // With room again, the same work is saved whole.
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnOk"_s));
+    QVERIFY(!ed->isVisible());
+    QCOMPARE(QImage(node->absoluteFilePath()).size(), QSize(640, 480));
+}
+
+void tst_vlCavas::editedCopyDropsTheOldThumbnail_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("upright") << 1;
+    QTest::newRow("orientation 6 (turned in the file)") << 6;
+}
+
+void tst_vlCavas::editedCopyDropsTheOldThumbnail()
+{
+    QFETCH(int, orientation);
+    // The camera's thumbnail in IFD1 shows the picture before the edit.
+    QImage thumb(16, 12, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const QByteArray thumbnail = vlTestJpeg::encode(thumb, 80);
+    const vlTestJpeg::Exif exif {u"Velmora"_s, u"Velmora Cam"_s, u"2012:07:10 10:20:30"_s};
+    const QImage upright = vlTestJpeg::quarters(80, 60);
+    const QByteArray photo = vlTestJpeg::withSegment(
+        vlTestJpeg::encode(vlTestJpeg::storedForOrientation(upright, orientation), 95),
+        vlTestJpeg::exifSegmentWithThumbnail(exif, orientation, thumbnail));
+    QCOMPARE(exifThumbnail(photo), thumbnail); // what a file manager would show
+    vlFileNode *node = addPhoto(m_list.get(), writePhoto(u"t.jpg"_s, photo));
+    QVERIFY(node);
+    vlCavas ed(node, nullptr);
+    QVERIFY(openAndWait(&ed));
+    QVERIFY(vlModalDriver::clickButton(&ed, u"btnRight"_s));
+    QVERIFY(vlModalDriver::clickButton(&ed, u"btnOk"_s));
+    const QByteArray copy = fileBytes(node->absoluteFilePath());
+    // No thumbnail of the old picture; the camera's texts are still there.
+    QCOMPARE(exifThumbnail(copy), QByteArray());
+    QVERIFY(copy.contains("2012:07:10 10:20:30"));
+    QVERIFY(copy.contains("Velmora Cam"));
+    QCOMPARE(QImage(node->absoluteFilePath()).size(), QSize(60, 80));
+}
+
 void tst_vlCavas::undecodablePhoto()
 {
     const QString path = writePhoto(u"broken.jpg"_s, "this is not a picture");
@@ -576,7 +709,7 @@ void tst_vlCavas::undecodablePhoto()
     QVERIFY(openAndWait(&ed));
     QVERIFY(ed.photoUnusable());
     QVERIFY(!ed.hasPhoto());
-    QVERIFY(!ed.ui.lblNotice->text().isEmpty());
+    QVERIFY(!vlFormChild<QLabel>(&ed, "lblNotice")->text().isEmpty());
     for (const char *b : {"btnBig", "btnSmall", "btnAdapt", "btnLeft", "btnRight", "btnOk"})
         QVERIFY(vlModalDriver::clickButton(&ed, QLatin1String(b)));
     ed.slot_addText(u"x"_s, QFont(), kRed);

@@ -1,6 +1,11 @@
 #include "editor/vlCanvasScene.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlRazorDialog.h"
+#include "vlFormChild.h"
+#include "widgets/vlPushButton.h"
+#include "widgets/vlTitleBar.h"
+
+#include <QLabel>
 
 #include <QGraphicsSceneMouseEvent>
 #include <QSignalSpy>
@@ -50,14 +55,18 @@ private slots:
     void frameOfA4000x3000Photo();
     void proportionOnTurnedPhoto_data();
     void proportionOnTurnedPhoto();
-    void edgeDragReCentres();
+    void edgeDragKeepsTheOppositeEdge_data();
+    void edgeDragKeepsTheOppositeEdge();
     void frameDraggedAcrossItselfStaysPositive_data();
     void frameDraggedAcrossItselfStaysPositive();
-    void frameMoveStopsShortOfTheBorder();
+    void frameStopsAtItsMinimumSide_data();
+    void frameStopsAtItsMinimumSide();
+    void frameMovesFlushWithTheBorder();
     void cutStaysInsideThePicture();
     void emptyFrameIsRefused();
     void sizeCheck_data();
     void sizeCheck();
+    void dialogCancelEndsTheCrop_data();
     void dialogCancelEndsTheCrop();
 };
 
@@ -111,22 +120,43 @@ void tst_vlCrop::proportionOnTurnedPhoto()
     QVERIFY(photo->sceneBoundingRect().adjusted(-0.5, -0.5, 0.5, 0.5).contains(onScreen));
 }
 
-void tst_vlCrop::edgeDragReCentres()
+void tst_vlCrop::edgeDragKeepsTheOppositeEdge_data()
 {
+    // From a 4:3 frame (400, 300, 3200, 2400) centred on a 4000 x 3000 photo.
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<QPointF>("drag");
+    QTest::addColumn<QRectF>("expected");
+    QTest::newRow("right edge 100 in") << u"right"_s << QPointF(-100, 0) << QRectF(400, 337.5, 3100, 2325);
+    QTest::newRow("left edge 100 out") << u"left"_s << QPointF(-100, 0) << QRectF(300, 262.5, 3300, 2475);
+    // Dragged past the border: the edge stops on it, flush, and the frame is
+    // not moved back to the middle.
+    QTest::newRow("left edge past the border") << u"left"_s << QPointF(-900, 0) << QRectF(0, 150, 3600, 2700);
+    QTest::newRow("bottom edge past the border")
+        << u"bottom"_s << QPointF(0, 900) << QRectF(200, 300, 3600, 2700);
+    QTest::newRow("top edge 300 down") << u"top"_s << QPointF(0, 300) << QRectF(600, 600, 2800, 2100);
+}
+
+void tst_vlCrop::edgeDragKeepsTheOppositeEdge()
+{
+    QFETCH(QString, edge);
+    QFETCH(QPointF, drag);
+    QFETCH(QRectF, expected);
     Probe photo;
     photo.setImage(filled(4000, 3000));
     photo.setCropMode(true);
     photo.setCropAspect(4.0 / 3.0);
-    const QRectF before = photo.cropRect();
-    const QPointF rightEdge(before.right(), before.center().y());
-    photo.press(rightEdge);
-    photo.move(rightEdge + QPointF(-100, 0));
-    photo.release(rightEdge + QPointF(-100, 0));
-    const QRectF after = photo.cropRect();
-    QCOMPARE(after.width(), before.width() - 100);
-    // Both sides moved: the frame is centred again.
-    QCOMPARE(after.center(), QPointF(2000, 1500));
-    QVERIFY(qAbs(after.width() / after.height() - 4.0 / 3.0) < 0.01);
+    photo.setCropRect(QRectF(400, 300, 3200, 2400));
+    const QRectF c = photo.cropRect();
+    const QPointF at = edge == u"left"_s ? QPointF(c.left(), c.center().y())
+        : edge == u"right"_s             ? QPointF(c.right(), c.center().y())
+        : edge == u"top"_s               ? QPointF(c.center().x(), c.top())
+                                         : QPointF(c.center().x(), c.bottom());
+    photo.press(at);
+    photo.move(at + drag / 2);
+    photo.move(at + drag);
+    photo.release(at + drag);
+    QCOMPARE(photo.cropRect(), expected);
+    QVERIFY(qAbs(photo.cropRect().width() / photo.cropRect().height() - 4.0 / 3.0) < 1e-9);
 }
 
 void tst_vlCrop::frameDraggedAcrossItselfStaysPositive_data()
@@ -166,7 +196,61 @@ void tst_vlCrop::frameDraggedAcrossItselfStaysPositive()
     QVERIFY(photo.imageRef().width() >= 16 && photo.imageRef().height() >= 16);
 }
 
-void tst_vlCrop::frameMoveStopsShortOfTheBorder()
+void tst_vlCrop::frameStopsAtItsMinimumSide_data()
+{
+    QTest::addColumn<double>("aspect");
+    QTest::addColumn<QString>("edge");
+    QTest::newRow("across, right edge in") << 1.5 << u"right"_s;
+    QTest::newRow("across, top edge down") << 1.5 << u"top"_s;
+    QTest::newRow("upright, left edge in") << 2.0 / 3.0 << u"left"_s;
+    QTest::newRow("upright, bottom edge up") << 2.0 / 3.0 << u"bottom"_s;
+}
+
+void tst_vlCrop::frameStopsAtItsMinimumSide()
+{
+    // An edge dragged, a pixel at a time, to just below the smallest frame:
+    // the frame stops with its short side exactly at the minimum.
+    QFETCH(double, aspect);
+    QFETCH(QString, edge);
+    Probe photo;
+    photo.setImage(filled(1000, 800));
+    photo.setCropMode(true);
+    const double shortSide = vlImageItem::MinCropSide + 4;
+    const QSizeF start
+        = aspect >= 1 ? QSizeF(shortSide * aspect, shortSide) : QSizeF(shortSide, shortSide / aspect);
+    photo.setCropAspect(aspect);
+    photo.setCropRect(QRectF(QPointF(300, 300), start));
+    const QRectF c = photo.cropRect();
+    const bool widthDrag = edge == u"left"_s || edge == u"right"_s;
+    const double sign = edge == u"left"_s || edge == u"top"_s ? 1 : -1;
+    const QPointF at = edge == u"left"_s ? QPointF(c.left(), c.center().y())
+        : edge == u"right"_s             ? QPointF(c.right(), c.center().y())
+        : edge == u"top"_s               ? QPointF(c.center().x(), c.top())
+                                         : QPointF(c.center().x(), c.bottom());
+    // The dragged side shrinks by one pixel per move; its short side goes to
+    // the minimum, then one pixel below it.
+    const double steps = widthDrag
+        ? start.width() - vlImageItem::MinCropSide * (aspect >= 1 ? aspect : 1) + 1
+        : start.height() - vlImageItem::MinCropSide * (aspect >= 1 ? 1 : 1 / aspect) + 1;
+    photo.press(at);
+    for (int i = 1; i <= int(std::ceil(steps)); ++i)
+        photo.move(at + (widthDrag ? QPointF(sign * i, 0) : QPointF(0, sign * i)));
+    const QRectF r = photo.cropRect();
+    QCOMPARE(qMin(r.width(), r.height()), vlImageItem::MinCropSide);
+    QVERIFY(qAbs(r.width() / r.height() - aspect) < 1e-9);
+    // The edge held still stays where it was.
+    if (edge == u"left"_s)
+        QCOMPARE(r.right(), c.right());
+    else if (edge == u"right"_s)
+        QCOMPARE(r.left(), c.left());
+    else if (edge == u"top"_s)
+        QCOMPARE(r.bottom(), c.bottom());
+    else
+        QCOMPARE(r.top(), c.top());
+    photo.release(at);
+}
+
+void tst_vlCrop::frameMovesFlushWithTheBorder()
 {
     Probe photo;
     photo.setImage(filled(1000, 800));
@@ -175,9 +259,14 @@ void tst_vlCrop::frameMoveStopsShortOfTheBorder()
     photo.press(QPointF(250, 200));
     photo.move(QPointF(160, 200)); // left edge to 10
     QCOMPARE(photo.cropRect().topLeft(), QPointF(10, 100));
-    photo.move(QPointF(150, 200)); // to 0: refused for that axis
-    QCOMPARE(photo.cropRect().topLeft(), QPointF(10, 100));
+    photo.move(QPointF(150, 200)); // to 0: flush with the border
+    QCOMPARE(photo.cropRect().topLeft(), QPointF(0, 100));
+    photo.move(QPointF(100, 50)); // past it: held on the border, the other axis follows
+    QCOMPARE(photo.cropRect().topLeft(), QPointF(0, 0));
+    photo.move(QPointF(900, 900)); // the far corner, flush
+    QCOMPARE(photo.cropRect().bottomRight(), QPointF(1000, 800));
     QCOMPARE(photo.cropRect().size(), QSizeF(300, 200));
+    photo.release(QPointF(900, 900));
 }
 
 void tst_vlCrop::cutStaysInsideThePicture()
@@ -210,18 +299,26 @@ void tst_vlCrop::emptyFrameIsRefused()
 
 void tst_vlCrop::sizeCheck_data()
 {
+    // Decided on the frame the user gets (the largest of the print's
+    // proportion in 95 % of the photo) in the orientation chosen.
     QTest::addColumn<int>("index");
     QTest::addColumn<QSize>("photo");
     QTest::addColumn<bool>("horizontal");
     QTest::addColumn<bool>("enough");
-    QTest::newRow("16S 2048x1953 exactly") << 7 << QSize(2048, 1953) << true << true;
+    QTest::newRow("16S 2048x1953: frame 1945x1459") << 7 << QSize(2048, 1953) << true << false;
     QTest::newRow("16S 2049x1000 too low") << 7 << QSize(2049, 1000) << true << false;
-    QTest::newRow("16S 2047x1953 too narrow") << 7 << QSize(2047, 1953) << true << false;
-    QTest::newRow("16S upright 1953x2048, Ver") << 7 << QSize(1953, 2048) << false << true;
-    QTest::newRow("16S upright 1953x2048, Hor") << 7 << QSize(1953, 2048) << true << true;
-    QTest::newRow("5S 800x600") << 0 << QSize(800, 600) << true << true;
-    QTest::newRow("5S 799x600") << 0 << QSize(799, 600) << false << false;
-    QTest::newRow("40S 4000x3000") << 12 << QSize(4000, 3000) << true << true;
+    QTest::newRow("16S upright 1953x2048, Ver: frame 1459x1945") << 7 << QSize(1953, 2048) << false << false;
+    QTest::newRow("16S upright 1953x2048, Hor: frame 1855x1391") << 7 << QSize(1953, 2048) << true << false;
+    QTest::newRow("16S 2742x2100, Hor: frame 2604x1953") << 7 << QSize(2742, 2100) << true << true;
+    QTest::newRow("16S 2741x2100, Hor: frame 2603x1952") << 7 << QSize(2741, 2100) << true << false;
+    QTest::newRow("16S 2742x2100, Ver: frame 1496x1995") << 7 << QSize(2742, 2100) << false << false;
+    QTest::newRow("16S 2100x2742, Ver: frame 1953x2604") << 7 << QSize(2100, 2742) << false << true;
+    QTest::newRow("5S 903x1000, Hor: frame 857x600") << 0 << QSize(903, 1000) << true << true;
+    QTest::newRow("5S 902x1000, Hor: frame 856x599") << 0 << QSize(902, 1000) << true << false;
+    QTest::newRow("5S 1000x903, Ver: frame 600x857") << 0 << QSize(1000, 903) << false << true;
+    QTest::newRow("5S 1000x902, Ver: frame 599x856") << 0 << QSize(1000, 902) << false << false;
+    QTest::newRow("5S 800x600: frame 760x531") << 0 << QSize(800, 600) << true << false;
+    QTest::newRow("40S 4000x3000: frame 3800x2849") << 12 << QSize(4000, 3000) << true << true;
     QTest::newRow("40S 3500x3000") << 12 << QSize(3500, 3000) << true << false;
 }
 
@@ -239,11 +336,20 @@ void tst_vlCrop::sizeCheck()
     QCOMPARE(sent.last().at(1).toBool(), enough);
     const float p = vlRazorDialog::printSize(index).proportion;
     QCOMPARE(sent.last().at(0).toFloat(), horizontal ? p : 1.0f / p);
-    QCOMPARE(dialog.ui.lblTips->text().isEmpty(), enough);
+    QCOMPARE(vlFormChild<QLabel>(&dialog, "lblTips")->text().isEmpty(), enough);
+}
+
+void tst_vlCrop::dialogCancelEndsTheCrop_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << u"cancel"_s;
+    QTest::newRow("the title's close") << u"close"_s;
+    QTest::newRow("Escape") << u"escape"_s;
 }
 
 void tst_vlCrop::dialogCancelEndsTheCrop()
 {
+    QFETCH(QString, how);
     vlCanvasScene scene;
     QVERIFY(scene.setPhoto(filled(400, 300)));
     scene.photoItem()->setCropMode(true);
@@ -251,10 +357,16 @@ void tst_vlCrop::dialogCancelEndsTheCrop()
     QSignalSpy terminal(&dialog, &vlRazorDialog::sig_terminal);
     connect(&dialog, &vlRazorDialog::sig_terminal, &scene, [&](bool ok, bool) { scene.finishCrop(ok); });
     dialog.show();
-    dialog.ui.title->closeButton()->click();
-    QTest::mouseClick(dialog.ui.btnCancel, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (how == u"cancel"_s)
+        QTest::mouseClick(vlFormChild<vlPushButton>(&dialog, "btnCancel"), Qt::LeftButton);
+    else if (how == u"close"_s)
+        QTest::mouseClick(vlFormChild<vlTitleBar>(&dialog, "title")->closeButton(), Qt::LeftButton);
+    else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
     QVERIFY(!terminal.isEmpty());
     QCOMPARE(terminal.first().at(0).toBool(), false);
+    QVERIFY(!dialog.isVisible());
     QVERIFY(!scene.isCropping());
     QCOMPARE(scene.photoItem()->imageRef().size(), QSize(400, 300));
 }

@@ -1,5 +1,6 @@
-// Photo decoding as the thumbnail and upload paths do it: the header probe,
-// the EXIF camera texts and the decode itself, from a file and from memory.
+// Photo decoding as the thumbnail, view and upload paths do it: the header
+// probe, the EXIF camera texts and the decode itself, from a file and from
+// memory.
 #include "photos/vlImageDecoder.h"
 #include "vlFuzzSupport.h"
 
@@ -18,6 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         vlFuzz::check(thumb.size() == fitSize(160, 120, full.width(), full.height()),
                       "a thumbnail is fitted into its box");
         vlFuzz::check(thumb.format() == QImage::Format_ARGB32, "a thumbnail is ARGB32");
+    }
+
+    // The slideshow's decode reads JPEGs by scan lines with libjpeg itself.
+    const std::atomic_bool never {false};
+    const QImage view = decodeImageForView(path, 160, 120, &never);
+    if (!view.isNull()) {
+        vlFuzz::check(view.size() == fitSize(160, 120, full.width(), full.height()),
+                      "a view picture is fitted into its box");
+        vlFuzz::check(view.format() == QImage::Format_ARGB32, "a view picture is ARGB32");
     }
 
     // The full-size decode runs the same reader without scaling; it is left

@@ -291,9 +291,21 @@ void tst_vlFileNodeUI::clickMarksAndSelects()
         opened = qobject_cast<vlFullScreen *>(modal) != nullptr;
         modal->close();
     });
-    QTest::mouseDClick(b->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+    // What a hand's double click sends: press, release, double click, release.
+    QVERIFY(b->isMarked());
+    const QPointF at(60, 60);
+    const QPointF global = b->widget()->mapToGlobal(at);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, global, Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(b->widget(), &event);
+    }
     QVERIFY(b->isSelected());
     QVERIFY(opened);
+    // Looking at a photo leaves its mark for removal as it was.
+    QVERIFY(b->isMarked());
+    QVERIFY(!a->isMarked());
 }
 
 void tst_vlFileNodeUI::clickDuringUploadOnlySelects()

@@ -1,8 +1,11 @@
 #include "photos/vlImageDecoder.h"
+#include "photos/vlJpegScanReader.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 #include <QtTest>
 
 #include <memory>
@@ -33,6 +36,11 @@ private slots:
     void fullSizeAboveQtDefaultAllocationLimit();
     void grayscaleComesOutArgb32();
     void cancelledDecodeGivesNothing();
+    void viewDecodeMatchesTheThumbnailDecode_data();
+    void viewDecodeMatchesTheThumbnailDecode();
+    void scanLineReaderStopsOnCancel_data();
+    void scanLineReaderStopsOnCancel();
+    void brokenAfterThePictureIsRefusedByBoth();
 
 private:
     QString writeJpeg(const QString &name, const QByteArray &bytes)
@@ -234,6 +242,101 @@ void tst_vlImageDecoder::cancelledDecodeGivesNothing()
     QVERIFY(decodeImage(path, 244, 244, &size, nullptr, nullptr, nullptr, &cancel).isNull());
     QCOMPARE(size, QSize(0, 0));
     QVERIFY(decodeImageFullSize(path, &cancel).isNull());
+}
+
+namespace {
+
+QByteArray encoded(const QImage &image, bool progressive)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(92);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) <= 16 && qAbs(qGreen(a) - qGreen(b)) <= 16
+        && qAbs(qBlue(a) - qBlue(b)) <= 16;
+}
+
+} // namespace
+
+void tst_vlImageDecoder::viewDecodeMatchesTheThumbnailDecode_data()
+{
+    QTest::addColumn<QByteArray>("jpeg");
+    QTest::addColumn<QSize>("box");
+    const QImage photo = vlTestJpeg::photoImage(900, 600, 5);
+    QTest::newRow("colour, shrunk") << encoded(photo, false) << QSize(320, 240);
+    QTest::newRow("colour, own size") << encoded(photo, false) << QSize(1280, 900);
+    QTest::newRow("progressive") << encoded(photo, true) << QSize(320, 240);
+    QTest::newRow("grey") << encoded(photo.convertToFormat(QImage::Format_Grayscale8), false)
+                          << QSize(320, 240);
+    QTest::newRow("turned by its tag")
+        << vlTestJpeg::jpegWithOrientation(vlTestJpeg::quarters(300, 200), 6) << QSize(160, 160);
+}
+
+void tst_vlImageDecoder::viewDecodeMatchesTheThumbnailDecode()
+{
+    // The slideshow's scan-line reader gives the picture the image plugin
+    // gives: the same fitted size, upright, the same pixels but for rounding.
+    QFETCH(QByteArray, jpeg);
+    QFETCH(QSize, box);
+    const QString path = writeJpeg(QStringLiteral("v.jpg"), jpeg);
+    const std::atomic_bool never {false};
+    const QImage view = decodeImageForView(path, box.width(), box.height(), &never);
+    const QImage thumb = decodeImage(path, box.width(), box.height());
+    QVERIFY(!view.isNull() && !thumb.isNull());
+    QCOMPARE(view.size(), thumb.size());
+    QCOMPARE(view.format(), QImage::Format_ARGB32);
+    int off = 0;
+    for (int y = 0; y < view.height(); y += 7) {
+        for (int x = 0; x < view.width(); x += 7)
+            off += near(view.pixel(x, y), thumb.pixel(x, y)) ? 0 : 1;
+    }
+    QVERIFY2(off <= (view.width() / 7 + 1) * (view.height() / 7 + 1) / 50, qPrintable(QString::number(off)));
+}
+
+void tst_vlImageDecoder::scanLineReaderStopsOnCancel_data()
+{
+    QTest::addColumn<bool>("progressive");
+    QTest::newRow("baseline: at a scan line") << false;
+    QTest::newRow("progressive: while taking in the scans") << true;
+}
+
+void tst_vlImageDecoder::scanLineReaderStopsOnCancel()
+{
+    QFETCH(bool, progressive);
+    const QByteArray jpeg = encoded(vlTestJpeg::photoImage(800, 600, 3), progressive);
+    QImage out;
+    const std::atomic_bool never {false};
+    QCOMPARE(vlJpegScanReader::read(jpeg, QSize(100, 75), &never, &out), vlJpegScanReader::Result::Read);
+    QCOMPARE(out.size(), QSize(100, 75)); // shrunk to an eighth by the decoder itself
+    // A cancel is seen by the reader's own loop: nothing comes out.
+    const std::atomic_bool cancelled {true};
+    QCOMPARE(vlJpegScanReader::read(jpeg, QSize(100, 75), &cancelled, &out),
+             vlJpegScanReader::Result::Cancelled);
+    QVERIFY(out.isNull());
+    QCOMPARE(vlJpegScanReader::read("not a picture", QSize(10, 10), &never, &out),
+             vlJpegScanReader::Result::Failed);
+}
+
+void tst_vlImageDecoder::brokenAfterThePictureIsRefusedByBoth()
+{
+    // A second frame header after the scan (found by fuzzing): the image
+    // plugin refuses the file, and the slideshow's reader does the same.
+    QByteArray bytes = vlTestJpeg::jpeg(24, 16);
+    const qsizetype sof = bytes.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0 && bytes.endsWith("\xFF\xD9"));
+    const int length = (quint8(bytes.at(sof + 2)) << 8) | quint8(bytes.at(sof + 3));
+    bytes.insert(bytes.size() - 2, bytes.mid(sof, 2 + length));
+    const QString path = writeJpeg(QStringLiteral("twice.jpg"), bytes);
+    const std::atomic_bool never {false};
+    QVERIFY(decodeImage(path, 160, 120).isNull());
+    QVERIFY(decodeImageForView(path, 160, 120, &never).isNull());
 }
 
 QTEST_GUILESS_MAIN(tst_vlImageDecoder)

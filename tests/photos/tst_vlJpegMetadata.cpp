@@ -123,6 +123,9 @@ private slots:
     void uprightSegments_data();
     void uprightSegments();
     void uprightSegmentsLeaveOthersAlone();
+    void withoutThumbnail_data();
+    void withoutThumbnail();
+    void withoutThumbnailLeavesOthersAlone();
 
 private:
     static QByteArray segment(quint8 marker, const QByteArray &payload)
@@ -315,6 +318,85 @@ void tst_vlJpegMetadata::isWhole()
     // An exact-size buffer lets the sanitizer see any read past the end.
     std::vector<char> exact(jpeg.constData(), jpeg.constData() + jpeg.size());
     QCOMPARE(vlJpegMetadata::isWhole(QByteArrayView(exact.data(), qsizetype(exact.size()))), whole);
+}
+
+// The link from IFD0 to the next IFD (IFD1, the thumbnail's), read byte by byte.
+quint32 nextIfdLink(const QByteArray &app1)
+{
+    const QByteArray t = app1.mid(10);
+    const bool little = t.startsWith("II");
+    auto u = [&](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i) {
+            const quint32 byte = quint8(t.at(at + i));
+            v |= little ? byte << (8 * i) : byte << (8 * (n - 1 - i));
+        }
+        return v;
+    };
+    const quint32 ifd0 = u(4, 4);
+    return u(int(ifd0 + 2 + u(int(ifd0), 2) * 12), 4);
+}
+
+void tst_vlJpegMetadata::withoutThumbnail_data()
+{
+    QTest::addColumn<bool>("bigEndian");
+    QTest::addColumn<bool>("thumbnailLast");
+    QTest::newRow("Intel, thumbnail last") << false << true;
+    QTest::newRow("Motorola, thumbnail last") << true << true;
+    QTest::newRow("thumbnail before other bytes") << false << false;
+}
+
+void tst_vlJpegMetadata::withoutThumbnail()
+{
+    QFETCH(bool, bigEndian);
+    QFETCH(bool, thumbnailLast);
+    const QByteArray thumbnail = vlTestJpeg::jpeg(16, 12, 80, 4);
+    const vlTestJpeg::Exif exif {QStringLiteral("Cam"), QStringLiteral("X1"),
+                                 QStringLiteral("2012:07:10 10:20:30")};
+    QByteArray app1 = vlTestJpeg::exifSegmentWithThumbnail(exif, 6, thumbnail, bigEndian);
+    if (!thumbnailLast) {
+        // Four more bytes after the thumbnail, inside the block.
+        app1.append("tail");
+        const int length = int(app1.size()) - 2;
+        app1[2] = char(length >> 8);
+        app1[3] = char(length & 0xFF);
+    }
+    QVERIFY(nextIfdLink(app1) != 0);
+    const QByteArray icc = vlTestJpeg::iccSegments(QByteArray(200, 'p'), 1);
+    const QByteArray source = vlTestJpeg::withSegment(plain, app1 + icc);
+    const QByteArray carried = vlJpegMetadata::carriedSegments(source);
+    const QByteArray kept = vlJpegMetadata::withoutThumbnail(carried);
+    QVERIFY(kept.endsWith(icc));
+    const QByteArray keptApp1 = kept.left(kept.size() - icc.size());
+    QCOMPARE(nextIfdLink(keptApp1), 0u);
+    // The thumbnail's bytes go when they end the block; otherwise nothing moves.
+    QCOMPARE(keptApp1.size(), thumbnailLast ? app1.size() - thumbnail.size() : app1.size());
+    QCOMPARE(keptApp1.contains(thumbnail), !thumbnailLast);
+    const int length = (quint8(keptApp1.at(2)) << 8) | quint8(keptApp1.at(3));
+    QCOMPARE(length, keptApp1.size() - 2);
+    // IFD0 is as it was.
+    QCOMPARE(tagValue(keptApp1, 0x0112), 6);
+    QVERIFY(keptApp1.contains("2012:07:10 10:20:30"));
+    // The copy carrying it reads as a JPEG with the block.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY(vlJpegMetadata::writeWithSegments(&out, plain, kept));
+    QCOMPARE(vlJpegMetadata::carriedSegments(out.data()), kept);
+}
+
+void tst_vlJpegMetadata::withoutThumbnailLeavesOthersAlone()
+{
+    const QByteArray icc = vlTestJpeg::iccSegments(QByteArray(100, 'q'), 1);
+    QCOMPARE(vlJpegMetadata::withoutThumbnail(icc), icc);
+    QCOMPARE(vlJpegMetadata::withoutThumbnail(QByteArray()), QByteArray());
+    // No IFD1: nothing to take away.
+    const QByteArray camera
+        = vlTestJpeg::exifSegment({QStringLiteral("Cam"), QStringLiteral("X1"), QString()});
+    QCOMPARE(vlJpegMetadata::withoutThumbnail(camera + icc), camera + icc);
+    // A TIFF header that does not parse is passed on as it is.
+    QByteArray broken = exifApp1(true, 6, 3, 1, 1);
+    broken[10] = 'X';
+    QCOMPARE(vlJpegMetadata::withoutThumbnail(broken + icc), broken + icc);
 }
 
 QTEST_GUILESS_MAIN(tst_vlJpegMetadata)

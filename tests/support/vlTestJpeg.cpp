@@ -135,6 +135,12 @@ QByteArray vlTestJpeg::jpeg(int width, int height, int quality, int seed)
 
 QByteArray vlTestJpeg::exifSegment(const Exif &exif, int orientation, bool bigEndian)
 {
+    return exifSegmentWithThumbnail(exif, orientation, QByteArray(), bigEndian);
+}
+
+QByteArray vlTestJpeg::exifSegmentWithThumbnail(const Exif &exif, int orientation,
+                                                const QByteArray &thumbnail, bool bigEndian)
+{
     struct Tag
     {
         quint16 id;
@@ -184,8 +190,33 @@ QByteArray vlTestJpeg::exifSegment(const Exif &exif, int orientation, bool bigEn
                 data.append('\0');
         }
     }
-    appendU32(tiff, 0, bigEndian); // no next IFD
+    const qsizetype linkAt = tiff.size();
+    appendU32(tiff, 0, bigEndian); // no next IFD (yet)
     tiff.append(data);
+    if (!thumbnail.isEmpty()) {
+        // IFD1 after IFD0's values: compression 6 (JPEG), the thumbnail's
+        // offset and length; the thumbnail itself last, as cameras write it.
+        QByteArray link;
+        appendU32(link, quint32(tiff.size()), bigEndian);
+        tiff.replace(linkAt, 4, link);
+        const quint32 thumbAt = quint32(tiff.size()) + 2 + 3 * 12 + 4;
+        appendU16(tiff, 3, bigEndian);
+        appendU16(tiff, 0x0103, bigEndian);
+        appendU16(tiff, 3, bigEndian);
+        appendU32(tiff, 1, bigEndian);
+        appendU16(tiff, 6, bigEndian);
+        appendU16(tiff, 0, bigEndian);
+        appendU16(tiff, 0x0201, bigEndian);
+        appendU16(tiff, 4, bigEndian);
+        appendU32(tiff, 1, bigEndian);
+        appendU32(tiff, thumbAt, bigEndian);
+        appendU16(tiff, 0x0202, bigEndian);
+        appendU16(tiff, 4, bigEndian);
+        appendU32(tiff, 1, bigEndian);
+        appendU32(tiff, quint32(thumbnail.size()), bigEndian);
+        appendU32(tiff, 0, bigEndian);
+        tiff.append(thumbnail);
+    }
 
     QByteArray payload("Exif\0\0", 6);
     payload.append(tiff);

@@ -38,6 +38,10 @@ public:
     // or big-endian ("MM"). An orientation of 0 leaves tag 274 out. Empty when
     // no tag is set.
     static QByteArray exifSegment(const Exif &exif, int orientation = 0, bool bigEndian = false);
+    // The same with an IFD1 holding `thumbnail` (a JPEG) as the embedded
+    // thumbnail, its bytes at the end of the block as cameras put them.
+    static QByteArray exifSegmentWithThumbnail(const Exif &exif, int orientation, const QByteArray &thumbnail,
+                                               bool bigEndian = false);
 
     // A picture of four flat quarters, so that its turn and mirror can be read
     // off any rendering: top left red, top right green, bottom left blue, bottom

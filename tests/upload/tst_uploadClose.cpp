@@ -3,11 +3,13 @@
 // again: every photo ends on the site exactly once, stored once and
 // registered once, and what the site may or may not have taken is looked up
 // or counted, never guessed.
+#include "photos/vlFileList.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 #include "support/vlTestJpeg.h"
 #include "upload/UpYun.h"
 #include "upload/vlDeferredList.h"
+#include "upload/vlKeptList.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
 #include "vlProgramRunner.h"
@@ -45,6 +47,7 @@ private slots:
     void transferStoredWithoutAnswerIsNotSentAgain();
     void registrationTakenWithoutAnswerIsNotSentAgain();
     void albumChangedElsewhereKeepsPhotosAside();
+    void editedPhotoKeptOverRestarts();
 
 private:
     // Photos in the kept list of the fixture's folder.
@@ -284,6 +287,59 @@ bool tst_uploadClose::addPhotoFromElsewhere(vlUploadFixture &f)
     const QString answer = fetch(vlSiteProtocol::newPhotoUrl(base, path, u"elsewhere"_s, 32, 24, jpeg.size(),
                                                              QString::number(f.albumId()), 1));
     return vlSiteReply::registeredPhotoId(answer).value_or(-1) > 0;
+}
+
+// Photos edited, then kept for the next start (the upload failed and the
+// session ended): the edited copies outlive the exit's and the next start's
+// clearing of the temporary folder, and the next upload sends the edited
+// pictures under the photos' own names. A copy that is gone brings back its
+// original, told once in the error log. Uploaded, the copies go at exit.
+void tst_uploadClose::editedPhotoKeptOverRestarts()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QString beach = f.photo(u"beach.jpg"_s, 64, 48, 1);
+    const QString lost = f.photo(u"lost.jpg"_s, 64, 48, 2);
+    // Turned in the editor: copies in the temporary folder, the photos switched to them.
+    QVERIFY(QDir().mkpath(u"TempImages"_s));
+    const QString beachCopy = QFileInfo(u"TempImages/beach_1.jpg"_s).absoluteFilePath();
+    const QString lostCopy = QFileInfo(u"TempImages/lost_1.jpg"_s).absoluteFilePath();
+    QImage turned(48, 64, QImage::Format_RGB32);
+    turned.fill(Qt::darkGreen);
+    QVERIFY(vlTestJpeg::write(beachCopy, vlTestJpeg::encode(turned, 90)));
+    QVERIFY(vlTestJpeg::write(lostCopy, vlTestJpeg::encode(turned, 90)));
+    {
+        vlFileList list;
+        list.addFiles({QFileInfo(beach), QFileInfo(lost)}, false);
+        list.node(0)->setFile(QFileInfo(beachCopy));
+        list.node(1)->setFile(QFileInfo(lostCopy));
+        vlKeptList::save(&list);
+    }
+    QVERIFY(f.dir().readFile(u"data/nextload.dat"_s).contains((beachCopy + u'\t' + beach).toUtf8()));
+    QVERIFY(QFile::remove(lostCopy));
+
+    // The upload fails; the session's end keeps both photos.
+    QVERIFY(site.injectFault(u"storage"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(vlProgramRunner::output(p).contains(u"run ended"_s),
+                              qPrintable(vlProgramRunner::output(p)), 60000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    QVERIFY(site.clearFaults());
+    QVERIFY(site.registrations().isEmpty());
+    QVERIFY(QFileInfo::exists(beachCopy));
+    QCOMPARE(vlDeferredList::readEntries(),
+             QList<vlDeferredList::Entry>({{beachCopy, beach}, {lost, QString()}}));
+
+    // Started again: both go up, the turned one turned.
+    finishRun(f, 2);
+    QHash<QString, QSize> sizes;
+    for (const QJsonObject &photo : f.sitePhotos())
+        sizes.insert(photo.value(u"name"_s).toString(),
+                     QSize(photo.value(u"width"_s).toInt(), photo.value(u"height"_s).toInt()));
+    QCOMPARE(sizes, (QHash<QString, QSize>({{u"beach"_s, QSize(48, 64)}, {u"lost"_s, QSize(64, 48)}})));
+    QCOMPARE(f.dir().readFile(u"error.txt"_s).count(lostCopy.toUtf8()), 1);
+    QVERIFY(!QFileInfo::exists(beachCopy));
 }
 
 QTEST_MAIN(tst_uploadClose)

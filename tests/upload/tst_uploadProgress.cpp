@@ -114,7 +114,8 @@ void tst_uploadProgress::throttledRunShowsTheLinkSpeed()
 
     f.upload({u"btnOK"_s});
     vlUploadScheduler *scheduler = window->scheduler();
-    static const QRegularExpression shown(u"^0 of 1 photos, (\\d+) KB/s, (\\d+):(\\d\\d) left$"_s);
+    static const QRegularExpression shown(
+        u"^0 of 1 photos, (\\d+(?:\\.\\d)?) (KB|MB)/s, (\\d+):(\\d\\d) left$"_s);
     // Second after second of the transfer, with nothing accepted yet, the line
     // reads at least the link's speed and the time the rest takes. (On the
     // loopback device the sender's kernel takes megabytes ahead of a slow
@@ -132,8 +133,9 @@ void tst_uploadProgress::throttledRunShowsTheLinkSpeed()
         QVERIFY2(f.site().requestsTo(u"newPhoto.jsp"_s).isEmpty(), "the photo went up too fast to watch");
         const QRegularExpressionMatch m = shown.match(window->bottomBar()->progressText());
         QVERIFY2(m.hasMatch(), qPrintable(window->bottomBar()->progressText()));
-        QVERIFY2(m.captured(1).toInt() > 0, qPrintable(m.captured(0)));
-        best = std::max(best, m.captured(1).toInt());
+        const int kilobytes = int(m.captured(1).toDouble() * (m.captured(2) == u"MB"_s ? 1000 : 1));
+        QVERIFY2(kilobytes > 0, qPrintable(m.captured(0)));
+        best = std::max(best, kilobytes);
         ++seen;
     }
     QCOMPARE(seen, 4);

@@ -10,6 +10,7 @@
 #include "widgets/vlPushButton.h"
 
 #include <QPointer>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -66,6 +67,8 @@ private slots:
     void itemWidgetOpensItAndReleasesBigImage();
     void refusedDuringUploadAndInCheckBoxList();
     void buttonShownOnHover();
+    void stepsThroughTheList_data();
+    void stepsThroughTheList();
 
 private:
     QString writePhoto(const QString &name, QSize size);
@@ -280,6 +283,71 @@ void tst_vlFullScreen::buttonShownOnHover()
         QVERIFY(face->editButton()->isVisible());
         QVERIFY(button->isHidden());
     }
+}
+
+void tst_vlFullScreen::stepsThroughTheList_data()
+{
+    // l Left, r Right, d wheel down (next), u wheel up (previous).
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QList<int>>("shown"); // the photo after each step
+    QTest::newRow("right, round the end") << QStringLiteral("rrr") << QList<int>({2, 0, 1});
+    QTest::newRow("left, round the start") << QStringLiteral("ll") << QList<int>({0, 2});
+    QTest::newRow("the wheel") << QStringLiteral("ddu") << QList<int>({2, 0, 2});
+}
+
+void tst_vlFullScreen::stepsThroughTheList()
+{
+    QFETCH(QString, steps);
+    QFETCH(QList<int>, shown);
+    const QColor colours[] = {QColor(220, 40, 40), QColor(40, 200, 40), QColor(40, 60, 220)};
+    list = std::make_unique<vlFileList>();
+    vlPhotoViewers::serve(list.get());
+    list->resize(700, 500);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    QFileInfoList files;
+    for (int i = 0; i < 3; ++i) {
+        QImage flat(320, 240, QImage::Format_RGB32);
+        flat.fill(colours[i]);
+        const QString path = work->filePath(QStringLiteral("s%1.jpg").arg(i));
+        QVERIFY(vlTestJpeg::write(path, vlTestJpeg::encode(flat, 90)));
+        files << QFileInfo(path);
+    }
+    list->addFiles(files, false);
+    vlFileNodeUI *face = list->node(1)->widget();
+    QTRY_VERIFY(face->isVisible());
+
+    QList<int> seen;
+    bool closedByEscape = false;
+    vlModalDriver driver;
+    driver.whenModal([&](QWidget *modal) {
+        auto *view = qobject_cast<vlFullScreen *>(modal);
+        QVERIFY(view);
+        // Opened on the middle photo, from its item in the list.
+        QVERIFY(QTest::qWaitFor([view] { return view->picture()->isSettled(); }));
+        QVERIFY(near(grabbed(view).pixelColor(view->width() / 2, view->height() / 2), colours[1]));
+        for (const QChar step : steps) {
+            if (step == u'l' || step == u'r') {
+                QTest::keyClick(view, step == u'l' ? Qt::Key_Left : Qt::Key_Right);
+            } else {
+                const QPoint at(view->width() / 2, view->height() / 2);
+                QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, step == u'd' ? -120 : 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QCoreApplication::sendEvent(view, &wheel);
+            }
+            QVERIFY(QTest::qWaitFor([view] { return view->picture()->isSettled(); }));
+            const QColor c = grabbed(view).pixelColor(view->width() / 2, view->height() / 2);
+            for (int i = 0; i < 3; ++i) {
+                if (near(c, colours[i]))
+                    seen << i;
+            }
+        }
+        QTest::keyClick(view, Qt::Key_Escape);
+        closedByEscape = !view->isVisible();
+    });
+    QTest::mouseDClick(face, Qt::LeftButton, {}, QPoint(60, 60));
+    QCOMPARE(seen, shown);
+    QVERIFY(closedByEscape);
 }
 
 QTEST_MAIN(tst_vlFullScreen)

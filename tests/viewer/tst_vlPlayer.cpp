@@ -2,13 +2,16 @@
 #include "photos/vlFileNode.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
+#include "viewer/vlFittedDecoder.h"
 #include "viewer/vlFittedPicture.h"
 #include "viewer/vlPaintWnd.h"
 #include "viewer/vlPlayer.h"
 #include "widgets/vlPushButton.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +43,20 @@ QImage grabbed(QWidget *w)
     return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// A 27-megapixel JPEG of noise: slow to decode, as a large photo of fine
+// detail is. Made once for the tests that need it (encoding it takes seconds).
+const QByteArray &bigNoiseJpeg()
+{
+    static const QByteArray bytes = [] {
+        QImage noise(6000, 4500, QImage::Format_RGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)),
+                                                  noise.width());
+        return vlTestJpeg::encode(noise, 90);
+    }();
+    return bytes;
+}
+
 } // namespace
 
 // The slideshow on real widgets and real photo records: its form, stepping and
@@ -57,6 +74,13 @@ private slots:
     void stepping_data();
     void stepping();
     void timerAndSpeed();
+    void firstSpeedHolds();
+    void keys_data();
+    void keys();
+    void comingBackAfterAMissingPhoto_data();
+    void comingBackAfterAMissingPhoto();
+    void newerStepAbandonsTheDecode();
+    void closingDuringADecode();
     void pictureFittedAndCentred_data();
     void pictureFittedAndCentred();
     void paintsNeverWaitForADecode();
@@ -226,6 +250,153 @@ void tst_vlPlayer::timerAndSpeed()
     speed->setCurrentIndex(0);
     QCOMPARE(timer->interval(), 1000);
     QCOMPARE(player->currentIndex(), 1); // speed changes do not step
+}
+
+void tst_vlPlayer::firstSpeedHolds()
+{
+    auto player = makePlayer();
+    QTimer *timer = player->slideTimer();
+    auto *speed = player->findChild<QComboBox *>(QStringLiteral("cbxSpeed"));
+    // Chosen before the first photo came: the show keeps that pace.
+    speed->setCurrentIndex(4);
+    QCOMPARE(timer->interval(), 5000);
+    player->slot_timeOut();
+    QCOMPARE(label(player.get(), "lblNo"), QStringLiteral("1/4"));
+    QCOMPARE(timer->interval(), 5000);
+    QCOMPARE(speed->currentText(), QStringLiteral("5"));
+    player->slot_timeOut();
+    QCOMPARE(timer->interval(), 5000);
+}
+
+void tst_vlPlayer::keys_data()
+{
+    // One key per letter: l Left, r Right, h Home, e End, u Up, d Down, s Space.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("expected"); // "N/M" after each key
+    QTest::newRow("right steps on, round the end")
+        << "rrrrr" << QStringList {"1/4", "2/4", "3/4", "4/4", "1/4"};
+    QTest::newRow("left before the first is the last") << "ll" << QStringList {"4/4", "3/4"};
+    QTest::newRow("home and end") << "rreh" << QStringList {"1/4", "2/4", "4/4", "1/4"};
+    // The speed box has no say over the arrows: Up and Down change nothing.
+    QTest::newRow("up and down") << "rud" << QStringList {"1/4", "1/4", "1/4"};
+}
+
+void tst_vlPlayer::keys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QStringList, expected);
+    auto player = makePlayer();
+    QVERIFY(QTest::qWaitForWindowActive(player.get()));
+    auto *speed = player->findChild<QComboBox *>(QStringLiteral("cbxSpeed"));
+    // A click on the speed box (as a user picks a speed) does not take the keys.
+    QTest::mouseClick(speed, Qt::LeftButton);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    const int interval = player->slideTimer()->interval();
+    for (int i = 0; i < keys.size(); ++i) {
+        const Qt::Key key = keys.at(i) == u'l' ? Qt::Key_Left
+            : keys.at(i) == u'r'               ? Qt::Key_Right
+            : keys.at(i) == u'h'               ? Qt::Key_Home
+            : keys.at(i) == u'e'               ? Qt::Key_End
+            : keys.at(i) == u'u'               ? Qt::Key_Up
+                                               : Qt::Key_Down;
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : player.get();
+        QTest::keyClick(target, key);
+        QCOMPARE(label(player.get(), "lblNo"), expected.at(i));
+    }
+    QCOMPARE(speed->currentText(), QStringLiteral("3"));
+    QCOMPARE(player->slideTimer()->interval(), interval);
+
+    // Space pauses and plays; Escape ends the show.
+    QVERIFY(player->slideTimer()->isActive());
+    QTest::keyClick(player.get(), Qt::Key_Space);
+    QVERIFY(!player->slideTimer()->isActive());
+    QTest::keyClick(player.get(), Qt::Key_Space);
+    QVERIFY(player->slideTimer()->isActive());
+    QTest::keyClick(player.get(), Qt::Key_Escape);
+    QVERIFY(!player->isVisible());
+}
+
+void tst_vlPlayer::comingBackAfterAMissingPhoto_data()
+{
+    QTest::addColumn<QString>("how"); // back to the first photo after the missing second
+    QTest::newRow("previous") << QStringLiteral("previous");
+    QTest::newRow("the next round") << QStringLiteral("round");
+    QTest::newRow("removed from the list, previous") << QStringLiteral("removed");
+}
+
+void tst_vlPlayer::comingBackAfterAMissingPhoto()
+{
+    QFETCH(QString, how);
+    // Two photos; the second one's file goes after it was listed (or the
+    // photo leaves the list).
+    list->removeNode(list->node(3));
+    list->removeNode(list->node(2));
+    auto player = makePlayer();
+    if (how == QStringLiteral("removed"))
+        list->removeNode(list->node(1));
+    else
+        QVERIFY(QFile::remove(work->filePath(QStringLiteral("p2.jpg"))));
+    player->slot_timeOut();
+    QVERIFY(near(centre(settledPicture(player.get())), photoColour(0)));
+    player->slot_timeOut();
+    QCOMPARE(label(player.get(), "lblNo"), QStringLiteral("2/2"));
+    QVERIFY(near(centre(settledPicture(player.get())), Qt::black, 2));
+    // Back to the first photo: it is shown again, not left black.
+    if (how == QStringLiteral("round"))
+        player->slot_timeOut();
+    else
+        QTest::mouseClick(player->findChild<vlPushButton *>(QStringLiteral("btnPre")), Qt::LeftButton);
+    QCOMPARE(label(player.get(), "lblNo"), QStringLiteral("1/2"));
+    QVERIFY(near(centre(settledPicture(player.get())), photoColour(0)));
+    // And once more round.
+    player->slot_timeOut();
+    player->slot_timeOut();
+    QVERIFY(near(centre(settledPicture(player.get())), photoColour(0)));
+}
+
+void tst_vlPlayer::newerStepAbandonsTheDecode()
+{
+    // A large photo of noise takes a while to decode; the next step comes first.
+    const QString big = work->filePath(QStringLiteral("noise.jpg"));
+    QVERIFY(vlTestJpeg::write(big, bigNoiseJpeg()));
+    vlPaintWnd area;
+    area.resize(1280, 900);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    auto *decoder = area.findChild<vlFittedDecoder *>();
+    QVERIFY(decoder);
+    QSignalSpy decoded(decoder, &vlFittedDecoder::sig_decoded);
+    area.setImagePath(big);
+    QVERIFY(QTest::qWaitFor([decoder] { return decoder->isDecoding(); }, 10000));
+    area.setImagePath(work->filePath(QStringLiteral("p1.jpg")));
+    QTRY_VERIFY(area.picture()->isSettled());
+    QVERIFY(near(centre(grabbed(&area)), photoColour(0)));
+    // The large photo's decode was given up, and nothing of it came back.
+    QCOMPARE(decoder->abandonedDecodes(), 1);
+    QCOMPARE(decoded.size(), 1);
+    QCOMPARE(decoded.first().at(0).toString(), work->filePath(QStringLiteral("p1.jpg")));
+}
+
+void tst_vlPlayer::closingDuringADecode()
+{
+    // The show closes on a large photo still being decoded: the decode is
+    // given up, not waited for (the time it takes is measured by the viewer
+    // benchmark as viewer-close-during-decode-ratio).
+    const QString big = work->filePath(QStringLiteral("noise.jpg"));
+    QVERIFY(vlTestJpeg::write(big, bigNoiseJpeg()));
+    list->addFiles({QFileInfo(big)}, false);
+    auto player = makePlayer();
+    QTest::keyClick(player.get(), Qt::Key_End);
+    QCOMPARE(label(player.get(), "lblNo"), QStringLiteral("5/5"));
+    auto *decoder = player->findChild<vlFittedDecoder *>();
+    QVERIFY(decoder);
+    QVERIFY(QTest::qWaitFor([decoder] { return decoder->isDecoding(); }, 10000));
+    QPointer<vlFittedDecoder> watched(decoder);
+    QTest::keyClick(player.get(), Qt::Key_Escape);
+    QVERIFY(!player->isVisible());
+    player.reset();
+    QVERIFY(!watched);
 }
 
 void tst_vlPlayer::pictureFittedAndCentred_data()

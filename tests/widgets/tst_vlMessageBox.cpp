@@ -126,7 +126,9 @@ void tst_vlMessageBox::buttonImagesCanBeReplaced()
                         QStringLiteral(":/Resources/autoLoad_hover.png"));
     box.setButtonImages(vlMessageBox::Cancel, QStringLiteral(":/Resources/noLoad.png"),
                         QStringLiteral(":/Resources/noLoad_hover.png"));
-    box.setButtonImages(vlMessageBox::OKAll, QString(), QString()); // not replaceable: nothing happens
+    // The third button takes pictures too (hidden in this box).
+    box.setButtonImages(vlMessageBox::OKAll, QStringLiteral(":/Resources/discard.png"),
+                        QStringLiteral(":/Resources/discard_hover.png"));
     vlModalDriver answers;
     answers.answerMessageBox(QStringLiteral("btnOK"));
     QCOMPARE(box.exec(), 1);

@@ -138,13 +138,13 @@ int main(int argc, char **argv)
     QList<QPair<QString, QString>> translations;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--translation") && i + 1 < args.size()) {
-            const QString spec = args[i + 1];
-            const qsizetype eq = spec.indexOf(QLatin1Char('='));
+            const QString pair = args[i + 1];
+            const qsizetype eq = pair.indexOf(QLatin1Char('='));
             if (eq <= 0) {
-                err << "skingen: --translation wants <code>=<file.qm>, not " << spec << "\n";
+                err << "skingen: --translation wants <code>=<file.qm>, not " << pair << "\n";
                 return 2;
             }
-            translations.append({spec.left(eq), spec.mid(eq + 1)});
+            translations.append({pair.left(eq), pair.mid(eq + 1)});
             args.remove(i, 2);
             --i;
         } else if (args[i] == QLatin1String("--sheet") && i + 1 < args.size()) {

@@ -558,9 +558,9 @@ bool vlSkinPainter::drawLayer(QPainter &p, const QJsonObject &layer, const QSize
         return true;
     }
     if (type == QStringLiteral("text")) {
-        QJsonObject spec = layer;
+        QJsonObject textLayer = layer;
         QString text = layer.value(QStringLiteral("text")).toString();
-        return localize(spec, text) && drawText(p, spec, text, rect);
+        return localize(textLayer, text) && drawText(p, textLayer, text, rect);
     }
     return fail(QStringLiteral("unknown layer type \"%1\"").arg(type));
 }

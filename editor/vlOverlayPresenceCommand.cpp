@@ -1,0 +1,66 @@
+#include "editor/vlOverlayPresenceCommand.h"
+
+#include "editor/vlCanvasScene.h"
+
+#include <QCoreApplication>
+#include <QGraphicsItem>
+
+vlOverlayPresenceCommand::vlOverlayPresenceCommand(vlCanvasScene *scene, const QList<QGraphicsItem *> &items,
+                                                   bool adding)
+    : QUndoCommand(adding ? QCoreApplication::translate("vlCavas", "add")
+                          : QCoreApplication::translate("vlCavas", "delete"))
+    , m_scene(scene)
+    , m_items(items)
+    , m_adding(adding)
+{
+}
+
+vlOverlayPresenceCommand::~vlOverlayPresenceCommand()
+{
+    // The items are this step's while its last run took them out: an added
+    // one undone, a deleted one not. Otherwise they are the scene's, or
+    // another step's, and not touched.
+    if (m_adding == m_done)
+        return;
+    for (QGraphicsItem *item : std::as_const(m_items)) {
+        if (!item->scene())
+            delete item;
+    }
+}
+
+void vlOverlayPresenceCommand::redo()
+{
+    if (m_adding)
+        put();
+    else
+        take();
+    m_done = true;
+}
+
+void vlOverlayPresenceCommand::undo()
+{
+    if (m_adding)
+        take();
+    else
+        put();
+    m_done = false;
+}
+
+void vlOverlayPresenceCommand::take()
+{
+    m_states.clear();
+    for (QGraphicsItem *item : std::as_const(m_items)) {
+        m_states.append(m_scene->overlayState(item));
+        m_scene->removeItem(item);
+    }
+}
+
+void vlOverlayPresenceCommand::put()
+{
+    for (qsizetype i = 0; i < m_items.size(); ++i) {
+        m_scene->addItem(m_items.at(i));
+        // Back where it stood on the photo, at the zoom of now.
+        if (i < m_states.size())
+            m_scene->setOverlayState(m_items.at(i), m_states.at(i));
+    }
+}
