@@ -63,10 +63,10 @@ QByteArray fromWebP(QByteArrayView b)
 }
 
 // Reads the tags of one TIFF directory that are worth carrying.
-class TiffReader
+class TiffTagReader
 {
 public:
-    explicit TiffReader(QByteArrayView b)
+    explicit TiffTagReader(QByteArrayView b)
         : m_b(b)
         , m_little(b.startsWith("II"))
     {
@@ -201,7 +201,7 @@ private:
 
 QByteArray fromTiff(QByteArrayView b)
 {
-    const TiffReader r(b);
+    const TiffTagReader r(b);
     quint32 ifd0 = 0;
     if (!isTiffHeader(b) || !r.u32(4, &ifd0))
         return {};

@@ -153,6 +153,8 @@ void tst_photoFormats::recognisedByNameAndContent()
         dialog.slot_URLChanged(folder);
         auto *list = dialog.findChild<vlFileList *>(u"fileList"_s);
         QVERIFY(list);
+        // The folder is listed on a thread of its own.
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), int(photos.size()), 10000);
         QStringList shown;
         for (int row = 0; row < list->count(); ++row)
             shown.append(list->node(row)->absoluteFilePath());

@@ -59,9 +59,11 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
         return false;
     // Site and storage over the stand-in's HTTPS port, its authority trusted
     // (a storage host without a scheme is HTTPS).
-    QByteArray ini = "[server]\r\nsiteHost=https://" + m_site->tlsHost().toUtf8()
-        + "\r\nstorageApiHost=" + m_site->tlsHost().toUtf8()
-        + "\r\ncaCertificates=" + m_site->authorityPath().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
+    QByteArray ini = m_plainHttp ? "[server]\r\nsiteHost=" + m_site->host().toUtf8()
+            + "\r\nstorageApiHost=http://" + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n"
+                                 : "[server]\r\nsiteHost=https://" + m_site->tlsHost().toUtf8()
+            + "\r\nstorageApiHost=" + m_site->tlsHost().toUtf8()
+            + "\r\ncaCertificates=" + m_site->authorityPath().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
     if (saveLogin)
         ini += "[user.info]\r\nusername=tester@example.com\r\npassword=tester-password\r\nautologin=1\r\n";
     m_dir->writeFile(u"system.ini"_s, ini);
