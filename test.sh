@@ -14,6 +14,21 @@ status=0
 # source: a third less build time on two cores.
 debug_flags=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
              -DCMAKE_UNITY_BUILD=ON)
+# A machine that built before compiles almost nothing again: ccache (the
+# bootstrap installs it) answers every compile it has seen, also one made in
+# another clone, since paths are taken relative to the clone (CCACHE_BASEDIR)
+# and the build maps the clone's folder out of file names and debug
+# information. The first run on a machine builds as it always did.
+if command -v ccache >/dev/null 2>&1; then
+  CCACHE_BASEDIR="$(pwd)"
+  export CCACHE_BASEDIR
+  debug_flags+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+                "-DCMAKE_C_FLAGS=-ffile-prefix-map=$CCACHE_BASEDIR/="
+                "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$CCACHE_BASEDIR/=")
+else
+  # Without ccache a tree configured with it earlier still builds.
+  debug_flags+=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
+fi
 
 echo "== format check"
 ./scripts/format-check || status=1

@@ -14,9 +14,26 @@ QString vlServerSettings::siteHost()
     return value("siteHost", defaultSiteHost());
 }
 
+vlServiceAddress vlServerSettings::siteAddress()
+{
+    return vlServiceAddress::parse(siteHost(), vlServiceAddress::Service::Site);
+}
+
+vlServiceAddress vlServerSettings::storageAddress()
+{
+    return vlServiceAddress::parse(storageApiHost(), vlServiceAddress::Service::Storage);
+}
+
+vlServiceAddress vlServerSettings::updateAddress()
+{
+    return vlServiceAddress::parse(value("updateHost", defaultUpdateHost()),
+                                   vlServiceAddress::Service::Update);
+}
+
 QString vlServerSettings::siteDomain()
 {
-    return value("siteDomain", siteHost());
+    const vlServiceAddress site = siteAddress();
+    return value("siteDomain", site.isValid() ? site.authority() : siteHost());
 }
 
 QString vlServerSettings::siteCodec()
@@ -29,32 +46,15 @@ QString vlServerSettings::storageApiHost()
     return value("storageApiHost", defaultStorageApiHost());
 }
 
-static QString updateHostPort()
-{
-    return vlIniParser(vlIniParser::systemIniPath())
-        .readString(QStringLiteral("server"), QStringLiteral("updateHost"), QString());
-}
-
 QString vlServerSettings::updateHost()
 {
-    QString hp = updateHostPort();
-    if (hp.isEmpty())
-        hp = defaultUpdateHost();
-    const qsizetype colon = hp.lastIndexOf(QLatin1Char(':'));
-    return colon < 0 ? hp : hp.left(colon);
+    return updateAddress().host();
 }
 
 int vlServerSettings::updatePort()
 {
-    QString hp = updateHostPort();
-    if (hp.isEmpty())
-        hp = defaultUpdateHost();
-    const qsizetype colon = hp.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return 21;
-    bool ok = false;
-    const int port = hp.mid(colon + 1).toInt(&ok);
-    return ok && port > 0 && port < 65536 ? port : 21;
+    const vlServiceAddress a = updateAddress();
+    return a.isValid() ? a.port() : 21;
 }
 
 QString vlServerSettings::updateUser()
@@ -72,4 +72,15 @@ qint64 vlServerSettings::updateMaxBytes()
     bool ok = false;
     const qint64 v = value("updateMaxBytes", QString()).trimmed().toLongLong(&ok);
     return ok && v > 0 ? v : defaultUpdateMaxBytes;
+}
+
+QStringList vlServerSettings::caCertificatePaths()
+{
+    QStringList paths;
+    const QStringList parts = value("caCertificates", QString()).split(QLatin1Char(';'));
+    for (const QString &p : parts) {
+        if (!p.trimmed().isEmpty())
+            paths.append(p.trimmed());
+    }
+    return paths;
 }

@@ -8,9 +8,15 @@
 //                        of 500 such photos with every thumbnail painted; goal <= 180
 //   gui-max-stall-ms     longest gap between runs of a zero-interval timer on the
 //                        GUI thread while those 500 thumbnails load; goal <= 50
+//   list500-second-load-ratio
+//                        time until every thumbnail of the 500-photo list is
+//                        there when the same folder is listed a second time
+//                        (the desktop's thumbnail cache filled by the first),
+//                        against the first time; goal <= 0.1
 //
-// The list is measured in a child process of its own, so that making the photos
-// and the TurboJPEG run do not count in its memory.
+// The lists are measured in child processes of their own, so that making the
+// photos and the TurboJPEG run do not count in their memory; each starts with
+// an empty thumbnail cache of its own.
 
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
@@ -127,13 +133,13 @@ protected:
     }
 };
 
-// The child process: a photo list of 500 photos (hard links to the distinct
-// ones, so the disk holds each file once) in a window of the main window's size.
-int runList500(const QString &dir)
+// The 500 photos of the list: hard links to the distinct ones, so the disk
+// holds each file once (each has a path and so a thumbnail of its own).
+QFileInfoList listFiles(const QString &dir)
 {
     QStringList distinct = QDir(dir).entryList({QStringLiteral("IMG_*.jpg")}, QDir::Files, QDir::Name);
     if (distinct.isEmpty())
-        return 1;
+        return {};
     const QString linkDir = dir + QStringLiteral("/list");
     QDir().mkpath(linkDir);
     QFileInfoList files;
@@ -143,9 +149,68 @@ int runList500(const QString &dir)
         if (!QFile::exists(target)
             && ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0
             && !QFile::copy(source, target))
-            return 2;
+            return {};
         files.append(QFileInfo(target));
     }
+    return files;
+}
+
+// An empty thumbnail cache for this process alone.
+bool freshThumbnailCache(const QString &dir, const char *name)
+{
+    const QString cache = dir + QStringLiteral("/cache-") + QLatin1String(name);
+    QDir(cache).removeRecursively();
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+    return QDir().mkpath(cache);
+}
+
+// Seconds from adding the files to a shown list until every photo has its
+// thumbnail.
+double secondsUntilAllShown(const QFileInfoList &files)
+{
+    vlFileList list(nullptr, true);
+    list.resize(798, 420);
+    list.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    list.addFiles(files, false);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (int i = list.count() - 1; i >= 0; --i) {
+            if (list.node(i)->thumbnail().isNull())
+                return;
+        }
+        loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// The child process of the second look: the same folder listed twice, the
+// cache empty before the first.
+int runSecondLoad(const QString &dir)
+{
+    const QFileInfoList files = listFiles(dir);
+    if (files.size() != kListPhotos || !freshThumbnailCache(dir, "second-load"))
+        return 1;
+    const double first = secondsUntilAllShown(files);
+    const double second = secondsUntilAllShown(files);
+    vlBenchCommon::print("list500-first-load-s", first, 3);
+    vlBenchCommon::print("list500-second-load-s", second, 3);
+    vlBenchCommon::print("list500-second-load-ratio", second / first, 3);
+    return 0;
+}
+
+// The child process: a photo list of 500 photos in a window of the main
+// window's size, every thumbnail decoded (the cache empty).
+int runList500(const QString &dir)
+{
+    const QFileInfoList files = listFiles(dir);
+    if (files.size() != kListPhotos || !freshThumbnailCache(dir, "list500"))
+        return 2;
 
     vlFileList list(nullptr, true);
     list.resize(798, 420);
@@ -231,6 +296,8 @@ int main(int argc, char *argv[])
 
     if (args.size() == 3 && args.at(1) == QLatin1String("--list500"))
         return runList500(args.at(2));
+    if (args.size() == 3 && args.at(1) == QLatin1String("--second-load"))
+        return runSecondLoad(args.at(2));
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -239,12 +306,16 @@ int main(int argc, char *argv[])
     if (const int rc = runThumbnailRatio(photos))
         return rc;
 
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--list500"), dir.path()});
-    if (!child.waitForFinished(30 * 60 * 1000))
-        return 4;
-    std::fputs(child.readAllStandardOutput().constData(), stdout);
-    std::fflush(stdout);
-    return child.exitCode();
+    for (const char *mode : {"--list500", "--second-load"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QLatin1String(mode), dir.path()});
+        if (!child.waitForFinished(30 * 60 * 1000))
+            return 4;
+        std::fputs(child.readAllStandardOutput().constData(), stdout);
+        std::fflush(stdout);
+        if (child.exitCode() != 0)
+            return child.exitCode();
+    }
+    return 0;
 }

@@ -43,6 +43,9 @@ QFileInfoList copies(const QStringList &originals, const QString &dir, int count
 
 double loadSeconds(const QFileInfoList &files, int workers)
 {
+    // Every load decodes: a thumbnail cache of its own, empty.
+    QTemporaryDir cache;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
     vlFileList list(nullptr, false);
     list.threads()->loader()->setWorkers(workers);
     QElapsedTimer clock;

@@ -170,7 +170,7 @@ int main(int argc, char *argv[])
     }
     QFile ini(QStringLiteral("system.ini"));
     ini.open(QIODevice::WriteOnly);
-    ini.write("[server]\nsiteHost=" + site.host().toUtf8() + "\nstorageApiHost=" + site.host().toUtf8()
+    ini.write("[server]\nsiteHost=" + site.host().toUtf8() + "\nstorageApiHost=http://" + site.host().toUtf8()
               + "\nsiteCodec=UTF-8\n[user.info]\nusername=tester@example.com\npassword=tester-password\n"
                 "autologin=1\n");
     ini.close();

@@ -1,6 +1,7 @@
 #include "editor/vlEditedCopy.h"
 
 #include "photos/vlJpegMetadata.h"
+#include "photos/vlPhotoMetadata.h"
 #include "photos/vlUploadCopy.h"
 
 #include <QBuffer>
@@ -26,7 +27,7 @@ QString vlEditedCopy::write(const QImage &image, const QString &source, const QS
         QFile in(source);
         if (in.open(QIODevice::ReadOnly))
             segments = vlJpegMetadata::withoutThumbnail(vlJpegMetadata::uprightSegments(
-                vlJpegMetadata::carriedSegments(in.readAll()), image.width(), image.height()));
+                vlPhotoMetadata::carriedSegments(in.readAll()), image.width(), image.height()));
     }
     QFile out;
     if (!vlUploadCopy::createTempFile(name, &out))

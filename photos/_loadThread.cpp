@@ -65,6 +65,24 @@ void _loadThread::promote(const QList<vlFileNode *> &nodes)
     queue = front + rest;
 }
 
+void _loadThread::replaceThumbnailRequests(const QList<vlFileNode *> &nodes)
+{
+    QMutexLocker locker(&lock);
+    QList<LoadRequest> fresh;
+    fresh.reserve(nodes.size() + queue.size());
+    for (const LoadRequest &r : std::as_const(queue)) {
+        if (r.kind != Thumbnail)
+            fresh.append(r);
+    }
+    for (vlFileNode *node : nodes)
+        fresh.append({QPointer<vlFileNode>(node), Thumbnail});
+    queue = fresh;
+    stopFlag = false;
+    if (!nodes.isEmpty())
+        crew.startHelpers([this](int worker) { work(worker); });
+    wake.wakeAll();
+}
+
 void _loadThread::clearQueue()
 {
     QMutexLocker locker(&lock);

@@ -44,6 +44,10 @@ public:
     // Moves the pending Thumbnail requests of these photos (rows the user sees)
     // to the front of the queue, keeping their order.
     void promote(const QList<vlFileNode *> &nodes);
+    // The pending Thumbnail requests become exactly these photos, in this order
+    // (FullSize requests stay, ahead of them); a list that decodes only what is
+    // near sight calls it as the user scrolls.
+    void replaceThumbnailRequests(const QList<vlFileNode *> &nodes);
     // Drops every pending request; a request in progress runs to its end.
     void clearQueue();
     // Ends the run loop after the request in progress, which is cancelled; returns at once.

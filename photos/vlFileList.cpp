@@ -3,8 +3,11 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlItemWidgetDelegate.h"
 #include "photos/vlPhotoFiles.h"
+#include "photos/vlPickItemDelegate.h"
 #include "photos/vlSelectFiles.h"
+#include "photos/vlSightLoader.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlPushButton.h"
 #include "widgets/vlSkinPicture.h"
@@ -17,33 +20,8 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSet>
-#include <QStyledItemDelegate>
-
-namespace {
-
-// Every item is drawn and driven by its item widget; the view itself paints
-// nothing for it (no text for the "marked" value, no check box, no selection)
-// and toggles nothing (the widget reports every check box change).
-class ItemWidgetDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *, const QStyleOptionViewItem &, const QModelIndex &) const override { }
-    bool editorEvent(QEvent *, QAbstractItemModel *, const QStyleOptionViewItem &,
-                     const QModelIndex &) override
-    {
-        return false;
-    }
-    // The item widget covers its whole item; nothing needs measuring.
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
-                              const QModelIndex &) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-};
-
-} // namespace
 
 vlFileList::vlFileList(QWidget *parent, bool withAddButton)
     : QListWidget(parent)
@@ -55,7 +33,7 @@ vlFileList::vlFileList(QWidget *parent, bool withAddButton)
     setResizeMode(QListView::Adjust);
     // Items are never dragged around inside the list.
     setMovement(QListView::Static);
-    setItemDelegate(new ItemWidgetDelegate(this));
+    setItemDelegate(new vlItemWidgetDelegate(this));
     setMode(vlViewMode::SmallIcons);
 
     if (withAddButton) {
@@ -78,6 +56,11 @@ vlFileList::~vlFileList()
     // workers (a decode in progress is cut short) and join them.
     m_imageThreads->loader()->clearQueue();
     m_imageThreads->stopAndWait();
+    destroyAll();
+}
+
+void vlFileList::destroyAll()
+{
     m_batchChange = true;
     while (count() > 0) {
         const int last = count() - 1;
@@ -85,6 +68,7 @@ vlFileList::~vlFileList()
         takeItem(last);
         delete n;
     }
+    m_batchChange = false;
 }
 
 vlFileNode *vlFileList::node(int row) const
@@ -130,6 +114,10 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes,
         photo->setMarked(false);
         photo->setImageThreads(m_imageThreads.get());
 
+        photo->setSizeHint(vlItemSize(m_viewMode));
+        added.append(photo);
+        if (m_sight)
+            continue; // drawn by the list, set up by the sight loader
         auto *face = new vlFileNodeUI(photo);
         face->setUploading(m_uploading);
         photo->setWidget(face);
@@ -140,21 +128,18 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes,
             connect(face, &vlFileNodeUI::sig_viewItem, this,
                     [this, photo](vlFileNodeUI::View view) { emit sig_viewNode(photo, view); });
         }
-
-        photo->setSizeHint(vlItemSize(m_viewMode));
-        added.append(photo);
     }
     // The item widgets are handed to the view when their items first come into
-    // view (showItemWidgetsInView, after the layout): setting hundreds of them
-    // at once makes the view show, lay out and repaint every one of them, which
-    // freezes the window for a large batch.
-    // Each insertion would otherwise lay out the whole list again at once.
+    // view (showItemWidgetsInView, after the layout): setting hundreds at once
+    // freezes the window. Each insertion would otherwise lay out the list again.
     m_batchChange = true;
     for (vlFileNode *photo : std::as_const(added))
         addItem(photo);
     m_batchChange = false;
     scheduleDelayedItemsLayout();
-    if (!added.isEmpty()) {
+    if (m_sight) {
+        m_sight->watch(added, m_viewMode); // decoded as they come into sight
+    } else if (!added.isEmpty()) {
         m_imageThreads->loader()->addNodes(added, _loadThread::Thumbnail);
         setMode(m_viewMode);
     }
@@ -177,6 +162,29 @@ void vlFileList::setMode(vlViewMode mode)
         vlFileNode *photo = node(row);
         photo->setSizeHint(hint);
         photo->setViewMode(mode);
+    }
+}
+
+void vlFileList::setPaintedItems(qint64 thumbnailBudget)
+{
+    if (m_sight || count() > 0)
+        return;
+    m_sight = new vlSightLoader(this);
+    m_sight->cache()->setBudget(thumbnailBudget);
+    auto *delegate = new vlPickItemDelegate(this);
+    connect(delegate, &vlPickItemDelegate::sig_checkItem, this, &vlFileList::slot_itemCheckStatusChanged);
+    setItemDelegate(delegate);
+    // Hover ticks, and a wheel or bar that moves by whole grid rows.
+    viewport()->setAttribute(Qt::WA_Hover);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+}
+
+void vlFileList::updateGeometries()
+{
+    QListWidget::updateGeometries();
+    if (m_sight) {
+        const int row = vlItemSize(m_viewMode).height() + spacing(); // one grid row
+        verticalScrollBar()->setSingleStep(std::max(row, 1));
     }
 }
 
@@ -214,6 +222,7 @@ void vlFileList::checkAll(bool on)
         if (photo->widget())
             photo->widget()->update();
     }
+    viewport()->update();
     emit sig_checkStatusChanged(checkedCount(), count(), true, on ? sum : -sum);
 }
 
@@ -291,14 +300,12 @@ void vlFileList::removeUploaded()
 void vlFileList::clearAll()
 {
     m_imageThreads->loader()->clearQueue();
-    m_batchChange = true;
-    while (count() > 0) {
-        const int last = count() - 1;
-        vlFileNode *n = node(last);
-        takeItem(last);
-        delete n;
+    if (m_sight) {
+        // No item widgets: the model lets all rows go at once.
+        m_sight->clear();
+        clear();
     }
-    m_batchChange = false;
+    destroyAll();
     scheduleDelayedItemsLayout();
     if (m_addButton)
         m_addButton->show();
@@ -408,6 +415,10 @@ void vlFileList::scrollContentsBy(int dx, int dy)
 // scroll of the viewport cost time in proportion to all of them.
 void vlFileList::showItemWidgetsInView()
 {
+    if (m_sight) {
+        m_sight->update();
+        return;
+    }
     if (m_inShowItemWidgets)
         return;
     m_inShowItemWidgets = true;

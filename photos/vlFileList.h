@@ -2,6 +2,7 @@
 
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "photos/vlThumbnailBudget.h"
 #include "photos/vlViewMode.h"
 
 #include <QFileInfoList>
@@ -15,6 +16,7 @@
 
 class vlImageThreads;
 class vlPushButton;
+class vlSightLoader;
 
 // The list of photos: each item is a photo record (vlFileNode) shown by its
 // item widget (vlFileNodeUI). The list owns its photos and its two worker
@@ -40,6 +42,13 @@ public:
     // shows and sends (a photo kept edited from the last start).
     void addFiles(const QFileInfoList &files, bool withCheckBoxes,
                   const QHash<QString, QString> &editedCopies = {});
+
+    // Before the first photo: the list makes no item widget per photo but draws
+    // its photos itself (for a folder of thousands), decodes thumbnails only
+    // near sight and keeps at most `thumbnailBudget` bytes of them.
+    void setPaintedItems(qint64 thumbnailBudget = vlThumbnailBudget::DefaultBudget);
+    bool hasPaintedItems() const { return m_sight != nullptr; }
+    vlSightLoader *sightLoader() const { return m_sight; }
 
     // A value outside the enumeration is kept but changes no layout.
     void setMode(vlViewMode mode);
@@ -106,18 +115,21 @@ protected:
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void updateEditorGeometries() override;
+    void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
     // The drop rule shared by drops and paste: nothing or too many is refused.
     void addDropped(const QList<QUrl> &urls);
     void destroyNode(vlFileNode *node);
+    void destroyAll();
     void showItemWidgetsInView();
 
     vlPushButton *m_addButton = nullptr;
     vlViewMode m_viewMode = vlViewMode::SmallIcons;
     std::unique_ptr<vlImageThreads> m_imageThreads;
     const QSet<QString> *m_uploadedPaths = nullptr;
+    vlSightLoader *m_sight = nullptr; // only in a list with painted items
     bool m_uploading = false;
     bool m_inShowItemWidgets = false;
     bool m_batchChange = false; // many rows come or go: no layout per row

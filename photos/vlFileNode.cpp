@@ -1,13 +1,17 @@
 #include "photos/vlFileNode.h"
 #include "photos/vlCancelFlag.h"
 
+#include "app/vlErrorLog.h"
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
+#include "photos/vlPhotoFormats.h"
 #include "photos/vlPhotoJob.h"
+#include "photos/vlThumbnailLoader.h"
 #include "photos/vlUploadCopy.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 
@@ -119,6 +123,12 @@ QString vlFileNode::contentHash() const
     return m_contentHash;
 }
 
+bool vlFileNode::isSendable() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sendable;
+}
+
 QString vlFileNode::uploadMd5() const
 {
     QMutexLocker locker(&m_lock);
@@ -129,6 +139,13 @@ QImage vlFileNode::thumbnail() const
 {
     QMutexLocker locker(&m_lock);
     return m_loading ? QImage() : m_thumbnail;
+}
+
+void vlFileNode::dropThumbnail()
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_loading)
+        m_thumbnail = QImage();
 }
 
 bool vlFileNode::isLoading() const
@@ -331,6 +348,7 @@ void vlFileNode::repaintWidget()
         [this] {
             if (m_widget)
                 m_widget->update();
+            emit sig_thumbnailLoaded(this);
         },
         Qt::QueuedConnection);
 }
@@ -347,16 +365,23 @@ void vlFileNode::loadThumbnail(const std::atomic_bool *cancel)
         dateTime = m_dateTime;
     }
     QSize size;
-    QImage image = decodeImage(path, ThumbnailBox, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
+    // From the desktop's thumbnail cache when it has a current one, else decoded.
+    QImage image = vlThumbnailLoader::load(path, ThumbnailBox, &size, &make, &model, &dateTime, cancel);
+    if (image.isNull() && !isCancelled(cancel) && QFileInfo::exists(path))
+        vlErrorLog::instance().writeLine(vlPhotoFormats::cannotShowLine(path));
     {
         QMutexLocker locker(&m_lock);
         if (!isCancelled(cancel)) {
             m_thumbnail = image;
-            m_width = size.width();
-            m_height = size.height();
-            if (m_width == 0 || m_height == 0) {
-                m_width = 1920;
-                m_height = 1080;
+            // A preparation that switched the photo to its converted copy
+            // meanwhile has set the copy's size, which is what is registered.
+            if (m_file == path) {
+                m_width = size.width();
+                m_height = size.height();
+                if (m_width == 0 || m_height == 0) {
+                    m_width = 1920;
+                    m_height = 1080;
+                }
             }
             m_make = make;
             m_model = model;
@@ -418,10 +443,14 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     }
     // A copy made by an earlier preparation is already what goes up; a second
     // encode would only lose quality and leave another file behind.
-    // A file that cannot be copied goes up as it is.
+    // A JPEG that cannot be copied goes up as it is; a photo in another format
+    // always goes up as its JPEG copy, and not at all when none can be made.
     const QFileInfo file(path);
-    if (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove) {
-        const vlUploadCopy::Result copy = vlUploadCopy::make(path, cancel);
+    const bool foreign
+        = path != madeCopy && file.exists() && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
+    if (foreign || (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove)) {
+        const vlUploadCopy::Result copy
+            = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
             return;
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
@@ -434,12 +463,30 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
                     m_file = copy.path;
                     m_uploadCopy = copy.path;
                     m_uploadMd5 = copyMd5;
+                    m_sendable = true;
+                    // The site registers the picture it gets: the converted one.
+                    if (copy.size.isValid()) {
+                        m_width = copy.size.width();
+                        m_height = copy.size.height();
+                    }
                     published = true;
                 }
             }
             if (!published)
                 QFile::remove(copy.path);
+        } else if (foreign) {
+            {
+                QMutexLocker locker(&m_lock);
+                m_sendable = false;
+            }
+            vlErrorLog::instance().writeLine(
+                QStringLiteral("Photo \"%1\" (%2) could not be converted to JPEG and is not uploaded")
+                    .arg(QDir::toNativeSeparators(path),
+                         vlPhotoFormats::name(vlPhotoFormats::kindOfFile(path))));
         }
+    } else {
+        QMutexLocker locker(&m_lock);
+        m_sendable = true;
     }
     if (isCancelled(cancel))
         return;

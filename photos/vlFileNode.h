@@ -83,10 +83,17 @@ public:
     // taken by the preparation so the GUI thread never hashes a photo; empty
     // until prepared. Callable from any thread.
     QString uploadMd5() const;
+    // False for a photo in a format the site does not take (HEIC, PNG, ...)
+    // whose JPEG copy the last preparation could not make: its own file must
+    // not go up. Callable from any thread.
+    bool isSendable() const;
 
     // --- decoded values ---------------------------------------------------------
     QImage thumbnail() const; // null while it is being decoded
     bool isLoading() const;
+    // Lets go of the decoded thumbnail (a list that bounds its memory drops
+    // the ones far from sight); a new loadThumbnail() brings it back.
+    void dropThumbnail();
     QImage bigImage() const;
     void releaseBigImage();
     int width() const; // -1 until decoded; 1920 x 1080 when the decoder found no size
@@ -144,8 +151,10 @@ public:
     void commit();
 
     // --- worker-thread operations -------------------------------------------------
-    // Loader thread: decodes the thumbnail (fitted into 244 x 244), the pixel
-    // size and the camera texts, publishes them and asks the widget to repaint.
+    // Loader thread: the thumbnail (fitted into 244 x 244; from the desktop's
+    // thumbnail cache when it holds a current one, else decoded and kept
+    // there), the pixel size and the camera texts; publishes them and asks
+    // the widget to repaint.
     // A cancelled decode leaves every value as it was.
     void loadThumbnail(const std::atomic_bool *cancel = nullptr);
     // Loader thread: decodes the picture at full size into bigImage (a file that
@@ -160,6 +169,9 @@ public:
 signals:
     // Every change of the upload state.
     void sig_stateChanged(vlFileNode *node);
+    // On the GUI thread, after loadThumbnail() ended (the thumbnail may be null:
+    // not a picture).
+    void sig_thumbnailLoaded(vlFileNode *node);
     void sig_preUploadComplete(vlFileNode *node);
     void sig_loadBigImageComplete(vlFileNode *node);
 
@@ -193,6 +205,7 @@ private:
     quint64 m_preparationRun = 0;
     QString m_contentHash;
     QString m_uploadMd5;
+    bool m_sendable = true;
 
     // GUI thread only.
     QPointer<vlFileNodeUI> m_widget;

@@ -1,8 +1,11 @@
 #include "photos/vlImageDecoder.h"
 #include "photos/vlCancelFlag.h"
 
+#include "photos/vlHeifDecoder.h"
 #include "photos/vlJpegScanReader.h"
 #include "photos/vlOrientation.h"
+#include "photos/vlPhotoFormats.h"
+#include "photos/vlPhotoMetadata.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -176,7 +179,30 @@ struct Decoded
     QImage image;
     QSize size; // the file's own pixel size; 0 x 0 when unreadable
     CameraTexts texts;
+    QByteArray exif; // the EXIF payload when asked for
+    QByteArray icc; // a HEIF file's colour profile
 };
+
+// A HEIF picture as the other decoders give theirs. HEIF files stand upright
+// by their own transform properties, applied by libheif; their EXIF
+// orientation tag does not count.
+Decoded fromHeif(vlHeifDecoder::Picture picture, bool wantTexts, bool convert)
+{
+    Decoded out;
+    out.size = picture.size;
+    if (picture.image.isNull()) {
+        out.size = QSize(0, 0);
+        return out;
+    }
+    if (convert)
+        picture.image.convertTo(QImage::Format_ARGB32);
+    out.image = std::move(picture.image);
+    if (wantTexts)
+        out.texts = readCameraTexts(picture.exif);
+    out.exif = std::move(picture.exif);
+    out.icc = std::move(picture.icc);
+    return out;
+}
 
 // The whole file into memory, in pieces so that a cancel is noticed; empty on
 // failure or cancel.
@@ -215,6 +241,9 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
     Decoded out;
     out.size = QSize(0, 0);
     raiseAllocationLimit();
+    const vlPhotoFormats::Kind kind = vlPhotoFormats::kindOf(bytes);
+    if (kind == vlPhotoFormats::Kind::Heif)
+        return fromHeif(vlHeifDecoder::decodeData(bytes, box, cancel), wantTexts, convert);
 
     // Decoding from memory lets the JPEG reader take all the data at once
     // instead of in small reads, which is measurably faster for thumbnails.
@@ -223,8 +252,13 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
     memory.open(QIODevice::ReadOnly);
     CameraTexts texts;
     int orientation = vlOrientation::Upright;
+    QByteArray exif;
     if (wantTexts || upright) {
-        const QByteArray exif = findExifSegment(&memory);
+        // JPEG: the APP1 segment, read from the header alone; the other
+        // formats keep theirs in a chunk or tags of their own.
+        exif = kind == vlPhotoFormats::Kind::Jpeg || kind == vlPhotoFormats::Kind::Unknown
+            ? findExifSegment(&memory)
+            : vlPhotoMetadata::exifPayload(bytes, kind);
         if (wantTexts)
             texts = readCameraTexts(exif);
         if (upright)
@@ -286,6 +320,7 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
     out.image = std::move(image);
     out.size = size;
     out.texts = texts;
+    out.exif = std::move(exif);
     return out;
 }
 
@@ -304,6 +339,13 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
     QByteArray bytes;
     QSize full;
     QByteArray format;
+    // A HEIF file is read by libheif as it needs it: a thumbnail then costs
+    // the file's boxes and its thumbnail item, not the whole file.
+    if (!file.isSequential()
+        && vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif) {
+        file.close();
+        return fromHeif(vlHeifDecoder::decodeFile(path, box, cancel), wantTexts, true);
+    }
     if (file.isSequential()) {
         // A pipe cannot be read twice: hold its bytes (bounded) first.
         if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
@@ -366,12 +408,57 @@ QSize readImageSize(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.isSequential())
         return QSize(0, 0);
+    if (vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif)
+        return vlHeifDecoder::readSize(path);
     QImageReader probe(&file);
     probe.setDecideFormatFromContent(true);
     const QSize size = probe.size();
     if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
         return QSize(0, 0);
     return size;
+}
+
+vlImageHeader readImageHeader(const QString &path, QString *make, QString *model, QString *dateTime)
+{
+    vlImageHeader header;
+    header.size = QSize(0, 0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return header;
+    // A HEIF file has no header of this kind: its thumbnail item is read instead.
+    const vlPhotoFormats::Kind kind = vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes));
+    if (kind == vlPhotoFormats::Kind::Heif)
+        return header;
+    QSize size;
+    {
+        QImageReader probe(&file);
+        probe.setDecideFormatFromContent(true);
+        size = probe.size();
+        header.format = probe.format();
+    }
+    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
+        return header;
+    header.size = size;
+    // The orientation the decoder applies: the APP1 segment of a JPEG, the
+    // chunk or tags of the other formats.
+    QByteArray exif;
+    if (kind == vlPhotoFormats::Kind::Jpeg || kind == vlPhotoFormats::Kind::Unknown) {
+        exif = findExifSegment(&file);
+    } else {
+        file.seek(0);
+        exif = vlPhotoMetadata::exifPayload(file.readAll(), kind);
+    }
+    header.orientation = vlOrientation::fromExif(exif);
+    if (make || model || dateTime) {
+        const CameraTexts texts = readCameraTexts(exif);
+        if (make && texts.hasMake)
+            *make = texts.make;
+        if (model && texts.hasModel)
+            *model = texts.model;
+        if (dateTime && texts.hasDateTime)
+            *dateTime = texts.dateTime;
+    }
+    return header;
 }
 
 QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel)
@@ -384,4 +471,17 @@ QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel)
     // Pixels for an encoder keep their stored order: the orientation tag goes
     // along with the EXIF block.
     return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, false, cancel).image;
+}
+
+QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif, QByteArray *icc,
+                          const std::atomic_bool *cancel)
+{
+    Decoded d = decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, true, cancel);
+    if (d.image.isNull())
+        return {};
+    if (exif)
+        *exif = std::move(d.exif);
+    if (icc)
+        *icc = std::move(d.icc);
+    return d.image;
 }

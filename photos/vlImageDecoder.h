@@ -41,6 +41,21 @@ QImage decodeImageForView(const QString &path, int W, int H, const std::atomic_b
 // is not a readable picture or larger than vlMaxDecodePixels (as decodeImage).
 QSize readImageSize(const QString &path);
 
+// What decodeImage reports beside the picture, read from the file's header
+// alone (the marker segments before the picture data): the stored pixel size
+// (0 x 0 when it is not a readable picture or larger than vlMaxDecodePixels,
+// and then nothing else is read), the EXIF orientation and the camera texts,
+// which a missing tag leaves as they were. `format` receives the reader's
+// format name ("jpeg", "png", ...). Any output may be null.
+struct vlImageHeader
+{
+    QSize size; // stored pixels
+    int orientation = 1;
+    QByteArray format;
+};
+vlImageHeader readImageHeader(const QString &path, QString *make = nullptr, QString *model = nullptr,
+                              QString *dateTime = nullptr);
+
 // Decodes the whole file at its own pixel size as Format_ARGB32, upright by its
 // EXIF orientation tag (width and height swap for a quarter turn); null when it
 // is not a readable picture or larger than vlMaxDecodePixels.
@@ -52,3 +67,13 @@ QImage decodeImageFullSize(const QString &path, const std::atomic_bool *cancel =
 // straight back to an encoder. Null when the bytes are not a
 // readable picture, exceed vlMaxDecodePixels, or the decode is cancelled.
 QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel = nullptr);
+
+// Decodes picture bytes of any of the photo formats at full size, standing
+// upright (HEIF by its own transform properties, the others by their EXIF
+// orientation tag), in the reader's own format (alpha kept, 8 bits per
+// channel or more): for pixels converted to a JPEG. `exif` receives the EXIF
+// payload found ("Exif\0\0" and the TIFF block), `icc` a HEIF file's colour
+// profile (the other readers put theirs into the image's colour space). Null
+// as decodeImageData.
+QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif = nullptr, QByteArray *icc = nullptr,
+                          const std::atomic_bool *cancel = nullptr);

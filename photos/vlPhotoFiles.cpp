@@ -1,13 +1,13 @@
 #include "photos/vlPhotoFiles.h"
 
+#include "photos/vlPhotoFormats.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 bool vlPhotoFiles::hasPhotoSuffix(const QString &path)
 {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const QString suffix = (dot < 0 ? path : path.mid(dot + 1)).toLower();
-    return suffix == QLatin1String("jpeg") || suffix == QLatin1String("jpg");
+    return vlPhotoFormats::hasPhotoSuffix(path);
 }
 
 QStringList vlPhotoFiles::collect(const QList<QUrl> &urls)
@@ -21,13 +21,21 @@ QStringList vlPhotoFiles::collect(const QList<QUrl> &urls)
             files.append(path);
             continue;
         }
-        if (!QFileInfo(path).isDir())
+        const QFileInfo info(path);
+        if (info.isFile()) {
+            // A photo by its content (a phone's file without a suffix).
+            if (vlPhotoFormats::isPhotoFile(info))
+                files.append(path);
+            continue;
+        }
+        if (!info.isDir())
             continue;
         const QDir folder(path);
-        const QStringList names = folder.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")},
-                                                   QDir::Files, QDir::Unsorted);
-        for (const QString &name : names)
-            files.append(folder.absolutePath() + QLatin1Char('/') + name);
+        const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::Unsorted);
+        for (const QFileInfo &entry : entries) {
+            if (vlPhotoFormats::isPhotoFile(entry))
+                files.append(folder.absolutePath() + QLatin1Char('/') + entry.fileName());
+        }
     }
     return files;
 }

@@ -4,9 +4,10 @@
 #include <QStringList>
 #include <QUrl>
 
-// Which files are photos the program takes: JPEG files by their suffix (any
-// letter case), named directly or found directly inside a named folder
-// (sub-folders are not entered).
+// Which dropped or pasted things are photos the program takes: files of the
+// photo formats (vlPhotoFormats: by suffix, any letter case, or by content),
+// named directly or found directly inside a named folder (sub-folders are not
+// entered).
 class vlPhotoFiles
 {
 public:

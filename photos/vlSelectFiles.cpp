@@ -1,8 +1,11 @@
 #include "photos/vlSelectFiles.h"
+
+#include "photos/vlPhotoFormats.h"
 #include "ui_vlSelectFiles.h"
 
 #include "app/vlIniParser.h"
 #include "photos/vlFileList.h"
+#include "photos/vlFolderLister.h"
 #include "photos/vlImageThreads.h"
 #include "widgets/vlMessageBox.h"
 
@@ -13,6 +16,12 @@ vlSelectFiles::vlSelectFiles(QWidget *parent)
     , m_ui(std::make_unique<Ui::vlSelectFilesClass>())
 {
     m_ui->setupUi(this);
+    // A folder may hold thousands of photos: no widget per photo, thumbnails
+    // decoded near sight only, the folder read off the GUI thread.
+    m_ui->fileList->setPaintedItems();
+    m_lister = new vlFolderLister(this);
+    connect(m_lister, &vlFolderLister::sig_batch, this, &vlSelectFiles::addListed);
+    connect(m_lister, &vlFolderLister::sig_done, this, &vlSelectFiles::sig_folderListed);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     m_ui->cbSelectAll->setText(tr("select all"));
 
@@ -59,16 +68,26 @@ void vlSelectFiles::slot_URLChanged(QString url)
 {
     currentFolder = url;
     selectedSize = 0;
-    const QDir folder(url.isEmpty() ? QDir::currentPath() : url);
-    // Photo files only: symbolic links (shortcuts) are left out, hidden files kept.
-    const QFileInfoList files
-        = folder.entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
-                               QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                               QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    // Photo files only (by name or content, looked at on the lister's thread):
+    // symbolic links (shortcuts) are left out, hidden files kept.
+    m_lister->start(url.isEmpty() ? QDir::currentPath() : url,
+                    QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
+                    QDir::Name | QDir::IgnoreCase | QDir::LocaleAware, &vlPhotoFormats::isPhotoFile);
+    // The photos of the folder left go at once, with their pending decodes.
     m_ui->fileList->threads()->loader()->clearQueue();
     m_ui->fileList->clearAll();
-    m_ui->fileList->addFiles(files, true);
     slot_updateSelectInfo(0, 0, false, 0);
+}
+
+bool vlSelectFiles::isListing() const
+{
+    return m_lister->isListing();
+}
+
+void vlSelectFiles::addListed(const QFileInfoList &files)
+{
+    m_ui->fileList->addFiles(files, true);
+    slot_updateSelectInfo(m_ui->fileList->checkedCount(), m_ui->fileList->count(), false, 0);
 }
 
 void vlSelectFiles::slot_selectAll(int state)

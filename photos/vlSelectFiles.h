@@ -4,6 +4,7 @@
 #include <QFileInfoList>
 
 #include <memory>
+class vlFolderLister;
 namespace Ui {
 class vlSelectFilesClass;
 }
@@ -22,6 +23,12 @@ public:
     QFileInfoList checkedFiles() const;
     QString currentFolderPath() const { return currentFolder; }
     qint64 selectedBytes() const { return selectedSize; }
+    // The pressed folder is still being read (its photos come in batches).
+    bool isListing() const;
+
+signals:
+    // The pressed folder's photos are all in the list.
+    void sig_folderListed();
 
 public slots:
     void slot_URLChanged(QString url);
@@ -31,7 +38,10 @@ public slots:
     void on_btnCancel_clicked();
 
 private:
+    void addListed(const QFileInfoList &files);
+
     std::unique_ptr<Ui::vlSelectFilesClass> m_ui;
+    vlFolderLister *m_lister = nullptr;
     // Photos already in the list the chosen ones go to: the dialog's parent.
     int targetPhotoCount() const;
 

@@ -3,6 +3,8 @@
 
 #include "photos/vlImageDecoder.h"
 #include "photos/vlJpegMetadata.h"
+#include "photos/vlPhotoFormats.h"
+#include "photos/vlPhotoMetadata.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
 
 namespace {
@@ -60,12 +63,91 @@ QByteArray encodeJpeg(const QImage &image, qsizetype expectedSize)
     return encoded;
 }
 
+// What a JPEG can hold: 8-bit RGB (or grey), no alpha. Transparent parts are
+// laid over white, as a browser shows them on a white page; deeper channels
+// are cut to 8 bits.
+QImage jpegReady(QImage image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+    case QImage::Format_Grayscale8:
+        return image;
+    default:
+        break;
+    }
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(image.isGrayscale() ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return {};
+    flat.setColorSpace(image.colorSpace());
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat;
+}
+
 } // namespace
+
+vlUploadCopy::Result vlUploadCopy::convert(const QString &source, const std::atomic_bool *cancel)
+{
+    const auto ended = [cancel](Outcome otherwise) {
+        return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}, {}};
+    };
+    QByteArray bytes;
+    if (!readWhole(source, &bytes, cancel))
+        return ended(Outcome::Unreadable);
+    QByteArray exif, icc;
+    QImage image = decodeImageUpright(bytes, &exif, &icc, cancel);
+    const qsizetype sourceSize = bytes.size();
+    bytes = QByteArray();
+    if (image.isNull())
+        return ended(Outcome::Unreadable);
+    // The picture is upright now: its EXIF block says so (orientation 1) and
+    // gives the copy's own size.
+    if (icc.isEmpty() && image.colorSpace().isValid())
+        icc = image.colorSpace().iccProfile();
+    image = jpegReady(std::move(image));
+    if (image.isNull())
+        return ended(Outcome::NotWritten);
+    // The profile goes in byte for byte; the writer must not add a second one.
+    image.setColorSpace(QColorSpace());
+    const QSize size = image.size();
+    const QByteArray segments = vlJpegMetadata::uprightSegments(vlPhotoMetadata::jpegSegments(exif, icc),
+                                                                size.width(), size.height());
+    const QByteArray encoded = encodeJpeg(image, sourceSize);
+    image = QImage();
+    if (isCancelled(cancel) || encoded.isEmpty())
+        return ended(Outcome::NotWritten);
+    Result written = writeCopy(source, encoded, segments, cancel);
+    written.size = size;
+    return written;
+}
+
+vlUploadCopy::Result vlUploadCopy::writeCopy(const QString &source, const QByteArray &encoded,
+                                             const QByteArray &segments, const std::atomic_bool *cancel)
+{
+    const auto ended = [cancel](Outcome otherwise) {
+        return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}, {}};
+    };
+    QFile out;
+    if (!createTempFile(QFileInfo(source).fileName(), &out))
+        return ended(Outcome::NotWritten);
+    const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
+    out.close();
+    if (!written || out.error() != QFileDevice::NoError || isCancelled(cancel)) {
+        out.remove();
+        return ended(Outcome::NotWritten);
+    }
+    return {Outcome::Made, QFileInfo(out.fileName()).absoluteFilePath(), {}};
+}
 
 vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic_bool *cancel)
 {
     const auto ended = [cancel](Outcome otherwise) {
-        return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}};
+        return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}, {}};
     };
     QByteArray bytes;
     if (!readWhole(source, &bytes, cancel))
@@ -91,17 +173,7 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     image = QImage();
     if (isCancelled(cancel) || encoded.isEmpty())
         return ended(Outcome::NotWritten);
-
-    QFile out;
-    if (!createTempFile(QFileInfo(source).fileName(), &out))
-        return ended(Outcome::NotWritten);
-    const bool written = vlJpegMetadata::writeWithSegments(&out, encoded, segments) && out.flush();
-    out.close();
-    if (!written || out.error() != QFileDevice::NoError || isCancelled(cancel)) {
-        out.remove();
-        return ended(Outcome::NotWritten);
-    }
-    return {Outcome::Made, QFileInfo(out.fileName()).absoluteFilePath()};
+    return writeCopy(source, encoded, segments, cancel);
 }
 
 bool vlUploadCopy::createTempFile(const QString &name, QFile *file)

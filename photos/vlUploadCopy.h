@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 
 #include <atomic>
@@ -28,12 +30,20 @@ public:
     {
         Outcome outcome = Outcome::Unreadable;
         QString path; // absolute path of the copy when Made
+        QSize size; // the copy's pixel size when converted (see convert())
     };
 
     // Re-encodes `source`. The file is read once; the pixels are decoded from
     // those bytes and the EXIF and ICC segments are taken from them too, then
     // spliced into the encoded bytes, which are written in one go.
     static Result make(const QString &source, const std::atomic_bool *cancel = nullptr);
+
+    // The JPEG copy of a photo in one of the other formats (HEIC/HEIF, PNG,
+    // WebP, TIFF), whatever its size: the primary picture stood upright, alpha
+    // laid over white, 8 bits per channel, at the same quality; its EXIF block
+    // with the orientation set to 1 and the copy's own dimensions, and its ICC
+    // profile. `size` gives the copy's pixel size.
+    static Result convert(const QString &source, const std::atomic_bool *cancel = nullptr);
 
     // Creates, exclusively, a new empty file "TempImages/<stem>_<random>.jpg" and
     // opens it in `file` for writing, so that no other copy, thread or program
@@ -42,4 +52,8 @@ public:
     // bytes. For every copy of a photo made in "TempImages", edited ones
     // included. False when no file could be made.
     static bool createTempFile(const QString &name, QFile *file);
+
+private:
+    static Result writeCopy(const QString &source, const QByteArray &encoded, const QByteArray &segments,
+                            const std::atomic_bool *cancel);
 };

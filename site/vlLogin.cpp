@@ -3,6 +3,7 @@
 
 #include "app/vlIniParser.h"
 #include "app/vlProtectedPassword.h"
+#include "site/vlCertificateAlarm.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 #include "widgets/vlMessageBox.h"
@@ -49,6 +50,7 @@ vlLogin::vlLogin(QWidget *parent)
 
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlLogin::slot_reply);
+    (new vlCertificateAlarm(this, this))->watch(m_network);
 
     m_ui->edit_name->setFocus();
 }

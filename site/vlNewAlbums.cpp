@@ -1,6 +1,7 @@
 #include "site/vlNewAlbums.h"
 #include "ui_vlNewAlbums.h"
 
+#include "site/vlCertificateAlarm.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 
@@ -39,6 +40,7 @@ vlNewAlbums::vlNewAlbums(const QString &baseUrl, qint32 userId, QWidget *parent)
 
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlNewAlbums::slot_reply);
+    (new vlCertificateAlarm(this, this))->watch(m_network);
     m_categoryReply = vlSiteProtocol::get(m_network, vlSiteProtocol::albumTagUrl(m_baseUrl));
 
     m_ui->edit_name->setFocus();

@@ -2,6 +2,7 @@
 
 #include "app/vlIniParser.h"
 #include "app/vlProtectedPassword.h"
+#include "site/vlCertificateAlarm.h"
 #include "site/vlLogin.h"
 #include "site/vlNewAlbums.h"
 #include "site/vlSiteProtocol.h"
@@ -21,6 +22,9 @@ vlSession::vlSession(QNetworkAccessManager *network, QWidget *dialogParent, QObj
     , m_network(network)
     , m_dialogParent(dialogParent)
 {
+    // Every request on this manager (the session's, the upload run's and the
+    // storage transfers') is watched for refused secure connections.
+    (new vlCertificateAlarm(dialogParent, this))->watch(network);
 }
 
 bool vlSession::hasCurrentAlbum() const

@@ -1,6 +1,8 @@
 #include "site/vlSiteProtocol.h"
 
 #include "app/vlServerSettings.h"
+#include "app/vlServiceAddress.h"
+#include "app/vlTrustStore.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -23,12 +25,20 @@ QString vlSiteProtocol::siteBaseUrl()
 
 QString vlSiteProtocol::baseUrlForHost(const QString &host)
 {
-    return QStringLiteral("http://") + host + QStringLiteral("/uploadClient/");
+    const vlServiceAddress site = vlServiceAddress::parse(host, vlServiceAddress::Service::Site);
+    // An address the program cannot use gives a URL no request can follow,
+    // rather than one over a channel the setting did not ask for.
+    if (!site.isValid())
+        return QStringLiteral("invalid:/uploadClient/");
+    return site.urlBase() + QStringLiteral("/uploadClient/");
 }
 
 QUrl vlSiteProtocol::sitePageUrl(const QString &path)
 {
-    return QUrl(QStringLiteral("http://") + siteHost() + path, QUrl::StrictMode);
+    const vlServiceAddress site = vlServerSettings::siteAddress();
+    if (!site.isValid())
+        return QUrl();
+    return QUrl(site.urlBase() + path, QUrl::StrictMode);
 }
 
 QByteArray vlSiteProtocol::percentEncode(const QString &value)
@@ -116,6 +126,7 @@ QNetworkRequest vlSiteProtocol::request(const QUrl &url)
 {
     QNetworkRequest req(url);
     req.setTransferTimeout(requestTimeout());
+    vlTrustStore::apply(req);
     return req;
 }
 

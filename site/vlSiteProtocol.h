@@ -21,9 +21,10 @@ public:
 
     static constexpr int defaultRequestTimeout = 60000; // ms without any answer
 
-    // host[:port] of the site (the "siteHost" setting).
+    // The "siteHost" setting: host[:port], possibly after "https://".
     static QString siteHost();
-    // "http://" + siteHost + "/uploadClient/".
+    // The site's scheme (plain HTTP when the setting names none), host[:port]
+    // and "/uploadClient/".
     static QString siteBaseUrl();
     static QString baseUrlForHost(const QString &host);
     // A page of the site itself, e.g. "/foundPassword.jsp".
@@ -50,7 +51,8 @@ public:
                                bool isPublic, qint32 userId, int tagType);
 
     // A GET request for a site URL that ends as a failure (OperationCanceledError,
-    // empty body) after requestTimeout() ms without any data.
+    // empty body) after requestTimeout() ms without any data. A secure URL's
+    // peer is checked against the program's trust store.
     static QNetworkRequest request(const QUrl &url);
     static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url);
 

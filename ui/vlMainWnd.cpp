@@ -7,6 +7,7 @@
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
+#include "ui/vlRunNotice.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlDeferredList.h"
@@ -61,6 +62,9 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     m_scheduler = new vlUploadScheduler(m_session, m_fileList, &m_uploadLog, m_network,
                                         std::make_unique<vlUploadJournal>(), this, this);
     connect(m_scheduler, &vlUploadScheduler::sig_runningChanged, this, &vlMainWnd::updateUploadControls);
+    // A long run the user has turned away from ends with a word on the desktop.
+    connect(m_scheduler, &vlUploadScheduler::sig_finished, this,
+            [this](int succeeded, int failed) { vlRunNotice::runEnded(this, succeeded, failed); });
     connect(m_scheduler, &vlUploadScheduler::sig_progress, this, [this](const QString &text, int percent) {
         m_statusBar->setProgressText(text);
         setRunProgress(percent);

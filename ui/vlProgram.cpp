@@ -1,9 +1,11 @@
 #include "ui/vlProgram.h"
+#include "app/vlDesktopNotifier.h"
 #include "app/vlErrorLog.h"
 #include "app/vlSelfUpdate.h"
 #include "app/vlSingleInstance.h"
 #include "app/vlTempImages.h"
 #include "app/vlTerminationSignals.h"
+#include "app/vlWorkDir.h"
 #include "ui/vlMainWnd.h"
 #include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
@@ -11,10 +13,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QTranslator>
+
+#include <cstdio>
 
 namespace {
 
@@ -26,9 +31,9 @@ void showStartupNotice(const QString &text)
 
 } // namespace
 
-bool vlProgram::installTranslation(QTranslator &translator, QTranslator &qtTranslator)
+bool vlProgram::installTranslation(QTranslator &translator, QTranslator &qtTranslator, const QString &file)
 {
-    const bool loaded = translator.load(QStringLiteral("tr/velmora_zh.qm"));
+    const bool loaded = translator.load(file);
     QApplication::installTranslator(&translator);
     if (!loaded) {
         vlSkinPicture::setLanguage(QString());
@@ -58,15 +63,36 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setPalette(QPalette(QColor(147, 203, 233)));
+    // The desktop matches the window to the menu entry and its icon by this name.
+    QGuiApplication::setDesktopFileName(vlDesktopNotifier::desktopEntry());
+    QApplication::setWindowIcon(QIcon::fromTheme(vlDesktopNotifier::desktopEntry()));
+
+    // Everything below keeps its files relative to the working directory: the
+    // current one, the one --workdir names, or the desktop's data folder of an
+    // installed program.
+    const vlWorkDir::Choice place
+        = vlWorkDir::choose(QCoreApplication::arguments().mid(1), QCoreApplication::applicationDirPath());
+    QString problem;
+    if (!vlWorkDir::enter(place, &problem)) {
+        std::fprintf(stderr, "velmora: %s\n", qPrintable(problem));
+        // Started from the menu, nobody reads the terminal.
+        if (place.kind == vlWorkDir::Kind::Desktop)
+            showStartupNotice(problem);
+        return place.error.isEmpty() ? 1 : 2;
+    }
 
     QTranslator translator, qtTranslator;
-    installTranslation(translator, qtTranslator);
+    installTranslation(translator, qtTranslator, place.translation);
 
-    const vlSelfUpdate::Outcome update = vlSelfUpdate::finishPendingSwap(QDir::current());
-    if (update.deleteFailed)
-        showStartupNotice(QStringLiteral("删除失败！"));
-    if (update.renamed)
-        showStartupNotice(QStringLiteral("升级包也可以自动升级了！"));
+    // An installed program is updated by the package manager, not by
+    // swapping its own executable.
+    if (place.kind != vlWorkDir::Kind::Desktop) {
+        const vlSelfUpdate::Outcome update = vlSelfUpdate::finishPendingSwap(QDir::current());
+        if (update.deleteFailed)
+            showStartupNotice(QStringLiteral("删除失败！"));
+        if (update.renamed)
+            showStartupNotice(QStringLiteral("升级包也可以自动升级了！"));
+    }
 
     // Edited copies of photos kept for this start stay: they are the user's work.
     vlTempImages::cleanUp(vlKeptList::editedCopies());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QTranslator;
@@ -11,10 +13,12 @@ class vlMainWnd;
 namespace vlProgram {
 int run(int argc, char *argv[], const std::function<void(vlMainWnd *)> &started = {});
 
-// Loads tr/velmora_zh.qm into `translator` and installs it (also when the file
-// is missing, as the program always does). When it loaded, the whole window
+// Loads `file` (the working directory's tr/velmora_zh.qm unless told) into
+// `translator` and installs it (also when the file is missing, as the program
+// always does). When it loaded, the whole window
 // follows its language: the skin pictures with words, Qt's own texts (standard
 // dialogs, context menus) from `qtTranslator`, and dates and numbers through
 // the default locale. Returns whether it loaded.
-bool installTranslation(QTranslator &translator, QTranslator &qtTranslator);
+bool installTranslation(QTranslator &translator, QTranslator &qtTranslator,
+                        const QString &file = QStringLiteral("tr/velmora_zh.qm"));
 } // namespace vlProgram

@@ -43,10 +43,13 @@ int vlCurlFtp::stallTimeoutMs()
     return g_stallTimeoutMs.load();
 }
 
-vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const QString &password)
-    : m_base("ftp://" + host.toUtf8() + ':' + QByteArray::number(port) + '/')
+vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const QString &password, bool secure,
+                     const QByteArray &caBundle)
+    : m_base("ftp://" + (host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : host.toUtf8()) + ':'
+             + QByteArray::number(port) + '/')
     , m_user(user.toUtf8())
     , m_password(password.toUtf8())
+    , m_caBundle(caBundle)
 {
     // curl's global set-up is not safe to run on two threads at once.
     static std::once_flag once;
@@ -68,6 +71,17 @@ vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const Q
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &vlCurlFtp::progressCallback);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    if (secure) {
+        // "ftp://" with TLS required: explicit TLS, as "ftps://" means in our
+        // settings (curl's own "ftps://" would be implicit TLS on port 990).
+        curl_easy_setopt(e, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(e, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_blob blob {m_caBundle.data(), size_t(m_caBundle.size()), CURL_BLOB_NOCOPY};
+        if (!m_caBundle.isEmpty())
+            curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
 }
 
 vlCurlFtp::~vlCurlFtp()
@@ -112,6 +126,7 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
 {
     m_error.clear();
     m_replyCode = 0;
+    m_tlsProblem.reset();
     if (m_cancel.load())
         return Cancelled;
     CURL *e = easyOf(m_easy);
@@ -165,6 +180,8 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
     // Taking the handle out in the middle of a transfer closes its connection;
     // a finished one goes back to the multi handle's pool for the next command.
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &m_replyCode);
+    long verifyResult = 0;
+    curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
     curl_multi_remove_handle(m, e);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     m_sink = nullptr;
@@ -179,6 +196,11 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
             result = Cancelled;
         else
             result = Failed;
+        if (code == CURLE_PEER_FAILED_VERIFICATION)
+            m_tlsProblem = vlTlsProblem::fromVerifyResult(verifyResult);
+        else if (code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR)
+            m_tlsProblem = vlTlsProblem::Kind::NoTls;
+        // curl's own words: the URL it may quote holds no credentials.
         m_error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
     }
     if (m_replyCode)

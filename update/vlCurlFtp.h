@@ -1,15 +1,21 @@
 #pragma once
 
+#include "app/vlTlsProblem.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // One FTP connection through libcurl, reused for the listing and every file.
 // Used from one worker thread at a time; cancel() may be called from any thread
 // and takes effect at once (curl_multi_wakeup), also in the middle of a file.
 // The credentials go to curl as options, never into a URL or a message.
+// A secure connection is explicit TLS ("AUTH TLS") on the control connection
+// before the login and on every data connection, the server checked against
+// the given authorities; curl refuses it before the user name leaves.
 class vlCurlFtp
 {
 public:
@@ -20,7 +26,9 @@ public:
     // Bytes of the current transfer so far; called often, also when nothing moved.
     using Progress = std::function<void(qint64 bytes)>;
 
-    vlCurlFtp(const QString &host, int port, const QString &user, const QString &password);
+    // `caBundle`: the trusted authorities in PEM (vlTrustStore::pemBundle()).
+    vlCurlFtp(const QString &host, int port, const QString &user, const QString &password,
+              bool secure = false, const QByteArray &caBundle = {});
     ~vlCurlFtp();
     vlCurlFtp(const vlCurlFtp &) = delete;
     vlCurlFtp &operator=(const vlCurlFtp &) = delete;
@@ -37,6 +45,9 @@ public:
     // The last failure in words (curl's message and the server's reply code).
     QString lastError() const { return m_error; }
     long lastReplyCode() const { return m_replyCode; }
+    // Why the last command's secure connection was refused; none when it was
+    // not refused for that.
+    std::optional<vlTlsProblem::Kind> tlsProblem() const { return m_tlsProblem; }
 
     // No progress for this long fails a command; 60 s unless tests shorten it.
     static void setStallTimeoutMs(int ms);
@@ -52,7 +63,9 @@ private:
     QByteArray m_base; // "ftp://host:port/"
     QByteArray m_user;
     QByteArray m_password;
+    QByteArray m_caBundle;
     std::atomic<bool> m_cancel {false};
+    std::optional<vlTlsProblem::Kind> m_tlsProblem;
     QString m_error;
     long m_replyCode = 0;
 

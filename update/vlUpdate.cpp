@@ -3,8 +3,11 @@
 #include "app/vlErrorLog.h"
 #include "app/vlProtectedPassword.h"
 #include "app/vlServerSettings.h"
+#include "app/vlServiceAddress.h"
+#include "app/vlTrustStore.h"
 #include "ui_vlUpdate.h"
 #include "update/vlUpdateFetcher.h"
+#include "widgets/vlMessageBox.h"
 
 #include <QPainter>
 
@@ -41,8 +44,13 @@ vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *pa
     connect(m_ui->btnCancel, &vlPushButton::Clicked, this, &vlUpdate::on_btnCancel_clicked);
 
     vlUpdateFetcher::Settings s;
-    s.host = vlServerSettings::updateHost();
-    s.port = vlServerSettings::updatePort();
+    const vlServiceAddress server = vlServerSettings::updateAddress();
+    s.host = server.host();
+    s.port = server.port();
+    s.secure = server.isSecure();
+    s.addressError = server.error();
+    if (s.secure)
+        s.caBundle = vlTrustStore::pemBundle();
     s.user = vlServerSettings::updateUser();
     // Kept like the member's saved password: the protected form, or a plain
     // value used as it is.
@@ -55,6 +63,7 @@ vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *pa
     connect(m_fetcher, &vlUpdateFetcher::sig_progress, this, &vlUpdate::slot_progress);
     connect(m_fetcher, &vlUpdateFetcher::sig_finished, this, &vlUpdate::slot_finished);
     connect(m_fetcher, &vlUpdateFetcher::sig_log, this, &vlUpdate::slot_log);
+    connect(m_fetcher, &vlUpdateFetcher::sig_tlsRefused, this, &vlUpdate::slot_tlsRefused);
     m_fetcher->start();
 }
 
@@ -136,6 +145,13 @@ void vlUpdate::slot_log(const QString &line)
 {
     m_logged << line;
     vlErrorLog::instance().writeLine(line);
+}
+
+void vlUpdate::slot_tlsRefused(const QString &text)
+{
+    // The fetcher's signal comes queued, from the event loop: the notice may
+    // run a loop of its own here. It comes before the fetch's end.
+    vlMessageBox::tell(this, text);
 }
 
 void vlUpdate::paintEvent(QPaintEvent *)

@@ -48,6 +48,7 @@ private:
     void slot_progress(qint64 doneBytes);
     void slot_finished(int outcome);
     void slot_log(const QString &line);
+    void slot_tlsRefused(const QString &text);
     // Stops the fetch (a swap under way finishes first); returns how it ended.
     int stopFetcher();
 

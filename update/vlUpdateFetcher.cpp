@@ -30,7 +30,8 @@ QByteArray encodedName(const QByteArray &raw)
 vlUpdateFetcher::vlUpdateFetcher(const Settings &settings, QObject *parent)
     : QThread(parent)
     , m_settings(settings)
-    , m_ftp(std::make_unique<vlCurlFtp>(settings.host, settings.port, settings.user, settings.password))
+    , m_ftp(std::make_unique<vlCurlFtp>(settings.host, settings.port, settings.user, settings.password,
+                                        settings.secure, settings.caBundle))
 {
 }
 
@@ -62,6 +63,24 @@ void vlUpdateFetcher::log(const QString &line)
     emit sig_log(QStringLiteral("update %1: %2").arg(m_settings.kind, line));
 }
 
+QString vlUpdateFetcher::authority() const
+{
+    const QString host = m_settings.host.contains(QLatin1Char(':'))
+        ? QLatin1Char('[') + m_settings.host + QLatin1Char(']')
+        : m_settings.host;
+    return host + QLatin1Char(':') + QString::number(m_settings.port);
+}
+
+void vlUpdateFetcher::logFailure(const QString &what)
+{
+    if (const std::optional<vlTlsProblem::Kind> problem = m_ftp->tlsProblem()) {
+        log(vlTlsProblem::logLine(authority(), *problem));
+        emit sig_tlsRefused(vlTlsProblem::userText(authority(), *problem));
+        return;
+    }
+    log(what + m_ftp->lastError());
+}
+
 bool vlUpdateFetcher::readListing(QByteArray *listing, bool *machineForm)
 {
     *machineForm = true;
@@ -79,7 +98,7 @@ bool vlUpdateFetcher::readListing(QByteArray *listing, bool *machineForm)
     const long code = m_ftp->lastReplyCode();
     if (r != vlCurlFtp::Failed || code < 500 || code > 504) {
         if (r != vlCurlFtp::Cancelled)
-            log(QStringLiteral("listing failed: ") + m_ftp->lastError());
+            logFailure(QStringLiteral("listing failed: "));
         return false;
     }
     listing->clear();
@@ -87,7 +106,7 @@ bool vlUpdateFetcher::readListing(QByteArray *listing, bool *machineForm)
     r = m_ftp->fetch(folder, nullptr, sink);
     if (r != vlCurlFtp::Ok) {
         if (r != vlCurlFtp::Cancelled)
-            log(QStringLiteral("listing failed: ") + m_ftp->lastError());
+            logFailure(QStringLiteral("listing failed: "));
         return false;
     }
     return true;
@@ -98,6 +117,10 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
     // An update of this folder that a crash cut short is finished or undone first.
     for (const QString &line : vlUpdateSwap::recover(m_settings.targetFolder))
         emit sig_log(line);
+    if (!m_settings.addressError.isEmpty()) {
+        log(QStringLiteral("updateHost: ") + m_settings.addressError);
+        return Failed;
+    }
     // The folder is marked as an update's before the server is asked anything,
     // so that a crash even while listing leaves nothing a later start keeps
     // (the library then removes a dated type it finds empty).
@@ -175,11 +198,14 @@ vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
         if (r == vlCurlFtp::Cancelled)
             return Cancelled;
         if (r != vlCurlFtp::Ok) {
-            log(QStringLiteral("%1 failed: %2")
-                    .arg(w.name,
-                         tooLong ? QStringLiteral("the server sent more than the listed %1 bytes").arg(w.size)
-                             : r == vlCurlFtp::SinkFailed ? file.errorString()
-                                                          : m_ftp->lastError()));
+            if (tooLong)
+                log(QStringLiteral("%1 failed: the server sent more than the listed %2 bytes")
+                        .arg(w.name)
+                        .arg(w.size));
+            else if (r == vlCurlFtp::SinkFailed)
+                log(QStringLiteral("%1 failed: %2").arg(w.name, file.errorString()));
+            else
+                logFailure(w.name + QStringLiteral(" failed: "));
             return Failed;
         }
         // On its way to the disk while the next file comes; synced before the swap.

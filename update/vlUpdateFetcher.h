@@ -19,6 +19,11 @@ public:
     {
         QString host;
         int port = 21;
+        // Explicit TLS on the control and data connections, the server checked
+        // against caBundle (PEM); nothing is sent when that check fails.
+        bool secure = false;
+        QByteArray caBundle;
+        QString addressError; // the updateHost setting cannot be used: fail at once
         QString user;
         QString password;
         QString kind; // the server sub-folder of "update"
@@ -48,6 +53,9 @@ signals:
     // A line for the error log: skipped names, the reason of a failure. Never
     // holds the credentials.
     void sig_log(const QString &line);
+    // The secure connection was refused: the notice for the user, naming the
+    // server and why (the error log has its line already).
+    void sig_tlsRefused(const QString &text);
     // The last signal; an Outcome.
     void sig_finished(int outcome);
 
@@ -58,6 +66,9 @@ private:
     Outcome fetchAll();
     bool readListing(QByteArray *listing, bool *machineForm);
     void log(const QString &line);
+    // A failed command's line: why a secure connection was refused, or curl's words.
+    void logFailure(const QString &what);
+    QString authority() const; // host:port, for texts
 
     Settings m_settings;
     std::unique_ptr<vlCurlFtp> m_ftp;

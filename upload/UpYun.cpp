@@ -1,6 +1,7 @@
 #include "upload/UpYun.h"
 
 #include "app/vlServerSettings.h"
+#include "app/vlTrustStore.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -25,7 +26,7 @@ UpYun::UpYun(const QString &bucket, const QString &operatorName, const QString &
     , m_bucket(bucket)
     , m_operatorName(operatorName)
     , m_passwordDigest(md5Hex(password))
-    , m_apiHost(vlServerSettings::storageApiHost())
+    , m_apiBase(vlServerSettings::storageAddress().urlBase())
     , m_network(network ? network : new QNetworkAccessManager(this))
 {
 }
@@ -87,9 +88,11 @@ void UpYun::setClock(std::function<QDateTime()> c)
 
 QNetworkRequest UpYun::requestFor(const QString &storagePath) const
 {
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://") + m_apiHost + QLatin1Char('/') + m_bucket + storagePath));
+    // HTTPS unless the setting says "http://"; an unusable setting gives an
+    // empty base and so a URL no request follows.
+    QNetworkRequest request(QUrl(m_apiBase + QLatin1Char('/') + m_bucket + storagePath));
     request.setTransferTimeout(g_transferTimeoutMs);
+    vlTrustStore::apply(request);
     return request;
 }
 

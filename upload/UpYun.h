@@ -76,7 +76,7 @@ private:
     QString m_operatorName;
     QString m_passwordDigest;
     QString m_contentMd5;
-    QString m_apiHost;
+    QString m_apiBase; // scheme "://" host[:port] of the storage service
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;

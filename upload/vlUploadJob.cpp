@@ -224,7 +224,8 @@ void vlUploadJob::startTransfer()
         }
         setTransport(m_target->makeTransfer(m_target->account, m_storagePath));
     }
-    const QString file = m_photo ? m_photo->absoluteFilePath() : QString();
+    // A photo in a format the site does not take goes up only as its JPEG copy.
+    const QString file = m_photo && m_photo->isSendable() ? m_photo->absoluteFilePath() : QString();
     if (!m_transport->load(file, m_photo ? m_photo->uploadMd5() : QString())) {
         // A missing or unreadable file: the transfer did not start.
         m_cause = vlFailureCause::FileUnreadable;

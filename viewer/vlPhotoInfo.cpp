@@ -4,6 +4,7 @@
 #include "ui_vlPhotoInfo.h"
 
 #include "photos/vlFileNode.h"
+#include "photos/vlPhotoFormats.h"
 
 #include <QPainter>
 
@@ -50,7 +51,7 @@ void vlPhotoInfo::setPhoto(const vlFileNode *node)
                            + tr("pix"));
     m_ui->lblPhotoSize->setText(QString::number(node->fileSize()));
     m_ui->lblPath->setText(node->absolutePath());
-    m_ui->lblName->setText(node->photoName() + QStringLiteral(".jpg"));
+    m_ui->lblName->setText(vlPhotoFormats::shownName(node->displayName()));
 }
 
 void vlPhotoInfo::slot_ok()

@@ -1,6 +1,7 @@
 #include "viewer/vlPhotoSequence.h"
 
 #include "photos/vlFileNode.h"
+#include "photos/vlPhotoFormats.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -60,5 +61,5 @@ QString vlPhotoSequence::path() const
 
 QString vlPhotoSequence::name() const
 {
-    return path().isEmpty() ? QString() : m_nodes.at(m_index)->photoName() + QStringLiteral(".jpg");
+    return path().isEmpty() ? QString() : vlPhotoFormats::shownName(m_nodes.at(m_index)->displayName());
 }

@@ -729,6 +729,17 @@
     </message>
 </context>
 <context>
+    <name>vlRunNotice</name>
+    <message>
+        <source>Upload finished</source>
+        <translation>上传完成</translation>
+    </message>
+    <message>
+        <source>%1 photos uploaded, %2 failed.</source>
+        <translation>已上传 %1 张照片，%2 张失败。</translation>
+    </message>
+</context>
+<context>
     <name>vlRunOutcome</name>
     <message>
         <source>The site did not give the storage account, so no photo could be sent. Check the network connection and upload again.</source>
@@ -1000,6 +1011,41 @@
     <message>
         <source>Remove All</source>
         <translation>全部移除</translation>
+    </message>
+</context>
+<context>
+    <name>vlTlsProblem</name>
+    <message>
+        <source>its certificate has expired</source>
+        <translation>它的证书已过期</translation>
+    </message>
+    <message>
+        <source>its certificate is not valid yet (is the computer&apos;s clock right?)</source>
+        <translation>它的证书尚未生效（电脑的时钟是否正确？）</translation>
+    </message>
+    <message>
+        <source>its certificate was issued for another name</source>
+        <translation>它的证书是为另一个名称颁发的</translation>
+    </message>
+    <message>
+        <source>its certificate was not issued by an authority this computer trusts</source>
+        <translation>它的证书不是由本机信任的机构颁发的</translation>
+    </message>
+    <message>
+        <source>its certificate has been revoked</source>
+        <translation>它的证书已被吊销</translation>
+    </message>
+    <message>
+        <source>its certificate is not valid</source>
+        <translation>它的证书无效</translation>
+    </message>
+    <message>
+        <source>it did not set up a secure connection</source>
+        <translation>它没有建立安全连接</translation>
+    </message>
+    <message>
+        <source>The secure connection to %1 was refused: %2. Nothing was sent to it.</source>
+        <translation>已拒绝与 %1 的安全连接：%2。没有向它发送任何内容。</translation>
     </message>
 </context>
 <context>

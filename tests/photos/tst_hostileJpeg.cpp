@@ -3,8 +3,11 @@
 #include "photos/vlFileNodeUI.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlJpegMetadata.h"
+#include "photos/vlPhotoFormats.h"
 #include "photos/vlUploadCopy.h"
+#include "support/vlTestErrorLog.h"
 #include "support/vlTestJpeg.h"
+#include "support/vlTestPhotoFormats.h"
 #include "support/vlTestWorkDir.h"
 
 #include <QDir>
@@ -16,6 +19,8 @@
 #include <sys/resource.h>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(vlUploadCopy::Outcome)
 
@@ -29,11 +34,14 @@ class tst_hostileJpeg : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(vlTestErrorLog::open()); }
     void init();
     void cleanup();
 
     void hostileFiles_data();
     void hostileFiles();
+    void hostileOtherFormats_data();
+    void hostileOtherFormats();
 
 private:
     // Sensor-like noise: a picture that stays large as a JPEG.
@@ -162,6 +170,72 @@ void tst_hostileJpeg::hostileFiles()
     }
 
     // Nothing above was allowed to allocate for a size the file only claims.
+    const qint64 grownMb = (peakKb() - peakBefore) / 1024;
+    QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grownMb)));
+}
+
+void tst_hostileJpeg::hostileOtherFormats_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QImage picture = noise(600, 400);
+    const QByteArray heic = vlTestPhotoFormats::heic(picture, {});
+    const QByteArray png = vlTestPhotoFormats::png(picture);
+    const QByteArray webp = vlTestPhotoFormats::webp(picture);
+    QTest::newRow("truncated HEIC") << u"cut.heic"_s << heic.first(heic.size() * 6 / 10);
+    QTest::newRow("HEIC claiming 60000 x 60000")
+        << u"huge.heic"_s << vlTestPhotoFormats::claiming(heic, 60000, 60000);
+    QTest::newRow("HEIC header only") << u"head.heic"_s << heic.first(40);
+    QTest::newRow("truncated PNG") << u"cut.png"_s << png.first(png.size() * 6 / 10);
+    QTest::newRow("PNG claiming 60000 x 60000")
+        << u"huge.png"_s << vlTestPhotoFormats::claiming(png, 60000, 60000);
+    QTest::newRow("truncated WebP") << u"cut.webp"_s << webp.first(webp.size() * 6 / 10);
+    QTest::newRow("WebP claiming 16383 x 16383")
+        << u"huge.webp"_s << vlTestPhotoFormats::claiming(webp, 16383, 16383);
+}
+
+// Damaged HEIC, PNG and WebP files: the unreadable state, a line in the error
+// log that names the file, nothing sent, never a crash, a hang or an
+// allocation for the size a header claims.
+void tst_hostileJpeg::hostileOtherFormats()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    const QString path = work->filePath(u"photos/"_s + name);
+    QVERIFY(vlTestJpeg::write(path, bytes));
+    const qint64 peakBefore = peakKb();
+
+    list->addFiles({QFileInfo(path)}, false);
+    vlFileNode *node = list->node(0);
+    QTRY_VERIFY(node->width() >= 0 && !node->isLoading());
+    QVERIFY(node->thumbnail().isNull());
+    QCOMPARE(QSize(node->width(), node->height()), QSize(1920, 1080));
+    QVERIFY(!node->widget()->grab().isNull());
+
+    QSignalSpy bigDone(node, &vlFileNode::sig_loadBigImageComplete);
+    list->threads()->loader()->addNodes({node}, _loadThread::FullSize);
+    QVERIFY(bigDone.wait(60000));
+    QVERIFY(node->bigImage().isNull());
+
+    const vlUploadCopy::Result made = vlUploadCopy::convert(path);
+    QCOMPARE(made.outcome, vlUploadCopy::Outcome::Unreadable);
+    QVERIFY(tempFiles().isEmpty());
+
+    QSignalSpy prepared(node, &vlFileNode::sig_preUploadComplete);
+    list->threads()->saver()->setNodes({node});
+    QVERIFY(prepared.wait(60000));
+    QCOMPARE(node->absoluteFilePath(), path);
+    QVERIFY(!node->isSendable());
+    QVERIFY(tempFiles().isEmpty());
+
+    const QByteArray lines = vlTestErrorLog::contents();
+    QVERIFY2(lines.contains(name.toUtf8() + "\" cannot be shown"), lines.constData());
+    QVERIFY2(lines.contains(name.toUtf8() + "\" ("
+                            + vlPhotoFormats::name(vlPhotoFormats::kindOf(bytes)).toUtf8()
+                            + ") could not be converted to JPEG"),
+             lines.constData());
+
     const qint64 grownMb = (peakKb() - peakBefore) / 1024;
     QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grownMb)));
 }

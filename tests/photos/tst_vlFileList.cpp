@@ -161,14 +161,17 @@ void tst_vlFileList::folderDropTakesOnlyItsOwnJpegs()
     for (int i = 0; i < list.count(); ++i)
         names.append(list.node(i)->fileName());
     names.sort();
-    QCOMPARE(names, (QStringList {QStringLiteral("a.jpg"), QStringLiteral("b.JPEG")}));
+    // Photos of the other formats count too (c.png); text and sub-folders do not.
+    QCOMPARE(names,
+             (QStringList {QStringLiteral("a.jpg"), QStringLiteral("b.JPEG"), QStringLiteral("c.png")}));
 }
 
 void tst_vlFileList::dragAcceptance_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("png file") << "a.png" << false;
+    QTest::newRow("png file") << "a.png" << true;
+    QTest::newRow("text file") << "a.txt" << false;
     QTest::newRow("upper-case JPG") << "a.JPG" << true;
     QTest::newRow("jpeg") << "b.jpeg" << true;
     QTest::newRow("folder with photos") << "withPhotos" << true;
@@ -180,6 +183,7 @@ void tst_vlFileList::dragAcceptance()
     QFETCH(QString, name);
     QFETCH(bool, accepted);
     vlTestJpeg::write(work->filePath(QStringLiteral("a.png")), jpeg);
+    vlTestJpeg::write(work->filePath(QStringLiteral("a.txt")), "not a photo");
     vlTestJpeg::write(work->filePath(QStringLiteral("a.JPG")), jpeg);
     vlTestJpeg::write(work->filePath(QStringLiteral("b.jpeg")), jpeg);
     vlTestJpeg::write(work->filePath(QStringLiteral("withPhotos/x.jpg")), jpeg);

@@ -52,9 +52,23 @@ private:
     {
         return dialog.findChild<QLabel *>(QStringLiteral("lblSelectInfo"))->text();
     }
+    // A press on the photo's item, where its picture is.
     static void click(vlFileNode *node)
     {
-        QTest::mouseClick(node->widget(), Qt::LeftButton, {}, QPoint(60, 60));
+        QListWidget *view = node->listWidget();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualItemRect(node).topLeft() + QPoint(60, 60));
+    }
+    static vlFileList *fileList(const vlSelectFiles &dialog)
+    {
+        return dialog.findChild<vlFileList *>(QStringLiteral("fileList"));
+    }
+    // Presses a folder and waits until its photos are all in the list.
+    static void show(vlSelectFiles &dialog, const QString &folder)
+    {
+        QSignalSpy listed(&dialog, &vlSelectFiles::sig_folderListed);
+        dialog.slot_URLChanged(folder);
+        QVERIFY(listed.wait(5000));
     }
 
     std::unique_ptr<vlTestWorkDir> work;
@@ -188,7 +202,7 @@ void tst_vlSelectFiles::recentFolderShownAtStart()
     QVERIFY(recent->icon().isNull());
     QCOMPARE(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->currentIndex(), recent->index());
     QCOMPARE(dialog.currentFolderPath(), folder);
-    QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 2);
+    QTRY_COMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 2);
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->flags()
                  & Qt::ItemIsUserCheckable,
              Qt::ItemIsUserCheckable);
@@ -201,10 +215,10 @@ void tst_vlSelectFiles::countsAndSizes()
     photoOfSize(QStringLiteral("f/half.jpg"), 524288);
     vlSelectFiles dialog;
     dialog.show();
-    dialog.slot_URLChanged(folder);
-    vlFileList *list = dialog.findChild<vlFileList *>(QStringLiteral("fileList"));
+    show(dialog, folder);
+    vlFileList *list = fileList(dialog);
     QCOMPARE(list->count(), 2);
-    QTRY_VERIFY(list->node(0)->widget()->isVisible() && list->node(1)->widget()->isVisible());
+    QVERIFY(list->viewport()->rect().contains(list->visualItemRect(list->node(1))));
 
     click(list->node(0));
     click(list->node(1));
@@ -223,7 +237,7 @@ void tst_vlSelectFiles::selectAllAndBack()
     photoOfSize(QStringLiteral("f/b.jpg"), 1048576);
     photoOfSize(QStringLiteral("f/c.jpg"), 524288);
     vlSelectFiles dialog;
-    dialog.slot_URLChanged(folder);
+    show(dialog, folder);
     dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"))->setChecked(true);
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 3files, sum of size 2.50M"));
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->checkedCount(), 3);
@@ -237,10 +251,10 @@ void tst_vlSelectFiles::anotherFolderResetsCounts()
     photoOfSize(QStringLiteral("f/a.jpg"), 2000);
     photoOfSize(QStringLiteral("g/b.jpg"), 3000);
     vlSelectFiles dialog;
-    dialog.slot_URLChanged(work->filePath(QStringLiteral("f")));
+    show(dialog, work->filePath(QStringLiteral("f")));
     dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"))->setChecked(true);
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->checkedCount(), 1);
-    dialog.slot_URLChanged(work->filePath(QStringLiteral("g")));
+    show(dialog, work->filePath(QStringLiteral("g")));
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 1);
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->fileName(),
@@ -254,17 +268,19 @@ void tst_vlSelectFiles::listsPhotosButNotLinks()
     vlTestJpeg::write(folder + QStringLiteral("/x.JPG"), jpeg);
     vlTestJpeg::write(folder + QStringLiteral("/.hidden.jpg"), jpeg);
     vlTestJpeg::write(folder + QStringLiteral("/y.png"), jpeg);
+    vlTestJpeg::write(folder + QStringLiteral("/notes.txt"), "not a photo");
     vlTestJpeg::write(work->filePath(QStringLiteral("elsewhere/z.jpg")), jpeg);
     QVERIFY(QFile::link(work->filePath(QStringLiteral("elsewhere/z.jpg")),
                         folder + QStringLiteral("/shortcut.jpg")));
     QDir().mkpath(folder + QStringLiteral("/sub.jpg"));
     vlSelectFiles dialog;
-    dialog.slot_URLChanged(folder);
+    show(dialog, folder);
     QStringList names;
     for (int i = 0; i < dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(); ++i)
         names.append(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(i)->fileName());
     names.sort();
-    QCOMPARE(names, (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG")}));
+    QCOMPARE(names,
+             (QStringList {QStringLiteral(".hidden.jpg"), QStringLiteral("x.JPG"), QStringLiteral("y.png")}));
 }
 
 void tst_vlSelectFiles::confirmLimits_data()
@@ -295,7 +311,7 @@ void tst_vlSelectFiles::confirmLimits()
         vlTestJpeg::write(folder + QStringLiteral("/n%1.jpg").arg(i), jpeg);
 
     vlSelectFiles dialog(&target);
-    dialog.slot_URLChanged(folder);
+    show(dialog, folder);
     for (int i = 0; i < ticked; ++i)
         dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->node(i)->setCheckState(Qt::Checked);
     vlMessageBoxAnswerer answerer;
@@ -316,13 +332,20 @@ void tst_vlSelectFiles::pickingPhotosEndToEnd()
         vlTestJpeg::write(folder + QLatin1Char('/') + QLatin1String(name), jpeg);
     vlFileList list(nullptr, true);
     bool answered = false;
+    bool pressed = false;
     QTimer driver;
     connect(&driver, &QTimer::timeout, this, [&] {
         auto *dialog = qobject_cast<vlSelectFiles *>(QApplication::activeModalWidget());
         if (!dialog || answered)
             return;
+        if (!pressed) {
+            pressed = true;
+            emit dialog->findChild<vlTreeView *>(QStringLiteral("treeView"))->sig_selectFolder(folder);
+            return;
+        }
+        if (dialog->isListing())
+            return; // the folder's photos are still coming
         answered = true;
-        emit dialog->findChild<vlTreeView *>(QStringLiteral("treeView"))->sig_selectFolder(folder);
         dialog->findChild<vlFileList *>(QStringLiteral("fileList"))->node(0)->setCheckState(Qt::Checked);
         dialog->findChild<vlFileList *>(QStringLiteral("fileList"))->node(2)->setCheckState(Qt::Checked);
         emit dialog->findChild<vlPushButton *>(QStringLiteral("btnOk"))->Clicked();

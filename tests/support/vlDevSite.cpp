@@ -64,6 +64,21 @@ QUrl vlDevSite::siteBaseUrl() const
     return QUrl(QStringLiteral("http://%1/uploadClient/").arg(host()));
 }
 
+QString vlDevSite::tlsHost() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_tlsPort);
+}
+
+QUrl vlDevSite::tlsSiteBaseUrl() const
+{
+    return QUrl(QStringLiteral("https://%1/uploadClient/").arg(tlsHost()));
+}
+
+QString vlDevSite::authorityPath() const
+{
+    return m_dataDir.path() + QStringLiteral("/tls/ca.pem");
+}
+
 QString vlDevSite::storedFile(const QString &storagePath) const
 {
     return m_dataDir.path() + QStringLiteral("/storage/") + m_options.bucket + storagePath;
@@ -83,10 +98,13 @@ bool vlDevSite::start()
         return false;
     }
 
-    QStringList args {QStringLiteral("--port"),   QString::number(m_port),   QStringLiteral("--data"),
-                      m_dataDir.path(),           QStringLiteral("--codec"), m_options.codec,
-                      QStringLiteral("--bucket"), m_options.bucket,          QStringLiteral("--operator"),
-                      m_options.operatorName};
+    QStringList args {QStringLiteral("--port"),      QString::number(m_port),
+                      QStringLiteral("--tls-port"),  QString::number(m_tlsPort),
+                      QStringLiteral("--tls-fault"), m_options.tlsFault,
+                      QStringLiteral("--data"),      m_dataDir.path(),
+                      QStringLiteral("--codec"),     m_options.codec,
+                      QStringLiteral("--bucket"),    m_options.bucket,
+                      QStringLiteral("--operator"),  m_options.operatorName};
     if (!m_options.operatorPassword.isEmpty())
         args << QStringLiteral("--operator-password") << m_options.operatorPassword;
     for (const QString &m : std::as_const(m_options.members))
@@ -102,10 +120,12 @@ bool vlDevSite::start()
     bool listening = false;
     connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
         output += m_process->readAllStandardOutput();
-        static const QRegularExpression line(QStringLiteral("^listening on 127\\.0\\.0\\.1:(\\d+)\\n"));
-        const QRegularExpressionMatch m = line.match(QString::fromUtf8(output));
+        static const QRegularExpression lines(QStringLiteral(
+            "^listening on 127\\.0\\.0\\.1:(\\d+)\\nlistening with TLS on 127\\.0\\.0\\.1:(\\d+)\\n"));
+        const QRegularExpressionMatch m = lines.match(QString::fromUtf8(output));
         if (m.hasMatch()) {
             m_port = quint16(m.captured(1).toUInt());
+            m_tlsPort = quint16(m.captured(2).toUInt());
             listening = true;
             loop.quit();
         }

@@ -17,12 +17,14 @@
 class QNetworkAccessManager;
 
 // A running velmora-devsite (the executable named by the environment variable
-// VELMORA_DEVSITE) on a free loopback port with a temporary data folder, for
-// tests that talk to the site and the storage service over real HTTP.
+// VELMORA_DEVSITE) on two free loopback ports, plain HTTP and HTTPS, with a
+// temporary data folder, for tests that talk to the site and the storage
+// service over real HTTP.
 //
 //     vlDevSite site;
 //     QVERIFY2(site.start(), qPrintable(site.errorString()));
 //     ... client code against site.siteBaseUrl() / site.host() ...
+//     ... or over TLS: "https://" + site.tlsHost(), trusting site.authorityPath() ...
 //     QCOMPARE(site.requestsTo("login.jsp").size(), 1);
 class vlDevSite : public QObject
 {
@@ -37,6 +39,9 @@ public:
         QString bucket = QStringLiteral("velmora-photos");
         QString operatorName = QStringLiteral("velmora");
         QString operatorPassword = QStringLiteral("operator-secret");
+        // The certificate of the HTTPS port: "none" (a good one) or a fault a
+        // client must refuse: "expired", "wrong-host", "other-ca".
+        QString tlsFault = QStringLiteral("none");
         QStringList extraArguments;
     };
 
@@ -61,6 +66,12 @@ public:
     quint16 port() const { return m_port; }
     QUrl baseUrl() const; // "http://127.0.0.1:PORT/"
     QUrl siteBaseUrl() const; // "http://127.0.0.1:PORT/uploadClient/"
+    // The HTTPS port, serving the same site and storage service.
+    QString tlsHost() const; // "127.0.0.1:TLSPORT"
+    quint16 tlsPort() const { return m_tlsPort; }
+    QUrl tlsSiteBaseUrl() const; // "https://127.0.0.1:TLSPORT/uploadClient/"
+    // The PEM file of the stand-in's certificate authority, for caCertificates.
+    QString authorityPath() const;
     QString dataDir() const { return m_dataDir.path(); }
     // The stored file of a storage path such as "/2011/05/02/x.jpg".
     QString storedFile(const QString &storagePath) const;
@@ -97,5 +108,6 @@ private:
     std::unique_ptr<QProcess> m_process;
     QNetworkAccessManager *m_network = nullptr;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
     QString m_error;
 };

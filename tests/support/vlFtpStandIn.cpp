@@ -82,11 +82,27 @@ bool vlFtpStandIn::removeFile(const QString &relativePath) const
     return QFile::remove(m_root.filePath(relativePath));
 }
 
+QString vlFtpStandIn::authorityPath() const
+{
+    return m_state.filePath(QStringLiteral("tls/ca.pem"));
+}
+
+QStringList vlFtpStandIn::commands() const
+{
+    QFile f(m_state.filePath(QStringLiteral("commands.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 bool vlFtpStandIn::writeSettings(const QString &iniPath) const
 {
     vlIniParser ini(iniPath);
     const QString section = QStringLiteral("server");
-    return ini.writeString(section, QStringLiteral("updateHost"), host())
+    if (m_options.tls && !ini.writeString(section, QStringLiteral("caCertificates"), authorityPath()))
+        return false;
+    return ini.writeString(section, QStringLiteral("updateHost"),
+                           (m_options.tls ? QStringLiteral("ftps://") : QString()) + host())
         && ini.writeString(section, QStringLiteral("updateUser"), m_options.user)
         && ini.writeString(section, QStringLiteral("updatePassword"), m_options.password);
 }
@@ -95,15 +111,26 @@ bool vlFtpStandIn::start()
 {
     if (m_process && m_process->state() == QProcess::Running)
         return true;
-    if (!m_root.isValid()) {
+    if (!m_root.isValid() || !m_state.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    const QStringList args = QStringList {scriptPath(),      QStringLiteral("--root"),
-                                          m_root.path(),     QStringLiteral("--user"),
-                                          m_options.user,    QStringLiteral("--password"),
-                                          m_options.password}
-        + m_options.extraArguments;
+    QStringList args = QStringList {scriptPath(),
+                                    QStringLiteral("--root"),
+                                    m_root.path(),
+                                    QStringLiteral("--user"),
+                                    m_options.user,
+                                    QStringLiteral("--password"),
+                                    m_options.password,
+                                    QStringLiteral("--command-log"),
+                                    m_state.filePath(QStringLiteral("commands.log"))};
+    if (m_options.tls) {
+        args << QStringLiteral("--tls-dir") << m_state.filePath(QStringLiteral("tls"))
+             << QStringLiteral("--tls-fault") << m_options.tlsFault;
+        if (m_options.requireTls)
+            args << QStringLiteral("--require-tls");
+    }
+    args += m_options.extraArguments;
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QEventLoop loop;

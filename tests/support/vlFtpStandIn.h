@@ -25,6 +25,12 @@ public:
     {
         QString user = QStringLiteral("velmora-update");
         QString password = QStringLiteral("ftp-secret-7731");
+        // Explicit TLS offered (a certificate from the fixture's own authority),
+        // required before the login and any transfer, or a certificate a client
+        // must refuse ("expired", "wrong-host", "other-ca").
+        bool tls = false;
+        bool requireTls = false;
+        QString tlsFault = QStringLiteral("none");
         // Fault switches of the stand-in: "--fail-login", "--drop", "a.png", ...
         QStringList extraArguments;
     };
@@ -49,8 +55,15 @@ public:
                          const QByteArray &bytes) const;
     bool removeFile(const QString &relativePath) const;
 
-    // Points [server] updateHost/updateUser/updatePassword of an INI file at this server.
+    // Points [server] updateHost/updateUser/updatePassword of an INI file at this
+    // server; with TLS, updateHost says "ftps://" and caCertificates names the
+    // stand-in's authority.
     bool writeSettings(const QString &iniPath = QStringLiteral("system.ini")) const;
+
+    // The PEM file of the stand-in's certificate authority (with TLS).
+    QString authorityPath() const;
+    // The commands received so far, one "VERB tls" or "VERB plain" each.
+    QStringList commands() const;
 
     // The script and the interpreter the fixture runs.
     static QString scriptPath();
@@ -58,6 +71,7 @@ public:
 
 private:
     QTemporaryDir m_root;
+    QTemporaryDir m_state; // the authority and the command log, never served
     Options m_options;
     std::unique_ptr<QProcess> m_process;
     quint16 m_port = 0;

@@ -31,6 +31,7 @@ private slots:
     void refusals_data();
     void refusals();
     void wrongPasswordIsRefused();
+    void plainStorageWhenSaid();
     void destroyingTheClientAbandonsSilently();
     void stalledTransferTimesOut();
     void transportMissingFileStartsNothing();
@@ -58,7 +59,9 @@ void tst_UpYun::init()
     m_site = std::make_unique<vlDevSite>(m_options);
     QVERIFY2(m_site->start(), qPrintable(m_site->errorString()));
     QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"),
-                             ("[server]\nstorageApiHost=" + m_site->host() + "\n").toUtf8()));
+                             ("[server]\nstorageApiHost=" + m_site->tlsHost()
+                              + "\ncaCertificates=" + m_site->authorityPath() + "\n")
+                                 .toUtf8()));
     UpYun::setClock({});
     UpYun::setTransferTimeout(60000);
 }
@@ -145,6 +148,8 @@ void tst_UpYun::headersAndSignature()
             r = v.toObject();
     QVERIFY(!r.isEmpty());
     QCOMPARE(r.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+    // A storage host without a scheme is reached over HTTPS.
+    QCOMPARE(r.value(QStringLiteral("scheme")).toString(), QStringLiteral("https"));
     QCOMPARE(r.value(QStringLiteral("path")).toString(), QStringLiteral("/b1/p/x.jpg"));
     QCOMPARE(r.value(QStringLiteral("bodySize")).toInt(), 1000);
     const QString date = QStringLiteral("Wed, 2 May 2012 00:04:09 GMT");
@@ -212,6 +217,21 @@ void tst_UpYun::wrongPasswordIsRefused()
     QVERIFY(done.wait(20000));
     QCOMPARE(done.at(0).at(0).toBool(), false);
     QVERIFY(!QFile::exists(m_site->storedFile(QStringLiteral("/2026/12/16/w.jpg"))));
+}
+
+void tst_UpYun::plainStorageWhenSaid()
+{
+    // A service without TLS is still reached when the setting says so.
+    QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"),
+                             ("[server]\nstorageApiHost=http://" + m_site->host() + "\n").toUtf8()));
+    UpYun client(m_options.bucket, m_options.operatorName, m_options.operatorPassword);
+    QSignalSpy done(&client, &UpYun::sig_done);
+    QVERIFY(client.upload(QStringLiteral("/2026/12/16/plain.jpg"), QByteArray("abc"), true));
+    QVERIFY(done.wait(20000));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    const QJsonArray storage = m_site->requestsTo(QStringLiteral("storage"));
+    QCOMPARE(storage.size(), 1);
+    QCOMPARE(storage.at(0).toObject().value(QStringLiteral("scheme")).toString(), QStringLiteral("http"));
 }
 
 void tst_UpYun::destroyingTheClientAbandonsSilently()

@@ -325,6 +325,12 @@ void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
 {
     QFETCH(bool, taken);
     vlUploadFixture f;
+    // Over HTTPS, Qt may write the next request into the connection whose
+    // answer was cut before it notices the close; that request fails without
+    // an answer too, and of two unanswered registrations the recount cannot
+    // tell which one the site took (both kept aside, never sent twice). This
+    // test is about one cut answer: over plain HTTP.
+    f.usePlainHttp();
     QVERIFY(f.start());
     QFileInfoList files;
     for (int i = 0; i < 3; ++i)

@@ -203,7 +203,7 @@ void tst_uploadRun::completionAnswers()
     } else {
         QCOMPARE(f.openedUrls.size(), 1);
         QCOMPARE(f.openedUrls.at(0).path(), page);
-        QCOMPARE(f.openedUrls.at(0).authority(), f.site().host());
+        QCOMPARE(f.openedUrls.at(0).authority(), f.site().tlsHost());
     }
 }
 

@@ -28,6 +28,7 @@ vlUploadFixture::vlUploadFixture()
     vlSecretStore::setSecretServiceEnabled(false);
     vlSecretStore::setKeyFilePath(m_dir->filePath(u"key/secret.key"_s));
     QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
+    QDesktopServices::setUrlHandler(u"https"_s, this, "openUrl");
     connect(&m_watchdog, &vlModalWatchdog::closing, this, [this](QWidget *modal) {
         dialogsShown.append(modal->objectName() + u" (unanswered)"_s);
         if (auto *label = modal->findChild<QLabel *>(u"label"_s))
@@ -40,6 +41,7 @@ vlUploadFixture::~vlUploadFixture()
     // Answers a failed test did not use must not outlive what they write into.
     m_answers.cancel();
     QDesktopServices::unsetUrlHandler(u"http"_s);
+    QDesktopServices::unsetUrlHandler(u"https"_s);
     g_mainWnd = nullptr;
     m_window.reset();
     m_site.reset();
@@ -55,8 +57,13 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
 {
     if (!m_site->start())
         return false;
-    QByteArray ini = "[server]\r\nsiteHost=" + m_site->host().toUtf8()
-        + "\r\nstorageApiHost=" + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
+    // Site and storage over the stand-in's HTTPS port, its authority trusted
+    // (a storage host without a scheme is HTTPS).
+    QByteArray ini = m_plainHttp ? "[server]\r\nsiteHost=" + m_site->host().toUtf8()
+            + "\r\nstorageApiHost=http://" + m_site->host().toUtf8() + "\r\nsiteCodec=UTF-8\r\n"
+                                 : "[server]\r\nsiteHost=https://" + m_site->tlsHost().toUtf8()
+            + "\r\nstorageApiHost=" + m_site->tlsHost().toUtf8()
+            + "\r\ncaCertificates=" + m_site->authorityPath().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
     if (saveLogin)
         ini += "[user.info]\r\nusername=tester@example.com\r\npassword=tester-password\r\nautologin=1\r\n";
     m_dir->writeFile(u"system.ini"_s, ini);

@@ -30,6 +30,8 @@ public:
     // Starts the stand-in, makes the album, opens the window and waits until it
     // is logged in with the album chosen and the storage account known.
     bool start(const QString &albumName = QStringLiteral("Trip"));
+    // Site and storage over the stand-in's plain port instead of HTTPS; before start().
+    void usePlainHttp() { m_plainHttp = true; }
     // The two halves of start(), for tests that prepare the site or the files
     // before the window opens. With saveLogin false nobody is logged in.
     bool startSite(const QString &albumName = QStringLiteral("Trip"), bool saveLogin = true);
@@ -74,6 +76,7 @@ private:
     std::unique_ptr<vlTestWorkDir> m_dir;
     std::unique_ptr<vlDevSite> m_site;
     std::unique_ptr<vlMainWnd> m_window;
+    bool m_plainHttp = false;
     qint64 m_albumId = -1;
     QString m_albumDateStr;
     QStringList m_pending;

@@ -22,6 +22,13 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
     const QCommandLineOption portOption(QStringLiteral("port"),
                                         QStringLiteral("TCP port on 127.0.0.1 (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption tlsPortOption(QStringLiteral("tls-port"),
+                                           QStringLiteral("HTTPS port on 127.0.0.1 (0: any free port)."),
+                                           QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption tlsFaultOption(
+        QStringLiteral("tls-fault"),
+        QStringLiteral("Serve a certificate clients must refuse: expired, wrong-host or other-ca."),
+        QStringLiteral("none|expired|wrong-host|other-ca"), QStringLiteral("none"));
     const QCommandLineOption memberOption(QStringLiteral("member"),
                                           QStringLiteral("A member, e-mail:password (repeatable)."),
                                           QStringLiteral("e-mail:password"));
@@ -42,8 +49,8 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
         QStringLiteral("PASSWORD"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Print one line per request on stderr."));
-    parser.addOptions({portOption, memberOption, dataOption, codecOption, bucketOption, operatorOption,
-                       operatorPasswordOption, verboseOption});
+    parser.addOptions({portOption, tlsPortOption, tlsFaultOption, memberOption, dataOption, codecOption,
+                       bucketOption, operatorOption, operatorPasswordOption, verboseOption});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -65,6 +72,16 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
         return false;
     }
     port = quint16(p);
+    const uint tp = parser.value(tlsPortOption).toUInt(&ok);
+    if (!ok || tp > 65535) {
+        *error = QStringLiteral("--tls-port wants a number from 0 to 65535");
+        return false;
+    }
+    tlsPort = quint16(tp);
+    if (!vlDevCertificates::parseFault(parser.value(tlsFaultOption), &tlsFault)) {
+        *error = QStringLiteral("--tls-fault wants none, expired, wrong-host or other-ca");
+        return false;
+    }
 
     members.clear();
     const QStringList memberTexts = parser.values(memberOption);

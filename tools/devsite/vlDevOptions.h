@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/devsite/vlDevCertificates.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,8 @@ class vlDevOptions
 {
 public:
     quint16 port = 0;
+    quint16 tlsPort = 0;
+    vlDevCertificates::Fault tlsFault = vlDevCertificates::Fault::None;
     QList<vlMemberSeed> members;
     QString dataDir; // empty: a temporary folder removed at exit
     QString codec = QStringLiteral("utf-8");

@@ -31,6 +31,7 @@ public:
     QList<vlHttpHeader> headers;
     std::unique_ptr<vlHttpBody> body;
     QHostAddress peer;
+    bool secure = false; // arrived over TLS
 
     // First value of a header, name compared without regard to case.
     QByteArray header(QByteArrayView name) const;

@@ -11,6 +11,7 @@ void vlRequestLog::add(Record record, const vlHttpRequest &request)
     record.path = request.path;
     record.query = request.rawQuery;
     record.headers = request.headers;
+    record.secure = request.secure;
     record.bodySize = request.body->size();
     record.bodyMd5 = request.body->md5Hex();
     m_records.push_back(std::move(record));
@@ -43,6 +44,7 @@ QJsonArray vlRequestLog::toJson(qint64 since) const
         o.insert(QStringLiteral("seq"), r.seq);
         o.insert(QStringLiteral("time"), r.time.toString(Qt::ISODateWithMs));
         o.insert(QStringLiteral("method"), text(r.method));
+        o.insert(QStringLiteral("scheme"), r.secure ? QStringLiteral("https") : QStringLiteral("http"));
         o.insert(QStringLiteral("path"), text(r.path));
         o.insert(QStringLiteral("query"), text(r.query));
         QJsonArray headers;

@@ -22,6 +22,7 @@ public:
         QByteArray path;
         QByteArray query;
         QList<vlHttpHeader> headers;
+        bool secure = false;
         qint64 bodySize = 0;
         QByteArray bodyMd5;
         QString target; // endpoint, "storage" or "page"

@@ -1,11 +1,28 @@
 #!/usr/bin/python3
 """FTP stand-in for the update server, for the tests and ./run.sh.
 
-    ftpstandin.py --root DIR --user NAME --password SECRET [--port N] [faults...]
+    ftpstandin.py --root DIR --user NAME --password SECRET [--port N]
+                  [--tls-dir DIR [--require-tls] [--tls-fault F]] [--command-log FILE]
+                  [faults...]
 
 Serves DIR read-only on 127.0.0.1 to one user and prints the port it listens on
 as the first line of its output (--port 0, the default, takes any free port).
 Runs until it is terminated.
+
+TLS:
+  --tls-dir DIR        offer explicit TLS (AUTH TLS, PBSZ, PROT P) on the control
+                       and data connections. DIR keeps a certificate authority made
+                       on the first start (ca.pem, and ca-key.pem readable by the
+                       owner alone); at every start it issues the server a
+                       certificate for 127.0.0.1, ::1 and localhost, valid a day
+  --require-tls        refuse USER and PASS before AUTH TLS and any transfer
+                       before PROT P
+  --tls-fault F        serve a certificate a client must refuse: "expired",
+                       "wrong-host" (issued for wrong-host.invalid) or "other-ca"
+                       (issued by an authority written nowhere)
+  --command-log FILE   append one line per command received: its verb and
+                       whether the control connection was encrypted ("USER tls",
+                       "PASS plain"), never its argument
 
 Faults, each switch repeatable where it names a file:
   --fail-login         refuse every login (530)
@@ -27,7 +44,9 @@ Faults, each switch repeatable where it names a file:
                        instead of UTF-8, as a server on a Chinese system would
 """
 import argparse
+import datetime
 import io
+import ipaddress
 import logging
 import os
 import signal
@@ -39,6 +58,16 @@ from pyftpdlib.authorizers import AuthenticationFailed, DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FileProducer, FTPHandler
 from pyftpdlib.servers import ThreadedFTPServer
+
+try:
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+    from OpenSSL import SSL, crypto
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
+except ImportError:  # python3-openssl missing: plain FTP only
+    TLS_FTPHandler = None
 
 EXTRA_CONTENT = b"made-up entry\n"
 LONGER_EXTRA = 1024 * 1024
@@ -89,6 +118,86 @@ class ShapedFile:
         self._file.close()
 
 
+def _name(common):
+    return x509.Name([x509.NameAttribute(NameOID.ORGANIZATION_NAME, "ftpstandin"),
+                      x509.NameAttribute(NameOID.COMMON_NAME, common)])
+
+
+def _issue(key, common, subject_key, issuer_name, issuer_key, not_before, not_after, authority, names):
+    b = (x509.CertificateBuilder()
+         .subject_name(_name(common)).issuer_name(issuer_name)
+         .public_key(subject_key).serial_number(x509.random_serial_number())
+         .not_valid_before(not_before).not_valid_after(not_after)
+         .add_extension(x509.SubjectKeyIdentifier.from_public_key(subject_key), critical=False))
+    if authority:
+        b = (b.add_extension(x509.BasicConstraints(ca=True, path_length=0), critical=True)
+             .add_extension(x509.KeyUsage(False, False, False, False, False, True, True, False, False),
+                            critical=True))
+    else:
+        b = (b.add_extension(x509.BasicConstraints(ca=False, path_length=None), critical=True)
+             .add_extension(x509.KeyUsage(True, False, False, False, False, False, False, False, False),
+                            critical=True)
+             .add_extension(x509.ExtendedKeyUsage([ExtendedKeyUsageOID.SERVER_AUTH]), critical=False)
+             .add_extension(x509.SubjectAlternativeName(names), critical=False))
+    return b.sign(issuer_key, hashes.SHA256())
+
+
+def _authority(folder, now):
+    """The authority of the folder, made on the first start."""
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    cert_path = os.path.join(folder, "ca.pem")
+    key_path = os.path.join(folder, "ca-key.pem")
+    try:
+        with open(key_path, "rb") as f:
+            key = serialization.load_pem_private_key(f.read(), None)
+        with open(cert_path, "rb") as f:
+            cert = x509.load_pem_x509_certificate(f.read())
+        return cert, key
+    except (OSError, ValueError):
+        pass
+    key = ec.generate_private_key(ec.SECP256R1())
+    cert = _issue(key, "FTP stand-in authority", key.public_key(), _name("FTP stand-in authority"), key,
+                  now - datetime.timedelta(days=1), now + datetime.timedelta(days=3650), True, None)
+    for path in (key_path, cert_path):
+        if os.path.exists(path):
+            os.remove(path)
+    # The key is made readable by the owner alone before a byte goes in.
+    fd = os.open(key_path, os.O_WRONLY | os.O_CREAT | os.O_EXCL, 0o600)
+    with os.fdopen(fd, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                  serialization.NoEncryption()))
+    with open(cert_path, "wb") as f:
+        f.write(cert.public_bytes(serialization.Encoding.PEM))
+    return cert, key
+
+
+def tls_context(folder, fault):
+    now = datetime.datetime.now(datetime.timezone.utc)
+    ca_cert, ca_key = _authority(folder, now)
+    if fault == "other-ca":
+        ca_key = ec.generate_private_key(ec.SECP256R1())
+        ca_cert = _issue(ca_key, "Unknown authority", ca_key.public_key(), _name("Unknown authority"), ca_key,
+                         now - datetime.timedelta(days=1), now + datetime.timedelta(days=3650), True, None)
+    key = ec.generate_private_key(ec.SECP256R1())
+    if fault == "wrong-host":
+        names = [x509.DNSName("wrong-host.invalid")]
+    else:
+        names = [x509.IPAddress(ipaddress.ip_address("127.0.0.1")), x509.IPAddress(ipaddress.ip_address("::1")),
+                 x509.DNSName("localhost")]
+    if fault == "expired":
+        start, end = now - datetime.timedelta(days=30), now - datetime.timedelta(days=1)
+    else:
+        start, end = now - datetime.timedelta(hours=1), now + datetime.timedelta(days=1)
+    cert = _issue(key, "wrong-host.invalid" if fault == "wrong-host" else "127.0.0.1", key.public_key(),
+                  ca_cert.subject, ca_key, start, end, False, names)
+    ctx = SSL.Context(SSL.TLS_METHOD)
+    ctx.set_min_proto_version(SSL.TLS1_2_VERSION)
+    ctx.set_options(SSL.OP_NO_COMPRESSION)
+    ctx.use_certificate(crypto.X509.from_cryptography(cert))
+    ctx.use_privatekey(crypto.PKey.from_cryptography_key(key))
+    return ctx
+
+
 def make_handler(opts):
     # "NAME[=SIZE]": a raw "=" in a name is given as %3D.
     extra_sizes = {}
@@ -118,12 +227,40 @@ def make_handler(opts):
             for name in extra:
                 yield (b"type=file;size=%d;perm=r; " % extra_sizes[name]) + name + b"\r\n"
 
-    class StandInHandler(FTPHandler):
+    base = FTPHandler
+    if opts.tls_dir:
+        base = TLS_FTPHandler
+        base.ssl_context = tls_context(opts.tls_dir, opts.tls_fault)
+        base.tls_control_required = opts.require_tls
+        base.tls_data_required = opts.require_tls
+
+        class StandInDTP(TLS_DTPHandler):
+            """curl starts a protected data connection's handshake as soon as it
+            has connected, before the transfer command; pyftpdlib's handler
+            would take that early ClientHello for a disconnect."""
+
+            def readable(self):
+                if self._ssl_accepting:
+                    return True
+                if self._ssl_established and not self._initialized and not self.receive:
+                    return False
+                return super().readable()
+
+        base.dtp_handler = StandInDTP
+
+    class StandInHandler(base):
         abstracted_fs = StandInFS
         auth_failed_timeout = 0
         use_sendfile = True
         if opts.no_mlsd:
-            proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+            proto_cmds = {k: v for k, v in base.proto_cmds.items() if k != "MLSD"}
+
+        def log_command(self, cmd):
+            if not opts.command_log:
+                return
+            secure = TLS_FTPHandler is not None and isinstance(self.socket, SSL.Connection)
+            with open(opts.command_log, "a") as f:
+                f.write("%s %s\n" % (cmd, "tls" if secure else "plain"))
 
         def decode(self, data):
             if encoding == "utf8":
@@ -131,6 +268,7 @@ def make_handler(opts):
             return data.decode(encoding, "surrogateescape")
 
         def pre_process_command(self, line, cmd, arg):
+            self.log_command(cmd)
             if opts.stall_listing and cmd in ("MLSD", "LIST", "NLST") and self.authenticated:
                 return  # no reply at all; the client waits
             if cmd in ("RETR", "SIZE") and self.authenticated:
@@ -193,7 +331,13 @@ def main():
     p.add_argument("--no-mlsd", action="store_true")
     p.add_argument("--stall-listing", action="store_true")
     p.add_argument("--name-encoding", default="utf8")
+    p.add_argument("--tls-dir")
+    p.add_argument("--require-tls", action="store_true")
+    p.add_argument("--tls-fault", choices=("none", "expired", "wrong-host", "other-ca"), default="none")
+    p.add_argument("--command-log")
     opts = p.parse_args()
+    if opts.tls_dir and TLS_FTPHandler is None:
+        p.error("--tls-dir needs python3-openssl")
 
     logging.basicConfig(level=logging.WARNING, stream=sys.stderr)
     logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
