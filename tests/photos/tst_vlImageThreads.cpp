@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -352,7 +354,16 @@ void tst_vlImageThreads::photoHeldByACancelledPreparationIsPreparedAgain()
     QVERIFY(fd >= 0);
     QVERIFY(QFile::remove(heldPath));
     vlTestJpeg::write(heldPath, small);
-    QCOMPARE(::write(fd, small.constData(), size_t(small.size())), ssize_t(small.size()));
+    {
+        // The reader may look at the first bytes only and close its end before
+        // the rest is written: that write then fails instead of ending the test.
+        struct sigaction ignore = {}, previous = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previous);
+        const ssize_t written = ::write(fd, small.constData(), size_t(small.size()));
+        sigaction(SIGPIPE, &previous, nullptr);
+        QVERIFY(written > 0 || errno == EPIPE);
+    }
     ::close(fd);
     QTRY_COMPARE(heldDone.size(), 1);
     QCOMPARE(threads.saver()->pendingNodes().size(), 0);
