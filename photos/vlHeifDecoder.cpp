@@ -2,6 +2,7 @@
 #include "photos/vlCancelFlag.h"
 
 #include "photos/vlImageDecoder.h"
+#include "photos/vlPhotoFormats.h"
 
 #include <QFile>
 
@@ -89,9 +90,9 @@ QImage decodeHandle(const heif_image_handle *handle, QString *error)
     const bool alpha = heif_image_handle_has_alpha_channel(handle);
     heif_decoding_options *options = heif_decoding_options_alloc();
     options->convert_hdr_to_8bit = 1;
-    // HEIC/HEIF photos are HEVC: an item of another codec (AV1, as in AVIF
-    // files, which are not ours) is refused rather than handed to a decoder
-    // the program does not otherwise use.
+    // HEIC/HEIF photos are HEVC. Debian's libheif does not hold to this
+    // choice for an item of another codec, so files naming an AV1 brand are
+    // refused before they get here (vlPhotoFormats).
     options->decoder_id = kHevcDecoder;
     heif_image *img = nullptr;
     const heif_error e
@@ -189,6 +190,17 @@ vlHeifDecoder::Picture decodeContext(heif_context *ctx, QSize box, const std::at
     return out;
 }
 
+// Only what the program takes for HEIF goes to libheif, whoever calls.
+bool isOurs(const QByteArray &bytes)
+{
+    return vlPhotoFormats::kindOf(bytes) == vlPhotoFormats::Kind::Heif;
+}
+
+bool isOurs(const QString &path)
+{
+    return vlPhotoFormats::kindOfFile(path) == vlPhotoFormats::Kind::Heif;
+}
+
 HeifContext newContext()
 {
     HeifContext ctx(heif_context_alloc());
@@ -203,7 +215,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
                                                  const std::atomic_bool *cancel)
 {
     Picture out;
-    const HeifContext ctx = newContext();
+    const HeifContext ctx = isOurs(path) ? newContext() : HeifContext();
     if (!ctx)
         return out;
     const heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
@@ -218,7 +230,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize 
                                                  const std::atomic_bool *cancel)
 {
     Picture out;
-    const HeifContext ctx = newContext();
+    const HeifContext ctx = isOurs(bytes) ? newContext() : HeifContext();
     if (!ctx)
         return out;
     // `bytes` outlives the context: it is read in place.
@@ -234,7 +246,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize 
 vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 {
     Picture out;
-    const HeifContext ctx = newContext();
+    const HeifContext ctx = isOurs(bytes) ? newContext() : HeifContext();
     if (!ctx
         || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()),
                                                       nullptr)
@@ -246,7 +258,7 @@ vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 
 QSize vlHeifDecoder::readSize(const QString &path)
 {
-    const HeifContext ctx = newContext();
+    const HeifContext ctx = isOurs(path) ? newContext() : HeifContext();
     if (!ctx
         || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code
             != heif_error_Ok)

@@ -34,18 +34,18 @@ bool isHeif(QByteArrayView head)
         | (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
     if (boxSize < 16)
         return false;
-    if (isHeifBrand(head.sliced(8, 4)))
-        return true;
-    // Compatible brands follow the minor version; a "mif1" file whose major
-    // brand is "avif" still is not one of ours.
-    if (startsWith(head, "avif", 8))
-        return false;
+    // Compatible brands follow the minor version. A file that names an AV1
+    // image brand anywhere (as AVIF files must) is not one of ours, whatever
+    // else it lists: libheif would hand its pictures to an AV1 decoder.
     const qsizetype end = qMin<qsizetype>(head.size(), boxSize);
-    for (qsizetype at = 16; at + 4 <= end; at += 4) {
-        if (isHeifBrand(head.sliced(at, 4)))
-            return true;
+    bool ours = false;
+    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
+        const QByteArrayView brand = head.sliced(at, 4);
+        if (brand == "avif" || brand == "avis")
+            return false;
+        ours = ours || isHeifBrand(brand);
     }
-    return false;
+    return ours;
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // file comes back exactly (a line ends at a line feed, with a carriage return
 // right before it belonging to the line break), in file order; any other line
 // gives at most one entry, made of the line's own text split at a tab (an
-// edited copy and its original, or the original alone when the copy is gone)
+// edited copy and its original, or the original alone, by its absolute path,
+// when the copy is gone)
 // and naming an existing file; saving the list and reading it again gives the
 // same list. The folder holds files whose names carry a carriage return, a
 // tab or spaces, so the input can name them.
@@ -44,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         const vlDeferredList::Entry &e = entries.at(next);
         const bool edited = !e.original.isEmpty() && text == e.path + QLatin1Char('\t') + e.original;
-        const bool copyGone = e.original.isEmpty() && text.endsWith(QLatin1Char('\t') + e.path);
+        // An original is taken only by its absolute path.
+        const bool copyGone = e.original.isEmpty() && QDir::isAbsolutePath(e.path)
+            && text.endsWith(QLatin1Char('\t') + e.path);
         if (edited || copyGone) {
             vlFuzz::check(QFileInfo(e.path).isFile(), "an entry names an existing file");
             ++next;

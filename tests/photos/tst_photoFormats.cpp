@@ -1,6 +1,7 @@
 #include "editor/vlEditedCopy.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
+#include "photos/vlHeifDecoder.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
 #include "photos/vlOrientation.h"
@@ -42,6 +43,8 @@ private slots:
     void cleanup();
 
     void recognisedByNameAndContent();
+    void av1BrandsAreNotOurs_data();
+    void av1BrandsAreNotOurs();
     void shownUprightAndConverted_data();
     void shownUprightAndConverted();
     void heifThumbnailItemWhenBigEnough();
@@ -182,6 +185,40 @@ void tst_photoFormats::recognisedByNameAndContent()
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     target.pasteFromClipboard();
     QCOMPARE(target.count(), 2);
+}
+
+void tst_photoFormats::av1BrandsAreNotOurs_data()
+{
+    // The "ftyp" box: size, type, major brand, minor version, compatible brands.
+    const auto ftyp = [](const char *major, const QList<const char *> &compatible) {
+        QByteArray box = QByteArray("\0\0\0", 3) + char(16 + 4 * compatible.size()) + "ftyp" + major;
+        box += QByteArray(4, '\0');
+        for (const char *brand : compatible)
+            box += brand;
+        return box + QByteArray(64, '\0');
+    };
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("HEIC") << ftyp("heic", {"mif1", "heic"}) << true;
+    QTest::newRow("image brand alone") << ftyp("mif1", {"mif1"}) << true;
+    QTest::newRow("AVIF") << ftyp("avif", {"avif", "mif1", "miaf"}) << false;
+    QTest::newRow("image brand, AV1 among the compatible ones") << ftyp("mif1", {"mif1", "avif"}) << false;
+    QTest::newRow("AV1 sequence") << ftyp("avis", {"avis", "msf1"}) << false;
+}
+
+// AV1-coded files are not taken for HEIF: Debian's libheif would decode
+// their pictures with an AV1 decoder whatever decoder it is told to use.
+void tst_photoFormats::av1BrandsAreNotOurs()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(bool, ours);
+    QCOMPARE(vlPhotoFormats::kindOf(head) == vlPhotoFormats::Kind::Heif, ours);
+    if (!ours) {
+        // Not even the decoder takes them when called directly.
+        const QString path = write(work->filePath(u"av1.heic"_s), head);
+        QCOMPARE(vlHeifDecoder::readSize(path), QSize(0, 0));
+        QVERIFY(vlHeifDecoder::decodeData(head, QSize(160, 120)).image.isNull());
+    }
 }
 
 void tst_photoFormats::shownUprightAndConverted_data()
