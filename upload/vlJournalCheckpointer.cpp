@@ -60,9 +60,11 @@ void vlJournalCheckpointer::run()
                 std::unique_lock<std::mutex> locker(m_lock);
                 const auto asked = [this] { return m_requested || m_stopping; };
                 // Steps written during a checkpoint keep the log from starting
-                // afresh: such a checkpoint is tried again after a short pause.
+                // afresh: such a checkpoint is tried again after a pause. Not a
+                // short one: while photos go up, every try syncs the disk
+                // under the run, and the next request comes anyway.
                 if (behind)
-                    m_wake.wait_for(locker, std::chrono::milliseconds(50), asked);
+                    m_wake.wait_for(locker, std::chrono::seconds(1), asked);
                 else
                     m_wake.wait(locker, asked);
                 m_requested = false;
