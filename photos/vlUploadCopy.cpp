@@ -3,6 +3,7 @@
 
 #include "photos/vlImageDecoder.h"
 #include "photos/vlJpegMetadata.h"
+#include "photos/vlJpegTranscoder.h"
 #include "photos/vlPhotoFormats.h"
 #include "photos/vlPhotoMetadata.h"
 
@@ -156,21 +157,27 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     // would pass the damage off as the photo, so it goes up as it is.
     if (bytes.startsWith("\xFF\xD8") && !vlJpegMetadata::isWhole(bytes))
         return ended(Outcome::Unreadable);
-    QImage image = decodeImageData(bytes, cancel);
-    if (image.isNull())
-        return ended(Outcome::Unreadable);
-
     bool hasIcc = false;
     const QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
-    // The source's own profile goes into the copy byte for byte; the writer
-    // must not add a second one rebuilt from the decoded colour space.
-    if (hasIcc)
-        image.setColorSpace(QColorSpace());
-    const qsizetype sourceSize = bytes.size();
-    bytes = QByteArray(); // keep at most one file's bytes alive at a time
-
-    const QByteArray encoded = encodeJpeg(image, sourceSize);
-    image = QImage();
+    // Straight from the decoder to the encoder, a band of lines at a time: the
+    // decoded picture is never held whole. CMYK files go the longer way.
+    QByteArray encoded;
+    const vlJpegTranscoder::Result streamed = vlJpegTranscoder::reencode(bytes, Quality, cancel, &encoded);
+    if (streamed == vlJpegTranscoder::Result::Cancelled)
+        return ended(Outcome::Cancelled);
+    if (streamed != vlJpegTranscoder::Result::Done) {
+        QImage image = decodeImageData(bytes, cancel);
+        if (image.isNull())
+            return ended(Outcome::Unreadable);
+        // The source's own profile goes into the copy byte for byte; the
+        // writer must not add a second one rebuilt from the decoded colour space.
+        if (hasIcc)
+            image.setColorSpace(QColorSpace());
+        const qsizetype sourceSize = bytes.size();
+        bytes = QByteArray(); // keep at most one file's bytes alive at a time
+        encoded = encodeJpeg(image, sourceSize);
+    }
+    bytes = QByteArray();
     if (isCancelled(cancel) || encoded.isEmpty())
         return ended(Outcome::NotWritten);
     return writeCopy(source, encoded, segments, cancel);

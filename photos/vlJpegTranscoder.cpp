@@ -1,0 +1,125 @@
+#include "photos/vlJpegTranscoder.h"
+
+#include "photos/vlCancelFlag.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+namespace transcoding {
+
+// libjpeg reports fatal errors and our cancel through a jump back to reencode().
+struct Escape
+{
+    jpeg_error_mgr error;
+    std::jmp_buf to;
+    const std::atomic_bool *cancel;
+    bool cancelled;
+};
+
+void fail(j_common_ptr cinfo)
+{
+    std::longjmp(static_cast<Escape *>(cinfo->client_data)->to, 1);
+}
+
+void quiet(j_common_ptr, int) { }
+
+struct Coders
+{
+    jpeg_decompress_struct in {};
+    jpeg_compress_struct out {};
+    unsigned char *encoded = nullptr;
+    unsigned long encodedSize = 0;
+};
+
+// The steps that may jump out of: no object with a destructor lives in this
+// frame, and everything it fills lives in the caller.
+vlJpegTranscoder::Result run(Coders *c, Escape *escape, QByteArrayView jpeg, int quality,
+                             std::vector<unsigned char> *band)
+{
+    if (setjmp(escape->to))
+        return escape->cancelled ? vlJpegTranscoder::Result::Cancelled : vlJpegTranscoder::Result::Failed;
+    jpeg_create_decompress(&c->in);
+    jpeg_create_compress(&c->out);
+    jpeg_mem_src(&c->in, reinterpret_cast<const unsigned char *>(jpeg.data()),
+                 static_cast<unsigned long>(jpeg.size()));
+    if (jpeg_read_header(&c->in, TRUE) != JPEG_HEADER_OK)
+        return vlJpegTranscoder::Result::Failed;
+    if (c->in.jpeg_color_space == JCS_CMYK || c->in.jpeg_color_space == JCS_YCCK)
+        return vlJpegTranscoder::Result::Unsupported;
+    const bool grey = c->in.jpeg_color_space == JCS_GRAYSCALE;
+    c->in.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_start_decompress(&c->in);
+
+    jpeg_mem_dest(&c->out, &c->encoded, &c->encodedSize);
+    c->out.image_width = c->in.output_width;
+    c->out.image_height = c->in.output_height;
+    c->out.input_components = c->in.output_components;
+    c->out.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&c->out);
+    jpeg_set_quality(&c->out, quality, TRUE);
+    // The resolution as the image plugin keeps it through a decode and a
+    // write: the source's dots per inch (or per centimetre, in inches), and
+    // 96 when it says none.
+    c->out.density_unit = 1;
+    c->out.X_density = 96;
+    c->out.Y_density = 96;
+    if (c->in.saw_JFIF_marker && (c->in.density_unit == 1 || c->in.density_unit == 2) && c->in.X_density > 0
+        && c->in.Y_density > 0) {
+        const double toInch = c->in.density_unit == 2 ? 2.54 : 1.0;
+        c->out.X_density = UINT16(c->in.X_density * toInch + 0.5);
+        c->out.Y_density = UINT16(c->in.Y_density * toInch + 0.5);
+    }
+    jpeg_start_compress(&c->out, TRUE);
+
+    const size_t stride = size_t(c->in.output_width) * size_t(c->in.output_components);
+    const int rows = c->in.rec_outbuf_height > 0 ? c->in.rec_outbuf_height : 1;
+    band->assign(stride * size_t(rows), 0);
+    JSAMPROW pointers[16];
+    for (int r = 0; r < rows && r < 16; ++r)
+        pointers[r] = band->data() + stride * size_t(r);
+    while (c->in.output_scanline < c->in.output_height) {
+        if (isCancelled(escape->cancel)) {
+            escape->cancelled = true;
+            return vlJpegTranscoder::Result::Cancelled;
+        }
+        const JDIMENSION read = jpeg_read_scanlines(&c->in, pointers, JDIMENSION(qMin(rows, 16)));
+        if (read == 0)
+            return vlJpegTranscoder::Result::Failed;
+        jpeg_write_scanlines(&c->out, pointers, read);
+    }
+    jpeg_finish_compress(&c->out);
+    jpeg_finish_decompress(&c->in);
+    return vlJpegTranscoder::Result::Done;
+}
+
+} // namespace transcoding
+} // namespace
+
+vlJpegTranscoder::Result vlJpegTranscoder::reencode(QByteArrayView jpeg, int quality,
+                                                    const std::atomic_bool *cancel, QByteArray *out)
+{
+    transcoding::Escape escape {};
+    jpeg_std_error(&escape.error);
+    escape.error.error_exit = transcoding::fail;
+    escape.error.emit_message = transcoding::quiet; // a damaged file goes as far as it decodes, as elsewhere
+    escape.cancel = cancel;
+    transcoding::Coders coders;
+    coders.in.err = &escape.error;
+    coders.in.client_data = &escape;
+    coders.out.err = &escape.error;
+    coders.out.client_data = &escape;
+    std::vector<unsigned char> band;
+    const Result result = transcoding::run(&coders, &escape, jpeg, quality, &band);
+    jpeg_destroy_decompress(&coders.in);
+    jpeg_destroy_compress(&coders.out);
+    const bool written = result == Result::Done && coders.encoded && coders.encodedSize > 0;
+    if (written)
+        *out = QByteArray(reinterpret_cast<const char *>(coders.encoded), qsizetype(coders.encodedSize));
+    std::free(coders.encoded);
+    return result == Result::Done && !written ? Result::Failed : result;
+}
