@@ -1,6 +1,7 @@
 #include "photos/vlHeifDecoder.h"
 #include "photos/vlCancelFlag.h"
 
+#include "photos/vlHeifLayout.h"
 #include "photos/vlImageDecoder.h"
 #include "photos/vlPhotoFormats.h"
 
@@ -201,6 +202,35 @@ bool isOurs(const QString &path)
     return vlPhotoFormats::kindOfFile(path) == vlPhotoFormats::Kind::Heif;
 }
 
+// A file whose grid or overlay canvas is larger than any picture we decode is
+// refused before libheif allocates that canvas.
+bool layoutRefused(QByteArrayView bytes, QString *error)
+{
+    bool ok = false;
+    const QSize canvas = vlHeifLayout::largestCanvas(bytes, &ok);
+    if (!ok) {
+        *error = QStringLiteral("the data of a tiled or composed picture is missing");
+        return true;
+    }
+    if (!canvas.isEmpty() && tooLarge(canvas.width(), canvas.height())) {
+        *error = QStringLiteral("picture of %1 x %2 pixels refused").arg(canvas.width()).arg(canvas.height());
+        return true;
+    }
+    return false;
+}
+
+bool layoutRefused(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false; // libheif reports it in its own words
+    const qint64 size = file.size();
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    if (mapped)
+        return layoutRefused(QByteArrayView(mapped, qsizetype(size)), error);
+    return layoutRefused(QByteArrayView(file.readAll()), error);
+}
+
 HeifContext newContext()
 {
     HeifContext ctx(heif_context_alloc());
@@ -216,7 +246,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
 {
     Picture out;
     const HeifContext ctx = isOurs(path) ? newContext() : HeifContext();
-    if (!ctx)
+    if (!ctx || layoutRefused(path, &out.error))
         return out;
     const heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
     if (e.code != heif_error_Ok) {
@@ -231,7 +261,7 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize 
 {
     Picture out;
     const HeifContext ctx = isOurs(bytes) ? newContext() : HeifContext();
-    if (!ctx)
+    if (!ctx || layoutRefused(QByteArrayView(bytes), &out.error))
         return out;
     // `bytes` outlives the context: it is read in place.
     const heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),

@@ -187,6 +187,12 @@ void tst_hostileJpeg::hostileOtherFormats_data()
     QTest::newRow("HEIC claiming 60000 x 60000")
         << u"huge.heic"_s << vlTestPhotoFormats::claiming(heic, 60000, 60000);
     QTest::newRow("HEIC header only") << u"head.heic"_s << heic.first(40);
+    // Derived pictures whose own data claims a canvas far above the limit
+    // while their size box says 600 x 400.
+    QTest::newRow("HEIC grid on a 20000 x 20000 canvas")
+        << u"grid.heic"_s << vlTestPhotoFormats::derived(heic, "grid", QSize(20000, 20000));
+    QTest::newRow("HEIC overlay on a 20000 x 20000 canvas")
+        << u"overlay.heic"_s << vlTestPhotoFormats::derived(heic, "iovl", QSize(20000, 20000));
     QTest::newRow("truncated PNG") << u"cut.png"_s << png.first(png.size() * 6 / 10);
     QTest::newRow("PNG claiming 60000 x 60000")
         << u"huge.png"_s << vlTestPhotoFormats::claiming(png, 60000, 60000);

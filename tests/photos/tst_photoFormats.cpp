@@ -49,6 +49,8 @@ private slots:
     void shownUprightAndConverted();
     void heifThumbnailItemWhenBigEnough();
     void heifPrimaryOfSeveral();
+    void heifDerivedPictures_data();
+    void heifDerivedPictures();
     void alphaOverWhiteAndDeepChannels_data();
     void alphaOverWhiteAndDeepChannels();
     void colourProfileCarried_data();
@@ -353,6 +355,38 @@ void tst_photoFormats::heifPrimaryOfSeveral()
     QCOMPARE(copy.outcome, vlUploadCopy::Outcome::Made);
     const QImage sent(copy.path);
     QVERIFY(vlTestJpeg::showsQuartersUpright(sent, sent.rect()));
+}
+
+void tst_photoFormats::heifDerivedPictures_data()
+{
+    QTest::addColumn<QByteArray>("type");
+    QTest::newRow("grid") << QByteArray("grid");
+    QTest::newRow("overlay") << QByteArray("iovl");
+}
+
+// Phones store their photos as a grid of tiles: a derived picture whose
+// canvas is its own size is read like any other, through the file and from memory.
+void tst_photoFormats::heifDerivedPictures()
+{
+    QFETCH(QByteArray, type);
+    const QByteArray tile = vlTestPhotoFormats::heic(vlTestJpeg::quarters(400, 300), {});
+    const QByteArray bytes = vlTestPhotoFormats::derived(tile, type, QSize(400, 300));
+    const QString path = write(work->filePath(u"tiled.heic"_s), bytes);
+
+    QSize size;
+    const QImage thumb = decodeImage(path, 244, 244, &size);
+    QCOMPARE(size, QSize(400, 300));
+    QVERIFY(vlTestJpeg::showsQuartersUpright(thumb, thumb.rect()));
+    const vlHeifDecoder::Picture whole = vlHeifDecoder::decodeData(bytes, QSize());
+    QVERIFY2(whole.error.isEmpty(), qPrintable(whole.error));
+    QCOMPARE(whole.image.size(), QSize(400, 300));
+
+    // The same file whose canvas claims more than the decoder takes: refused
+    // by its size before libheif is asked to compose it.
+    const vlHeifDecoder::Picture huge = vlHeifDecoder::decodeData(
+        vlTestPhotoFormats::derived(tile, type, QSize(60000, 3000)), QSize(160, 120));
+    QVERIFY(huge.image.isNull());
+    QCOMPARE(huge.error, u"picture of 60000 x 3000 pixels refused"_s);
 }
 
 void tst_photoFormats::alphaOverWhiteAndDeepChannels_data()

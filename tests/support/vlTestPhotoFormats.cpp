@@ -41,6 +41,33 @@ void appendLe(QByteArray *b, quint32 v, int bytes)
         b->append(char(v >> (8 * i) & 0xFF));
 }
 
+void appendBe16(QByteArray *b, quint32 v)
+{
+    b->append(char(v >> 8 & 0xFF));
+    b->append(char(v & 0xFF));
+}
+
+QByteArray isoBox(QByteArrayView type, QByteArrayView body, int fullBoxVersion = -1)
+{
+    QByteArray box;
+    appendBe32(&box, quint32(8 + (fullBoxVersion >= 0 ? 4 : 0) + body.size()));
+    box.append(type.toByteArray());
+    if (fullBoxVersion >= 0)
+        appendBe32(&box, quint32(fullBoxVersion) << 24);
+    box.append(body.toByteArray());
+    return box;
+}
+
+// The body of the first box of `type` found anywhere in `bytes`.
+QByteArray isoBoxBody(const QByteArray &bytes, QByteArrayView type)
+{
+    const qsizetype at = bytes.indexOf(type);
+    if (at < 4)
+        return {};
+    const quint32 size = qFromBigEndian<quint32>(bytes.constData() + at - 4);
+    return bytes.mid(at + 4, qsizetype(size) - 8);
+}
+
 QByteArray pngChunk(QByteArrayView type, QByteArrayView data)
 {
     QByteArray chunk;
@@ -282,4 +309,75 @@ QByteArray vlTestPhotoFormats::claiming(const QByteArray &bytes, int width, int 
         qToBigEndian<quint32>(quint32(height), out.data() + at + 12);
     }
     return out;
+}
+
+QByteArray vlTestPhotoFormats::derived(const QByteArray &heic, QByteArrayView type, QSize canvas)
+{
+    const QByteArray tile = isoBoxBody(heic, "mdat");
+    const QByteArray hvcC = isoBox("hvcC", isoBoxBody(heic, "hvcC"));
+    const QByteArray tileIspe = isoBoxBody(heic, "ispe");
+
+    QByteArray data; // the grid's or overlay's own description, 16-bit fields
+    data.append(2, '\0'); // version, flags
+    if (type == "grid") {
+        data.append(2, '\0'); // one row, one column
+    } else {
+        for (int i = 0; i < 4; ++i)
+            appendBe16(&data, 0xFFFF); // background colour
+    }
+    appendBe16(&data, quint32(canvas.width()));
+    appendBe16(&data, quint32(canvas.height()));
+    if (type != "grid")
+        data.append(4, '\0'); // the tile at 0, 0
+
+    QByteArray infe1, infe2;
+    appendBe16(&infe1, 1);
+    appendBe16(&infe1, 0);
+    infe1.append(type.toByteArray());
+    infe1.append('\0');
+    appendBe16(&infe2, 2);
+    appendBe16(&infe2, 0);
+    infe2.append("hvc1");
+    infe2.append('\0');
+    QByteArray iinf;
+    appendBe16(&iinf, 2);
+    iinf += isoBox("infe", infe1, 2) + isoBox("infe", infe2, 2);
+
+    QByteArray iref;
+    appendBe16(&iref, 1);
+    appendBe16(&iref, 1);
+    appendBe16(&iref, 2);
+    const QByteArray ipco = isoBox("ispe", tileIspe) + hvcC;
+    // Two entries: item 1 has property 1 (the ispe); item 2 properties 1 and
+    // 2, the decoder configuration marked essential (0x82).
+    const QByteArray ipma = QByteArray::fromHex("00000002000101010002020182");
+    const QByteArray iprp = isoBox("ipco", ipco) + isoBox("ipma", ipma, 0);
+
+    // The location box, filled in once the tile's place in the file is known.
+    const auto iloc = [&](quint32 tileOffset) {
+        QByteArray b = QByteArray::fromHex("44000002"); // 4-byte offsets and lengths; two items
+        appendBe16(&b, 1);
+        appendBe16(&b, 1); // construction method 1: in "idat"
+        b.append(QByteArray::fromHex("0000000100000000")); // data reference, one extent at 0
+        appendBe32(&b, quint32(data.size()));
+        appendBe16(&b, 2);
+        appendBe16(&b, 0); // construction method 0: in the file
+        b.append(QByteArray::fromHex("00000001"));
+        appendBe32(&b, tileOffset);
+        appendBe32(&b, quint32(tile.size()));
+        return isoBox("iloc", b, 1);
+    };
+    QByteArray pitm;
+    appendBe16(&pitm, 1);
+    const auto meta = [&](quint32 tileOffset) {
+        const QByteArray hdlr = QByteArray(4, '\0') + "pict" + QByteArray(13, '\0');
+        return isoBox("meta",
+                      isoBox("hdlr", hdlr, 0) + isoBox("pitm", pitm, 0) + iloc(tileOffset)
+                          + isoBox("iinf", iinf, 0) + isoBox("idat", data) + isoBox("iprp", iprp)
+                          + isoBox("iref", isoBox("dimg", iref), 0),
+                      0);
+    };
+    const QByteArray ftyp = isoBox("ftyp", QByteArray("heic") + QByteArray(4, '\0') + "mif1heic");
+    const quint32 tileOffset = quint32(ftyp.size() + meta(0).size() + 8);
+    return ftyp + meta(tileOffset) + isoBox("mdat", tile);
 }

@@ -43,4 +43,10 @@ public:
     // `bytes` whose header claims width x height: the HEIC's "ispe" boxes, the
     // PNG's header chunk (its checksum fixed), or the WebP's VP8 frame header.
     static QByteArray claiming(const QByteArray &bytes, int width, int height);
+
+    // A HEIF whose primary image is derived, a "grid" or an "iovl" (overlay),
+    // with the picture of `heic` (one image item, as heic() makes it) as its
+    // only tile; the derived image's data declares `canvas` while its "ispe"
+    // box says the tile's size.
+    static QByteArray derived(const QByteArray &heic, QByteArrayView type, QSize canvas);
 };
