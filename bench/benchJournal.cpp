@@ -69,8 +69,7 @@ double runSeconds(vlMainWnd &window, const QFileInfoList &files)
         600000);
     clock.start();
     QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
-    while (window.isUploading() || wall == 0)
-        QTest::qWait(2);
+    vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
     return wall;
 }
 

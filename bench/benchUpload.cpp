@@ -9,6 +9,13 @@
 //                            saving thread's whole pool (as many workers as
 //                            cores): on two cores shared with the stand-in the
 //                            run is bound by the processor, not by waiting
+//   upload100-after-preparation-s  from the end of the last photo's
+//                            preparation to the end of the run: what transfers
+//                            and registrations add once every photo is ready
+//   upload100-processor-bound-ratio  the run's wall time against the
+//                            processor time it took (the program's and the
+//                            stand-in's, shared by the cores): 1.0 when the run
+//                            waits for nothing but the processor
 //   upload100-photos-per-s   photos uploaded per second in that run
 //   upload100-prepare-s      the reference: preparation alone by one worker, in seconds
 //   upload100-pool-prepare-s preparation alone by the pool, in seconds
@@ -126,8 +133,7 @@ double preparationSeconds(const QFileInfoList &files, int workers)
     QElapsedTimer clock;
     clock.start();
     list.threads()->saver()->setNodes(nodes);
-    while (done < nodes.size())
-        QTest::qWait(5);
+    vlBenchCommon::waitUntil([&] { return done == nodes.size(); });
     return clock.nsecsElapsed() / 1e9;
 }
 
@@ -196,6 +202,10 @@ int main(int argc, char *argv[])
 
     QElapsedTimer clock;
     double wall = 0;
+    double lastPrepared = 0;
+    for (const QPointer<vlFileNode> &node : window.photoList()->allNodes())
+        QObject::connect(node, &vlFileNode::sig_preUploadComplete, node,
+                         [&] { lastPrepared = clock.nsecsElapsed() / 1e9; });
     vlModalDriver answers;
     answers.whenModal(
         [&](QWidget *modal) {
@@ -203,10 +213,11 @@ int main(int argc, char *argv[])
             vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
         },
         600000);
+    const double cpuBefore = vlBenchCommon::cpuSeconds() + vlBenchCommon::cpuSeconds(site.processId());
     clock.start();
     QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
-    while (window.isUploading() || wall == 0)
-        QTest::qWait(5);
+    vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
+    const double cpu = vlBenchCommon::cpuSeconds() + vlBenchCommon::cpuSeconds(site.processId()) - cpuBefore;
     const int stored = int(site.photos().size());
     if (stored != kPhotos) {
         std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, kPhotos);
@@ -215,6 +226,9 @@ int main(int argc, char *argv[])
 
     vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
     vlBenchCommon::print("upload100-pool-wall-ratio", wall / poolPrepare, 3);
+    vlBenchCommon::print("upload100-after-preparation-s", wall - lastPrepared, 2);
+    vlBenchCommon::print("upload100-processor-bound-ratio",
+                         wall / (cpu / std::max(1u, std::thread::hardware_concurrency())), 3);
     vlBenchCommon::print("upload100-photos-per-s", kPhotos / wall, 1);
     vlBenchCommon::print("upload100-prepare-s", prepare, 2);
     vlBenchCommon::print("upload100-pool-prepare-s", poolPrepare, 2);

@@ -98,6 +98,7 @@ bool _saveImageThread::takeNext(vlFileNode **node)
 
 void _saveImageThread::work(int worker)
 {
+    vlWorkerCrew::yieldToForeground();
     QMutexLocker locker(&lock);
     for (;;) {
         vlFileNode *node = nullptr;

@@ -2,6 +2,9 @@
 
 #include <QThread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 int vlWorkerCrew::defaultSize()
@@ -84,4 +87,13 @@ void vlWorkerCrew::joinHelpers()
         delete helper;
     }
     m_helpers.clear();
+}
+
+void vlWorkerCrew::yieldToForeground()
+{
+    // On Linux a nice value set for a thread id concerns that thread alone.
+    // Failing is harmless: the worker then keeps the process's share.
+    constexpr int kNiceStep = 5;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    setpriority(PRIO_PROCESS, id_t(gettid()), std::min(now + kNiceStep, 19));
 }

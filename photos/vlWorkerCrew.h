@@ -43,6 +43,11 @@ public:
     // Waits for the helpers to end (their loops must have been told to).
     void joinHelpers();
 
+    // Lowers the calling worker's share of the processor (a higher nice value
+    // for this thread alone), so that while photos are prepared the window,
+    // the transfers and the registrations are served first and keep pace.
+    static void yieldToForeground();
+
 private:
     struct Slot
     {

@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The loader and saving threads: order, guarded requests, replacing lists, and
@@ -44,6 +46,7 @@ private slots:
     void samePhotoNeverInTwoWorkers();
     void rowsInSightGoFirst();
     void photoHeldByACancelledPreparationIsPreparedAgain();
+    void preparationWorkersYieldToTheWindow();
 
 private:
     // The queue's own order and contents, as one worker sees them.
@@ -367,6 +370,38 @@ void tst_vlImageThreads::photoHeldByACancelledPreparationIsPreparedAgain()
     ::close(fd);
     QTRY_COMPARE(heldDone.size(), 1);
     QCOMPARE(threads.saver()->pendingNodes().size(), 0);
+}
+
+// The workers preparing photos run at a lower priority than the rest of the
+// program, so the window, the transfers and the registrations keep pace.
+void tst_vlImageThreads::preparationWorkersYieldToTheWindow()
+{
+    const int base = getpriority(PRIO_PROCESS, 0);
+    const auto nicerThreads = [base] {
+        int count = 0;
+        QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (tasks.hasNext()) {
+            const int tid = tasks.next().section(QLatin1Char('/'), -1).toInt();
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, id_t(tid));
+            if (errno == 0 && nice > base)
+                ++count;
+        }
+        return count;
+    };
+    const int before = nicerThreads();
+
+    vlImageThreads threads;
+    threads.saver()->setWorkers(2);
+    std::unique_ptr<vlFileNode> a(makeNode(threads, QStringLiteral("a.jpg"), small));
+    std::unique_ptr<vlFileNode> b(makeNode(threads, QStringLiteral("b.jpg"), small));
+    QSignalSpy aDone(a.get(), &vlFileNode::sig_preUploadComplete);
+    QSignalSpy bDone(b.get(), &vlFileNode::sig_preUploadComplete);
+    threads.saver()->setNodes({a.get(), b.get()});
+    QTRY_VERIFY(aDone.size() == 1 && bDone.size() == 1);
+
+    QCOMPARE(nicerThreads() - before, 2);
+    QCOMPARE(getpriority(PRIO_PROCESS, id_t(gettid())), base);
 }
 
 QTEST_MAIN(tst_vlImageThreads)

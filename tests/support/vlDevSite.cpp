@@ -49,6 +49,11 @@ bool vlDevSite::isRunning() const
     return m_process && m_process->state() == QProcess::Running;
 }
 
+qint64 vlDevSite::processId() const
+{
+    return isRunning() ? m_process->processId() : 0;
+}
+
 QString vlDevSite::host() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(m_port);

@@ -57,6 +57,8 @@ public:
     bool stop();
     bool restart();
     bool isRunning() const;
+    // The stand-in's process id while it runs, else 0 (benchmarks read its processor time).
+    qint64 processId() const;
     QString errorString() const { return m_error; }
 
     const Options &options() const { return m_options; }
