@@ -1,5 +1,7 @@
 #include "photos/vlThumbnailCache.h"
 
+#include "photos/vlCrc32.h"
+
 #include "photos/vlImageDecoder.h"
 
 #include <QBuffer>
@@ -49,24 +51,6 @@ bool acceptableInPath(uchar c)
     return marks.contains(char(c));
 }
 
-quint32 crc32(const QByteArray &bytes)
-{
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t {};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : bytes)
-        c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
 void appendBigEndian(QByteArray *out, quint32 v)
 {
     out->append(char(v >> 24));
@@ -86,7 +70,7 @@ QByteArray textChunk(const char *key, const QByteArray &value)
     QByteArray chunk;
     appendBigEndian(&chunk, quint32(body.size() - 4));
     chunk.append(body);
-    appendBigEndian(&chunk, crc32(body));
+    appendBigEndian(&chunk, vlCrc32(body));
     return chunk;
 }
 

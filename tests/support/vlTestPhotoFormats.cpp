@@ -1,5 +1,7 @@
 #include "support/vlTestPhotoFormats.h"
 
+#include "photos/vlCrc32.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
@@ -11,24 +13,6 @@
 #include <libheif/heif.h>
 
 namespace {
-
-quint32 crc32(QByteArrayView bytes)
-{
-    static const auto table = [] {
-        std::array<quint32, 256> t {};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (char b : bytes)
-        c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
 
 void appendBe32(QByteArray *b, quint32 v)
 {
@@ -74,7 +58,7 @@ QByteArray pngChunk(QByteArrayView type, QByteArrayView data)
     appendBe32(&chunk, quint32(data.size()));
     QByteArray body = type.toByteArray() + data.toByteArray();
     chunk.append(body);
-    appendBe32(&chunk, crc32(body));
+    appendBe32(&chunk, vlCrc32(body));
     return chunk;
 }
 
@@ -291,7 +275,7 @@ QByteArray vlTestPhotoFormats::claiming(const QByteArray &bytes, int width, int 
     if (out.startsWith("\x89PNG")) {
         qToBigEndian<quint32>(quint32(width), out.data() + 16);
         qToBigEndian<quint32>(quint32(height), out.data() + 20);
-        qToBigEndian<quint32>(crc32(QByteArrayView(out).sliced(12, 17)), out.data() + 29);
+        qToBigEndian<quint32>(vlCrc32(QByteArrayView(out).sliced(12, 17)), out.data() + 29);
         return out;
     }
     if (out.startsWith("RIFF")) {
