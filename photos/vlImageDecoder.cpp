@@ -301,7 +301,7 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
     if (byScanLines && box.isValid() && bytes.startsWith("\xFF\xD8")) {
         const QSize stored = reader.scaledSize().isValid() ? reader.scaledSize() : size;
         scanned = vlJpegScanReader::read(bytes, stored, cancel, &image);
-        if (scanned != vlJpegScanReader::Result::Read)
+        if (scanned != vlJpegScanReader::Result::Done)
             image = QImage();
         else if (image.size() != stored) // the DCT scaling's last step, as the image plugin makes it
             image = image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

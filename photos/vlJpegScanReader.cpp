@@ -1,48 +1,8 @@
 #include "photos/vlJpegScanReader.h"
 
-#include "photos/vlCancelFlag.h"
-
 #include <QtEndian>
 
-#include <csetjmp>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 namespace {
-
-// libjpeg reports fatal errors and our cancel through a jump back to read().
-struct Context
-{
-    jpeg_error_mgr error;
-    jpeg_progress_mgr progress;
-    std::jmp_buf escape;
-    const std::atomic_bool *cancel;
-    bool cancelled;
-};
-
-Context *contextOf(j_common_ptr cinfo)
-{
-    return static_cast<Context *>(cinfo->client_data);
-}
-
-void fail(j_common_ptr cinfo)
-{
-    std::longjmp(contextOf(cinfo)->escape, 1);
-}
-
-void quiet(j_common_ptr, int) { }
-
-// libjpeg calls this once per scan line read, and at every step while it
-// takes in the scans of a progressive file.
-void checkCancel(j_common_ptr cinfo)
-{
-    Context *c = contextOf(cinfo);
-    if (isCancelled(c->cancel)) {
-        c->cancelled = true;
-        std::longjmp(c->escape, 1);
-    }
-}
 
 // The largest DCT shrink (1/8, 1/4, 1/2) that keeps the picture at least `least`.
 int scaleFor(int w, int h, const QSize &least)
@@ -56,18 +16,18 @@ int scaleFor(int w, int h, const QSize &least)
 
 // The steps that may jump out of: no object with a destructor lives in this
 // frame, and everything it fills lives in the caller.
-vlJpegScanReader::Result decompress(jpeg_decompress_struct *cinfo, Context *context, QByteArrayView jpeg,
+vlJpegScanReader::Result decompress(jpeg_decompress_struct *cinfo, vlJpegEscape *escape, QByteArrayView jpeg,
                                     const QSize &least, QImage *out)
 {
-    if (setjmp(context->escape))
-        return context->cancelled ? vlJpegScanReader::Result::Cancelled : vlJpegScanReader::Result::Failed;
+    if (setjmp(escape->to))
+        return escape->jumped();
     jpeg_create_decompress(cinfo); // keeps err and client_data, clears the rest
-    cinfo->progress = &context->progress;
+    escape->watch(cinfo);
     jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char *>(jpeg.data()),
                  static_cast<unsigned long>(jpeg.size()));
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return vlJpegScanReader::Result::Failed;
-    if (cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK)
+    if (!vlJpegEscape::convertible(*cinfo))
         return vlJpegScanReader::Result::Unsupported;
     // Opaque pixels in QImage's RGB32 byte order.
     cinfo->out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
@@ -84,7 +44,7 @@ vlJpegScanReader::Result decompress(jpeg_decompress_struct *cinfo, Context *cont
     // The rest of the file up to its end marker, as the image plugin reads it:
     // a file whose structure breaks after the picture fails here as there.
     jpeg_finish_decompress(cinfo);
-    return vlJpegScanReader::Result::Read;
+    return vlJpegScanReader::Result::Done;
 }
 
 } // namespace
@@ -96,16 +56,11 @@ vlJpegScanReader::Result vlJpegScanReader::read(QByteArrayView jpeg, const QSize
     if (jpeg.size() < 4)
         return Result::Failed;
     jpeg_decompress_struct cinfo {};
-    Context context {};
-    context.cancel = cancel;
-    cinfo.client_data = &context;
-    cinfo.err = jpeg_std_error(&context.error);
-    context.error.error_exit = fail;
-    context.error.emit_message = quiet; // a damaged file decodes as far as it goes, as elsewhere
-    context.progress.progress_monitor = checkCancel;
-    const Result result = decompress(&cinfo, &context, jpeg, least, out);
+    vlJpegEscape escape(cancel);
+    escape.attach(&cinfo);
+    const Result result = decompress(&cinfo, &escape, jpeg, least, out);
     jpeg_destroy_decompress(&cinfo);
-    if (result != Result::Read)
+    if (result != Result::Done)
         *out = QImage();
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlJpegEscape.h"
+
 #include <QByteArrayView>
 #include <QImage>
 #include <QSize>
@@ -15,12 +17,7 @@
 class vlJpegScanReader
 {
 public:
-    enum class Result {
-        Read,
-        Cancelled,
-        Unsupported, // a colour space libjpeg does not turn into RGB (CMYK): use another reader
-        Failed, // not a JPEG, or one that does not decode
-    };
+    using Result = vlJpegEscape::Result; // Unsupported: use another reader
 
     static Result read(QByteArrayView jpeg, const QSize &least, const std::atomic_bool *cancel, QImage *out);
 };

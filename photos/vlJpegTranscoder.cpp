@@ -1,32 +1,10 @@
 #include "photos/vlJpegTranscoder.h"
 
-#include "photos/vlCancelFlag.h"
-
-#include <csetjmp>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
-#include <jpeglib.h>
-
 namespace {
 namespace transcoding {
-
-// libjpeg reports fatal errors and our cancel through a jump back to reencode().
-struct Escape
-{
-    jpeg_error_mgr error;
-    std::jmp_buf to;
-    const std::atomic_bool *cancel;
-    bool cancelled;
-};
-
-void fail(j_common_ptr cinfo)
-{
-    std::longjmp(static_cast<Escape *>(cinfo->client_data)->to, 1);
-}
-
-void quiet(j_common_ptr, int) { }
 
 struct Coders
 {
@@ -38,18 +16,19 @@ struct Coders
 
 // The steps that may jump out of: no object with a destructor lives in this
 // frame, and everything it fills lives in the caller.
-vlJpegTranscoder::Result run(Coders *c, Escape *escape, QByteArrayView jpeg, int quality,
+vlJpegTranscoder::Result run(Coders *c, vlJpegEscape *escape, QByteArrayView jpeg, int quality,
                              std::vector<unsigned char> *band)
 {
     if (setjmp(escape->to))
-        return escape->cancelled ? vlJpegTranscoder::Result::Cancelled : vlJpegTranscoder::Result::Failed;
+        return escape->jumped();
     jpeg_create_decompress(&c->in);
+    escape->watch(&c->in);
     jpeg_create_compress(&c->out);
     jpeg_mem_src(&c->in, reinterpret_cast<const unsigned char *>(jpeg.data()),
                  static_cast<unsigned long>(jpeg.size()));
     if (jpeg_read_header(&c->in, TRUE) != JPEG_HEADER_OK)
         return vlJpegTranscoder::Result::Failed;
-    if (c->in.jpeg_color_space == JCS_CMYK || c->in.jpeg_color_space == JCS_YCCK)
+    if (!vlJpegEscape::convertible(c->in))
         return vlJpegTranscoder::Result::Unsupported;
     const bool grey = c->in.jpeg_color_space == JCS_GRAYSCALE;
     c->in.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
@@ -82,11 +61,8 @@ vlJpegTranscoder::Result run(Coders *c, Escape *escape, QByteArrayView jpeg, int
     JSAMPROW pointers[16];
     for (int r = 0; r < rows && r < 16; ++r)
         pointers[r] = band->data() + stride * size_t(r);
+    // A cancel jumps out of the read (vlJpegEscape).
     while (c->in.output_scanline < c->in.output_height) {
-        if (isCancelled(escape->cancel)) {
-            escape->cancelled = true;
-            return vlJpegTranscoder::Result::Cancelled;
-        }
         const JDIMENSION read = jpeg_read_scanlines(&c->in, pointers, JDIMENSION(qMin(rows, 16)));
         if (read == 0)
             return vlJpegTranscoder::Result::Failed;
@@ -103,16 +79,10 @@ vlJpegTranscoder::Result run(Coders *c, Escape *escape, QByteArrayView jpeg, int
 vlJpegTranscoder::Result vlJpegTranscoder::reencode(QByteArrayView jpeg, int quality,
                                                     const std::atomic_bool *cancel, QByteArray *out)
 {
-    transcoding::Escape escape {};
-    jpeg_std_error(&escape.error);
-    escape.error.error_exit = transcoding::fail;
-    escape.error.emit_message = transcoding::quiet; // a damaged file goes as far as it decodes, as elsewhere
-    escape.cancel = cancel;
+    vlJpegEscape escape(cancel);
     transcoding::Coders coders;
-    coders.in.err = &escape.error;
-    coders.in.client_data = &escape;
-    coders.out.err = &escape.error;
-    coders.out.client_data = &escape;
+    escape.attach(&coders.in);
+    escape.attach(&coders.out);
     std::vector<unsigned char> band;
     const Result result = transcoding::run(&coders, &escape, jpeg, quality, &band);
     jpeg_destroy_decompress(&coders.in);

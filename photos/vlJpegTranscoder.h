@@ -1,5 +1,7 @@
 #pragma once
 
+#include "photos/vlJpegEscape.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -14,12 +16,7 @@
 class vlJpegTranscoder
 {
 public:
-    enum class Result {
-        Done,
-        Cancelled,
-        Unsupported, // a colour space libjpeg does not turn into RGB (CMYK): use another way
-        Failed, // not a JPEG, or one that does not decode
-    };
+    using Result = vlJpegEscape::Result;
 
     static Result reencode(QByteArrayView jpeg, int quality, const std::atomic_bool *cancel, QByteArray *out);
 };

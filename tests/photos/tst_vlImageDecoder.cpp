@@ -1,5 +1,6 @@
 #include "photos/vlImageDecoder.h"
 #include "photos/vlJpegScanReader.h"
+#include "photos/vlJpegTranscoder.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 
@@ -305,6 +306,7 @@ void tst_vlImageDecoder::scanLineReaderStopsOnCancel_data()
     QTest::addColumn<bool>("progressive");
     QTest::newRow("baseline: at a scan line") << false;
     QTest::newRow("progressive: while taking in the scans") << true;
+    // Both libjpeg codecs leave through vlJpegEscape.
 }
 
 void tst_vlImageDecoder::scanLineReaderStopsOnCancel()
@@ -313,7 +315,7 @@ void tst_vlImageDecoder::scanLineReaderStopsOnCancel()
     const QByteArray jpeg = encoded(vlTestJpeg::photoImage(800, 600, 3), progressive);
     QImage out;
     const std::atomic_bool never {false};
-    QCOMPARE(vlJpegScanReader::read(jpeg, QSize(100, 75), &never, &out), vlJpegScanReader::Result::Read);
+    QCOMPARE(vlJpegScanReader::read(jpeg, QSize(100, 75), &never, &out), vlJpegScanReader::Result::Done);
     QCOMPARE(out.size(), QSize(100, 75)); // shrunk to an eighth by the decoder itself
     // A cancel is seen by the reader's own loop: nothing comes out.
     const std::atomic_bool cancelled {true};
@@ -322,6 +324,16 @@ void tst_vlImageDecoder::scanLineReaderStopsOnCancel()
     QVERIFY(out.isNull());
     QCOMPARE(vlJpegScanReader::read("not a picture", QSize(10, 10), &never, &out),
              vlJpegScanReader::Result::Failed);
+
+    // The streaming re-encoder of upload copies stops the same way.
+    QByteArray copy;
+    QCOMPARE(vlJpegTranscoder::reencode(jpeg, 80, &never, &copy), vlJpegTranscoder::Result::Done);
+    QCOMPARE(QImage::fromData(copy).size(), QSize(800, 600));
+    copy.clear();
+    QCOMPARE(vlJpegTranscoder::reencode(jpeg, 80, &cancelled, &copy), vlJpegTranscoder::Result::Cancelled);
+    QVERIFY(copy.isEmpty());
+    QCOMPARE(vlJpegTranscoder::reencode("not a picture", 80, &never, &copy),
+             vlJpegTranscoder::Result::Failed);
 }
 
 void tst_vlImageDecoder::brokenAfterThePictureIsRefusedByBoth()
