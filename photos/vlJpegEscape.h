@@ -26,8 +26,7 @@ struct vlJpegEscape
     vlJpegEscape &operator=(const vlJpegEscape &) = delete;
 
     // Before jpeg_create_*: the errors of `coder` come here.
-    template<typename Coder>
-    void attach(Coder *coder)
+    template<typename Coder> void attach(Coder *coder)
     {
         coder->err = &error;
         coder->client_data = this;
