@@ -27,7 +27,7 @@ public:
     vlStorageRefusal refusal() const override;
 
     // Where a run's photos go, sending through this transfer on `network`;
-    // `beforeRequest` runs before every request of the run's jobs.
+    // `beforeRequest` runs before every transfer and registration of the run's jobs.
     static std::shared_ptr<vlUploadTarget> target(const QString &baseUrl, const QString &albumId,
                                                   const QString &albumDateStr, qint32 userId,
                                                   const StorageAccount &account,

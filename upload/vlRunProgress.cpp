@@ -18,6 +18,7 @@ void vlRunProgress::start(const QList<vlUploadJob *> &jobs)
     }
     m_jobs.clear();
     m_counted.clear();
+    m_sizes.clear();
     for (vlUploadJob *job : jobs) {
         m_jobs.append(job);
         connect(job, &vlUploadJob::sig_progress, this, &vlRunProgress::onProgress);
@@ -37,12 +38,21 @@ void vlRunProgress::stop()
     }
     m_jobs.clear();
     m_counted.clear();
+    m_sizes.clear();
     emit sig_progress(QString(), -1);
 }
 
-qint64 vlRunProgress::size(const vlUploadJob *job)
+qint64 vlRunProgress::size(const vlUploadJob *job) const
 {
-    return job->sent().bytes > 0 ? job->sent().bytes : job->photo() ? job->photo()->fileSize() : 0;
+    if (job->sent().bytes > 0)
+        return job->sent().bytes;
+    // Asked for every photo each time the text is told: the file's size is
+    // looked up once per state of the photo (its file may become a smaller
+    // copy on the way), not once per photo and second.
+    auto it = m_sizes.find(job);
+    if (it == m_sizes.end())
+        it = m_sizes.insert(job, job->photo() ? job->photo()->fileSize() : 0);
+    return *it;
 }
 
 void vlRunProgress::count(vlUploadJob *job, qint64 sent)
@@ -61,6 +71,7 @@ void vlRunProgress::onProgress(vlUploadJob *job, qint64 sent, qint64)
 
 void vlRunProgress::onStateChanged(vlUploadJob *job)
 {
+    m_sizes.remove(job);
     switch (job->state()) {
     case vlFileNode::Transferring:
         m_counted.insert(job, 0);

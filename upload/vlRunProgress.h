@@ -40,11 +40,13 @@ private:
     void onStateChanged(vlUploadJob *job);
     void count(vlUploadJob *job, qint64 sent);
     void show();
-    static qint64 size(const vlUploadJob *job);
+    qint64 size(const vlUploadJob *job) const;
 
     QList<QPointer<vlUploadJob>> m_jobs;
     // Bytes of each job's current transfer counted so far.
     QHash<const vlUploadJob *, qint64> m_counted;
+    // Each waiting photo's file size, until its state changes.
+    mutable QHash<const vlUploadJob *, qint64> m_sizes;
     vlTransferRate m_rate;
     QElapsedTimer m_clock;
     QTimer m_timer;

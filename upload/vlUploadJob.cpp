@@ -169,7 +169,8 @@ void vlUploadJob::requestPath()
     setStoragePath(QString());
     setState(vlFileNode::RequestingPath);
     abandonSiteRequests();
-    beforeRequest();
+    // No step stands for this request (a path issued but never noted is
+    // simply not used): the journal need not write anything before it.
     const QString albumId = m_target->albumId;
     m_pathReply = vlSiteProtocol::get(
         m_target->network, vlSiteProtocol::photoPathUrl(m_target->baseUrl, albumId, m_target->albumDateStr));

@@ -16,8 +16,8 @@ class vlBaseUpload;
 // the site, the photo id and, when it fails, why. The scheduler calls the
 // steps; the job announces every state it reaches (sig_stateChanged) before
 // the request that state stands for goes out, and calls the target's
-// beforeRequest hook right before each request, so that whoever records the
-// steps has them on disk first. A run's end for the photo (Uploaded, Failed,
+// beforeRequest hook right before each transfer and registration, so that
+// whoever records the steps has them on disk first. A run's end for the photo (Uploaded, Failed,
 // Idle) is announced once by finished().
 //
 // The job is the photo's child: it lives as long as the photo, across runs,

@@ -12,8 +12,9 @@ class vlBaseUpload;
 // Where the photos of one upload run go, shared by the run's upload jobs: the
 // site, the album, the member, the storage account, the network access
 // manager the requests share, the maker of a transfer to the storage service
-// (given the account and a storage path), and a hook called right before any
-// request goes out, so that the steps recorded so far are on disk first.
+// (given the account and a storage path), and a hook called right before a
+// transfer or a registration goes out, so that the steps recorded so far are
+// on disk first.
 struct vlUploadTarget
 {
     QString baseUrl; // the site's client interface, ending in "/"
