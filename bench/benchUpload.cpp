@@ -3,8 +3,7 @@
 //   upload100-wall-ratio     wall time of a 100-photo run, from the upload button
 //                            to the completion dialog, against the time one
 //                            preparation worker alone needs to prepare the same
-//                            photos in the same run; goal <= 1.25 (transfers
-//                            overlap preparation)
+//                            photos; goal <= 1.25 (transfers overlap preparation)
 //   upload100-pool-wall-ratio  the same run against preparation alone by the
 //                            saving thread's whole pool (as many workers as
 //                            cores): on two cores shared with the stand-in the
@@ -16,13 +15,20 @@
 //                            processor time it took (the program's and the
 //                            stand-in's, shared by the cores): 1.0 when the run
 //                            waits for nothing but the processor
-//   upload100-photos-per-s   photos uploaded per second in that run
+//   upload100-run-cpu-s      processor time of the run: the program's, and
+//   upload100-standin-cpu-s  the stand-in's (which a real site spends on
+//                            machines of its own)
+//   upload100-pool-cpu-s     processor time of the pool's preparation alone
+//   upload100-photos-per-s   photos uploaded per second
 //   upload100-prepare-s      the reference: preparation alone by one worker, in seconds
 //   upload100-pool-prepare-s preparation alone by the pool, in seconds
 //   upload100-peak-rss-mb    peak resident memory of the process from the
-//                            preparations to the run's end (the photos' making
+//                            preparations to the runs' end (the photos' making
 //                            is not counted)
 //
+// Single runs on two cores differ by a third from one another, more than the
+// goals' margins: the pool's preparation alone and the run alternate three
+// times (a fresh album and journal each round) and the medians are compared.
 // The photos are 12-megapixel camera-like JPEGs made here, half of them above
 // 1 MiB (re-encoded before sending) and half below (sent as they are).
 
@@ -41,6 +47,8 @@
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
 #include "upload/vlUploadComplete.h"
+#include "upload/vlUploadJournal.h"
+#include "upload/vlUploadScheduler.h"
 #include "vlBenchCommon.h"
 
 #include <QApplication>
@@ -55,6 +63,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -63,6 +72,7 @@ namespace {
 
 constexpr int kPhotos = 100;
 constexpr int kDistinct = 10; // of each kind; the rest are copies
+constexpr int kRounds = 3;
 
 // A 12 MP JPEG below 1 MiB: the same kind of picture at a lower quality.
 QByteArray smallJpeg(int seed)
@@ -116,9 +126,16 @@ void waitForThumbnails(vlFileList *list)
         QTest::qWait(20);
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
 // The saving thread alone with that many workers: every photo of a list
-// prepared for upload.
-double preparationSeconds(const QFileInfoList &files, int workers)
+// prepared for upload. Its processor time goes to `cpu` when given.
+double preparationSeconds(const QFileInfoList &files, int workers, double *cpu = nullptr)
 {
     vlFileList list(nullptr, false);
     list.threads()->saver()->setWorkers(workers);
@@ -131,10 +148,14 @@ double preparationSeconds(const QFileInfoList &files, int workers)
         QObject::connect(node, &vlFileNode::sig_preUploadComplete, node, [&done] { ++done; });
     }
     QElapsedTimer clock;
+    const double cpuBefore = vlBenchCommon::cpuSeconds();
     clock.start();
     list.threads()->saver()->setNodes(nodes);
     vlBenchCommon::waitUntil([&] { return done == nodes.size(); });
-    return clock.nsecsElapsed() / 1e9;
+    const double wall = clock.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = vlBenchCommon::cpuSeconds() - cpuBefore;
+    return wall;
 }
 
 void emptyTempImages()
@@ -166,8 +187,6 @@ int main(int argc, char *argv[])
 
     const double prepare = preparationSeconds(files, 1);
     emptyTempImages();
-    const double poolPrepare = preparationSeconds(files, vlWorkerCrew::defaultSize());
-    emptyTempImages();
 
     vlDevSite site;
     if (!site.start()) {
@@ -182,11 +201,13 @@ int main(int argc, char *argv[])
     ini.close();
     {
         QNetworkAccessManager network;
-        QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
-            site.siteBaseUrl().toString(), QStringLiteral("Bench"), QString(), true, 1, 1)));
-        QSignalSpy finished(reply, &QNetworkReply::finished);
-        finished.wait(10000);
-        reply->deleteLater();
+        for (int round = 0; round < kRounds; ++round) {
+            QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
+                site.siteBaseUrl().toString(), QStringLiteral("Bench%1").arg(round), QString(), true, 1, 1)));
+            QSignalSpy finished(reply, &QNetworkReply::finished);
+            finished.wait(10000);
+            reply->deleteLater();
+        }
     }
 
     vlMainWnd window;
@@ -197,41 +218,69 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the window did not log in\n");
         return 1;
     }
-    window.photoList()->addFiles(files, false);
-    waitForThumbnails(window.photoList());
 
-    QElapsedTimer clock;
-    double wall = 0;
-    double lastPrepared = 0;
-    for (const QPointer<vlFileNode> &node : window.photoList()->allNodes())
-        QObject::connect(node, &vlFileNode::sig_preUploadComplete, node,
-                         [&] { lastPrepared = clock.nsecsElapsed() / 1e9; });
-    vlModalDriver answers;
-    answers.whenModal(
-        [&](QWidget *modal) {
-            wall = clock.nsecsElapsed() / 1e9;
-            vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
-        },
-        600000);
-    const double cpuBefore = vlBenchCommon::cpuSeconds() + vlBenchCommon::cpuSeconds(site.processId());
-    clock.start();
-    QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
-    vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
-    const double cpu = vlBenchCommon::cpuSeconds() + vlBenchCommon::cpuSeconds(site.processId()) - cpuBefore;
-    const int stored = int(site.photos().size());
-    if (stored != kPhotos) {
-        std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, kPhotos);
-        return 1;
+    QList<double> pools, poolCpus, walls, afters, runCpus, siteCpus;
+    for (int round = 0; round < kRounds; ++round) {
+        double poolCpu = 0;
+        pools.append(preparationSeconds(files, vlWorkerCrew::defaultSize(), &poolCpu));
+        poolCpus.append(poolCpu);
+        emptyTempImages();
+
+        const AlbumList &albums = window.session()->albums();
+        for (qsizetype i = 0; i < albums.size(); ++i) {
+            if (albums.at(i).name == QStringLiteral("Bench%1").arg(round))
+                window.session()->chooseAlbum(int(i));
+        }
+        // A journal of its own: the photos went up in the round before.
+        window.scheduler()->setJournal(
+            std::make_unique<vlUploadJournal>(QStringLiteral("data/round-%1.sqlite").arg(round)));
+        window.photoList()->addFiles(files, false);
+        waitForThumbnails(window.photoList());
+
+        QElapsedTimer clock;
+        double wall = 0;
+        double lastPrepared = 0;
+        for (const QPointer<vlFileNode> &node : window.photoList()->allNodes())
+            QObject::connect(node, &vlFileNode::sig_preUploadComplete, node,
+                             [&] { lastPrepared = clock.nsecsElapsed() / 1e9; });
+        vlModalDriver answers;
+        answers.whenModal(
+            [&](QWidget *modal) {
+                wall = clock.nsecsElapsed() / 1e9;
+                vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
+            },
+            600000);
+        const double cpuBefore = vlBenchCommon::cpuSeconds();
+        const double siteBefore = vlBenchCommon::cpuSeconds(site.processId());
+        clock.start();
+        QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
+        vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
+        runCpus.append(vlBenchCommon::cpuSeconds() - cpuBefore);
+        siteCpus.append(vlBenchCommon::cpuSeconds(site.processId()) - siteBefore);
+        walls.append(wall);
+        afters.append(wall - lastPrepared);
+        emptyTempImages();
+        const int stored = int(site.photos().size());
+        if (stored != (round + 1) * kPhotos) {
+            std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, (round + 1) * kPhotos);
+            return 1;
+        }
     }
 
+    const double wall = median(walls);
+    const double runCpu = median(runCpus);
+    const double siteCpu = median(siteCpus);
     vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
-    vlBenchCommon::print("upload100-pool-wall-ratio", wall / poolPrepare, 3);
-    vlBenchCommon::print("upload100-after-preparation-s", wall - lastPrepared, 2);
+    vlBenchCommon::print("upload100-pool-wall-ratio", wall / median(pools), 3);
+    vlBenchCommon::print("upload100-after-preparation-s", median(afters), 2);
     vlBenchCommon::print("upload100-processor-bound-ratio",
-                         wall / (cpu / std::max(1u, std::thread::hardware_concurrency())), 3);
+                         wall / ((runCpu + siteCpu) / std::max(1u, std::thread::hardware_concurrency())), 3);
+    vlBenchCommon::print("upload100-run-cpu-s", runCpu, 2);
+    vlBenchCommon::print("upload100-standin-cpu-s", siteCpu, 2);
+    vlBenchCommon::print("upload100-pool-cpu-s", median(poolCpus), 2);
     vlBenchCommon::print("upload100-photos-per-s", kPhotos / wall, 1);
     vlBenchCommon::print("upload100-prepare-s", prepare, 2);
-    vlBenchCommon::print("upload100-pool-prepare-s", poolPrepare, 2);
+    vlBenchCommon::print("upload100-pool-prepare-s", median(pools), 2);
     vlBenchCommon::print("upload100-peak-rss-mb", vlBenchCommon::peakRssKb() / 1024.0, 1);
     g_mainWnd = nullptr;
     return 0;
