@@ -5,7 +5,10 @@
 //   journal-overhead-ratio   wall time with the journal / without; goal <= 1.05
 //   journal-run-s            the run with the journal, in seconds (median)
 //   journal-ms-per-photo     the journal's own time for one photo's steps, as
-//                            the upload makes them, on the GUI thread
+//                            the upload makes them (committed where a run
+//                            commits them: before the transfer, before the
+//                            registration and at the end of a turn), on the
+//                            GUI thread
 //
 // Photos below 1 MiB (sent as they are), so the run is as short as it gets and
 // the journal's share as large as it gets. Single runs on two cores shared with
@@ -86,15 +89,30 @@ double journalMsPerPhoto(const QFileInfoList &files)
     const qint64 run = journal.beginRun({QStringLiteral("1"), QStringLiteral("2026-12-17"),
                                          QStringLiteral("Bench"), QStringLiteral("tester@example.com"), 1},
                                         sources);
+    journal.flush();
     for (const QString &source : std::as_const(sources)) {
         const QString hash = QStringLiteral("%1").arg(qHash(source), 32, 16, QLatin1Char('0'));
+        const QString name = source.section(QLatin1Char('/'), -1);
         journal.uploadedBefore(hash);
-        journal.notePath(run, source, QStringLiteral("photos/1/") + source.section(QLatin1Char('/'), -1),
-                         QStringLiteral("1"));
-        journal.noteStored(run, source, hash, source.section(QLatin1Char('/'), -1), 1600, 1200, 500000, hash);
+        journal.notePath(run, source, QStringLiteral("photos/1/") + name, QStringLiteral("1"));
+        journal.flush(); // the turn that got the path ends
+        vlJournalPhoto sent;
+        sent.path = QStringLiteral("photos/1/") + name;
+        sent.pathAlbumId = QStringLiteral("1");
+        sent.md5 = hash;
+        sent.photoName = name;
+        sent.width = 1600;
+        sent.height = 1200;
+        sent.bytes = 500000;
+        sent.contentHash = hash;
+        journal.noteTransferring(run, source, sent);
+        journal.flush(); // before the transfer leaves
+        journal.noteStored(run, source, hash, name, 1600, 1200, 500000, hash);
         journal.noteRegistering(run, source);
+        journal.flush(); // before the registration leaves
         journal.noteRegistered(run, source, 1000);
         journal.noteUploaded(hash, source, QStringLiteral("1"), QStringLiteral("Bench"), 1000);
+        journal.flush(); // the turn that got the answer ends
     }
     journal.closeRun(run);
     return clock.nsecsElapsed() / 1e6 / double(sources.size());
