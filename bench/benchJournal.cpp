@@ -19,19 +19,17 @@
 // the medians are compared.
 
 #include "app/vlSecretStore.h"
-#include "photos/_loadThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "support/vlDevSite.h"
-#include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlToolPanel.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadScheduler.h"
 #include "vlBenchCommon.h"
+#include "vlBenchUpload.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,37 +41,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 constexpr int kPhotos = 100;
 
-void waitForThumbnails(vlFileList *list)
-{
-    _loadThread *loader = list->threads()->loader();
-    while (!loader->pendingRequests().isEmpty() || loader->busyNode())
-        QTest::qWait(5);
-}
-
 double runSeconds(vlMainWnd &window, const QFileInfoList &files)
 {
     window.photoList()->addFiles(files, false);
-    waitForThumbnails(window.photoList());
+    vlBenchUpload::waitForThumbnails(window.photoList());
     QElapsedTimer clock;
-    double wall = 0;
-    vlModalDriver answers;
-    answers.whenModal(
-        [&](QWidget *modal) {
-            wall = clock.nsecsElapsed() / 1e9;
-            vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
-        },
-        600000);
-    clock.start();
-    QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
-    vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
-    return wall;
+    return vlBenchUpload::timedRun(window, clock);
 }
 
 // One photo's journal calls of a run, as the scheduler makes them, for every
@@ -195,13 +174,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "only %d of %d photos reached the site\n", stored, kRuns * kPhotos);
         return 1;
     }
-    const auto median = [](QList<double> values) {
-        std::sort(values.begin(), values.end());
-        const qsizetype n = values.size();
-        return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-    };
-    vlBenchCommon::print("journal-overhead-ratio", median(with) / median(without), 3);
-    vlBenchCommon::print("journal-run-s", median(with), 2);
+    vlBenchCommon::print("journal-overhead-ratio",
+                         vlBenchCommon::median(with) / vlBenchCommon::median(without), 3);
+    vlBenchCommon::print("journal-run-s", vlBenchCommon::median(with), 2);
     vlBenchCommon::print("journal-ms-per-photo", journalMsPerPhoto(files), 3);
     g_mainWnd = nullptr;
     return 0;

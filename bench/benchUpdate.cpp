@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -34,12 +33,6 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kRounds = 5;
 constexpr int kStickers = 500;
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double fetchWithDialog(const QString &target)
 {
@@ -123,9 +116,9 @@ bool updateRatio()
         theirs << c;
         ours << d;
     }
-    vlBenchCommon::print("update200-dialog-ms", median(ours), 0);
-    vlBenchCommon::print("update200-curl-ms", median(theirs), 0);
-    vlBenchCommon::print("update200-wall-ratio", median(ours) / median(theirs));
+    vlBenchCommon::print("update200-dialog-ms", vlBenchCommon::median(ours), 0);
+    vlBenchCommon::print("update200-curl-ms", vlBenchCommon::median(theirs), 0);
+    vlBenchCommon::print("update200-wall-ratio", vlBenchCommon::median(ours) / vlBenchCommon::median(theirs));
     return true;
 }
 

@@ -33,7 +33,6 @@
 // 1 MiB (re-encoded before sending) and half below (sent as they are).
 
 #include "app/vlSecretStore.h"
-#include "photos/_loadThread.h"
 #include "photos/_saveImageThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
@@ -42,14 +41,13 @@
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "support/vlDevSite.h"
-#include "support/vlModalDriver.h"
 #include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
-#include "ui/vlToolPanel.h"
 #include "upload/vlUploadComplete.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadScheduler.h"
 #include "vlBenchCommon.h"
+#include "vlBenchUpload.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,20 +117,6 @@ QFileInfoList makePhotos(const QString &dir)
     return files;
 }
 
-void waitForThumbnails(vlFileList *list)
-{
-    _loadThread *loader = list->threads()->loader();
-    while (!loader->pendingRequests().isEmpty() || loader->busyNode())
-        QTest::qWait(20);
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype n = values.size();
-    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
-}
-
 // The saving thread alone with that many workers: every photo of a list
 // prepared for upload. Its processor time goes to `cpu` when given.
 double preparationSeconds(const QFileInfoList &files, int workers, double *cpu = nullptr)
@@ -140,7 +124,7 @@ double preparationSeconds(const QFileInfoList &files, int workers, double *cpu =
     vlFileList list(nullptr, false);
     list.threads()->saver()->setWorkers(workers);
     list.addFiles(files, false);
-    waitForThumbnails(&list);
+    vlBenchUpload::waitForThumbnails(&list);
     QList<vlFileNode *> nodes;
     int done = 0;
     for (const QPointer<vlFileNode> &node : list.allNodes()) {
@@ -235,26 +219,16 @@ int main(int argc, char *argv[])
         window.scheduler()->setJournal(
             std::make_unique<vlUploadJournal>(QStringLiteral("data/round-%1.sqlite").arg(round)));
         window.photoList()->addFiles(files, false);
-        waitForThumbnails(window.photoList());
+        vlBenchUpload::waitForThumbnails(window.photoList());
 
         QElapsedTimer clock;
-        double wall = 0;
         double lastPrepared = 0;
         for (const QPointer<vlFileNode> &node : window.photoList()->allNodes())
             QObject::connect(node, &vlFileNode::sig_preUploadComplete, node,
                              [&] { lastPrepared = clock.nsecsElapsed() / 1e9; });
-        vlModalDriver answers;
-        answers.whenModal(
-            [&](QWidget *modal) {
-                wall = clock.nsecsElapsed() / 1e9;
-                vlModalDriver::clickButton(modal, QStringLiteral("btnClose"));
-            },
-            600000);
         const double cpuBefore = vlBenchCommon::cpuSeconds();
         const double siteBefore = vlBenchCommon::cpuSeconds(site.processId());
-        clock.start();
-        QTest::mouseClick(window.panel()->findChild<QWidget *>(QStringLiteral("btnUpload")), Qt::LeftButton);
-        vlBenchCommon::waitUntil([&] { return !window.isUploading() && wall != 0; });
+        const double wall = vlBenchUpload::timedRun(window, clock);
         runCpus.append(vlBenchCommon::cpuSeconds() - cpuBefore);
         siteCpus.append(vlBenchCommon::cpuSeconds(site.processId()) - siteBefore);
         walls.append(wall);
@@ -267,20 +241,20 @@ int main(int argc, char *argv[])
         }
     }
 
-    const double wall = median(walls);
-    const double runCpu = median(runCpus);
-    const double siteCpu = median(siteCpus);
+    const double wall = vlBenchCommon::median(walls);
+    const double runCpu = vlBenchCommon::median(runCpus);
+    const double siteCpu = vlBenchCommon::median(siteCpus);
     vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
-    vlBenchCommon::print("upload100-pool-wall-ratio", wall / median(pools), 3);
-    vlBenchCommon::print("upload100-after-preparation-s", median(afters), 2);
+    vlBenchCommon::print("upload100-pool-wall-ratio", wall / vlBenchCommon::median(pools), 3);
+    vlBenchCommon::print("upload100-after-preparation-s", vlBenchCommon::median(afters), 2);
     vlBenchCommon::print("upload100-processor-bound-ratio",
                          wall / ((runCpu + siteCpu) / std::max(1u, std::thread::hardware_concurrency())), 3);
     vlBenchCommon::print("upload100-run-cpu-s", runCpu, 2);
     vlBenchCommon::print("upload100-standin-cpu-s", siteCpu, 2);
-    vlBenchCommon::print("upload100-pool-cpu-s", median(poolCpus), 2);
+    vlBenchCommon::print("upload100-pool-cpu-s", vlBenchCommon::median(poolCpus), 2);
     vlBenchCommon::print("upload100-photos-per-s", kPhotos / wall, 1);
     vlBenchCommon::print("upload100-prepare-s", prepare, 2);
-    vlBenchCommon::print("upload100-pool-prepare-s", median(pools), 2);
+    vlBenchCommon::print("upload100-pool-prepare-s", vlBenchCommon::median(pools), 2);
     vlBenchCommon::print("upload100-peak-rss-mb", vlBenchCommon::peakRssKb() / 1024.0, 1);
     g_mainWnd = nullptr;
     return 0;

@@ -13,6 +13,15 @@
 
 #include <unistd.h>
 
+double vlBenchCommon::median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const qsizetype n = values.size();
+    return n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2;
+}
+
 void vlBenchCommon::print(const char *name, double value, int decimals)
 {
     std::printf("%s: %.*f\n", name, decimals, value);

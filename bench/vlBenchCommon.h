@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@
 class vlBenchCommon
 {
 public:
+    // The middle value (the mean of the two middle ones for an even count).
+    static double median(QList<double> values);
     // Prints one figure as `name: value` and flushes.
     static void print(const char *name, double value, int decimals = 2);
     // Peak resident memory of this process in KiB (VmHWM), -1 when unknown.
