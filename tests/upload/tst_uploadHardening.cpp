@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -378,14 +379,19 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     holder = QSqlDatabase();
     QSqlDatabase::removeDatabase(u"holder"_s);
 
-    QCOMPARE(f.dialogsShown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
-    QVERIFY2(f.textsShown.at(0).contains(u"could not be written"_s), qPrintable(f.textsShown.at(0)));
+    // The run may end while the history's message is still open (its answers
+    // arrive in that message's event loop), so the outcome can come first.
+    QStringList shown = f.dialogsShown;
+    shown.sort();
+    QCOMPARE(shown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
+    const qsizetype told = f.textsShown.indexOf(QRegularExpression(u".*could not be written.*"_s));
+    QVERIFY2(told >= 0, qPrintable(f.textsShown.join(u'\n')));
+    QVERIFY(f.textsShown.contains(u"Successed upload2 photo,has4 failed"_s));
     // The two on their way went up; the four not started stay in the list.
     QCOMPARE(f.sitePhotos().size(), 2);
     QVERIFY(registeredOnce(f.site(), 2));
     QCOMPARE(f.window()->photoCount(), 4);
     QCOMPARE(countInState(f.window(), vlFileNode::Idle), 4);
-    QCOMPARE(f.textsShown.at(1), u"Successed upload2 photo,has4 failed"_s);
 }
 
 QTEST_MAIN(tst_uploadHardening)
