@@ -1,17 +1,58 @@
 #include "photos/vlJpegTranscoder.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
 namespace transcoding {
 
+// The encoder's output, gathered into a byte array the caller owns. libjpeg's
+// own memory destination cannot be used: when a cancel jumps out after its
+// buffer grew, the pointer it handed out is already freed and the one it
+// holds is out of reach.
+struct Sink
+{
+    Sink() = default;
+    Sink(const Sink &) = delete; // the manager points back at it
+    Sink &operator=(const Sink &) = delete;
+    struct Manager
+    {
+        jpeg_destination_mgr mgr; // first: libjpeg's pointer to it is a pointer to the manager
+        Sink *sink;
+    };
+    Manager manager {{}, this};
+    std::vector<JOCTET> chunk;
+    QByteArray encoded;
+
+    static Sink *of(j_compress_ptr cinfo) { return reinterpret_cast<Manager *>(cinfo->dest)->sink; }
+};
+
+void startSink(j_compress_ptr cinfo)
+{
+    Sink *sink = Sink::of(cinfo);
+    sink->manager.mgr.next_output_byte = sink->chunk.data();
+    sink->manager.mgr.free_in_buffer = sink->chunk.size();
+}
+
+boolean emptySink(j_compress_ptr cinfo)
+{
+    Sink *sink = Sink::of(cinfo);
+    sink->encoded.append(reinterpret_cast<const char *>(sink->chunk.data()), qsizetype(sink->chunk.size()));
+    startSink(cinfo);
+    return TRUE;
+}
+
+void endSink(j_compress_ptr cinfo)
+{
+    Sink *sink = Sink::of(cinfo);
+    sink->encoded.append(reinterpret_cast<const char *>(sink->chunk.data()),
+                         qsizetype(sink->chunk.size() - sink->manager.mgr.free_in_buffer));
+}
+
 struct Coders
 {
     jpeg_decompress_struct in {};
     jpeg_compress_struct out {};
-    unsigned char *encoded = nullptr;
-    unsigned long encodedSize = 0;
+    Sink sink;
 };
 
 // The steps that may jump out of: no object with a destructor lives in this
@@ -34,7 +75,11 @@ vlJpegTranscoder::Result run(Coders *c, vlJpegEscape *escape, QByteArrayView jpe
     c->in.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&c->in);
 
-    jpeg_mem_dest(&c->out, &c->encoded, &c->encodedSize);
+    c->sink.chunk.resize(64 * 1024);
+    c->sink.manager.mgr.init_destination = startSink;
+    c->sink.manager.mgr.empty_output_buffer = emptySink;
+    c->sink.manager.mgr.term_destination = endSink;
+    c->out.dest = &c->sink.manager.mgr;
     c->out.image_width = c->in.output_width;
     c->out.image_height = c->in.output_height;
     c->out.input_components = c->in.output_components;
@@ -87,9 +132,8 @@ vlJpegTranscoder::Result vlJpegTranscoder::reencode(QByteArrayView jpeg, int qua
     const Result result = transcoding::run(&coders, &escape, jpeg, quality, &band);
     jpeg_destroy_decompress(&coders.in);
     jpeg_destroy_compress(&coders.out);
-    const bool written = result == Result::Done && coders.encoded && coders.encodedSize > 0;
+    const bool written = result == Result::Done && !coders.sink.encoded.isEmpty();
     if (written)
-        *out = QByteArray(reinterpret_cast<const char *>(coders.encoded), qsizetype(coders.encodedSize));
-    std::free(coders.encoded);
+        *out = std::move(coders.sink.encoded);
     return result == Result::Done && !written ? Result::Failed : result;
 }

@@ -9,7 +9,10 @@
 #include <QImageWriter>
 #include <QtTest>
 
+#include <QRandomGenerator>
+
 #include <memory>
+#include <thread>
 
 class tst_vlImageDecoder : public QObject
 {
@@ -42,6 +45,7 @@ private slots:
     void scanLineReaderStopsOnCancel_data();
     void scanLineReaderStopsOnCancel();
     void brokenAfterThePictureIsRefusedByBoth();
+    void reencodeCancelledMidway();
 
 private:
     QString writeJpeg(const QString &name, const QByteArray &bytes)
@@ -349,6 +353,42 @@ void tst_vlImageDecoder::brokenAfterThePictureIsRefusedByBoth()
     const std::atomic_bool never {false};
     QVERIFY(decodeImage(path, 160, 120).isNull());
     QVERIFY(decodeImageForView(path, 160, 120, &never).isNull());
+}
+
+// A cancel that comes while the copy is being written, once the encoder has
+// written more than its first buffer, gives nothing back and frees what the
+// encoder held exactly once (a run cancelled while a large photo is re-encoded).
+void tst_vlImageDecoder::reencodeCancelledMidway()
+{
+    // Noise: nothing compresses, so the copy is large and written all along.
+    QImage noise(3000, 2000, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        random.fillRange(reinterpret_cast<quint32 *>(noise.scanLine(y)), noise.width());
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(noise.save(&buffer, "JPEG", 95));
+    QByteArray copy;
+    const std::atomic_bool never {false};
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(vlJpegTranscoder::reencode(jpeg, 80, &never, &copy), vlJpegTranscoder::Result::Done);
+    const qint64 whole = clock.nsecsElapsed();
+    QVERIFY(copy.size() > 1000000);
+    // Cancelled at a third, then at a tenth of the time a whole copy took.
+    for (const int part : {3, 10}) {
+        std::atomic_bool cancel {false};
+        std::thread canceller([&cancel, whole, part] {
+            std::this_thread::sleep_for(std::chrono::nanoseconds(whole / part));
+            cancel = true;
+        });
+        copy.clear();
+        const vlJpegTranscoder::Result result = vlJpegTranscoder::reencode(jpeg, 80, &cancel, &copy);
+        canceller.join();
+        QCOMPARE(result, vlJpegTranscoder::Result::Cancelled);
+        QVERIFY(copy.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_vlImageDecoder)
