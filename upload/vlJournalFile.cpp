@@ -35,7 +35,11 @@ QString createCurrent(QSqlDatabase &db)
                 "CREATE TABLE IF NOT EXISTS uploads (hash TEXT NOT NULL, source TEXT, album_id TEXT, "
                 "album_name TEXT, photo_id INTEGER, at TEXT)",
                 "CREATE INDEX IF NOT EXISTS uploads_hash ON uploads (hash)",
-                "CREATE INDEX IF NOT EXISTS steps_run ON steps (run, source)"});
+                "CREATE INDEX IF NOT EXISTS steps_run ON steps (run, source)",
+                // The last record of the step log the tables hold: taking the
+                // log in again after a crash adds nothing twice.
+                "CREATE TABLE IF NOT EXISTS log_taken (seq INTEGER NOT NULL)",
+                "INSERT INTO log_taken (seq) SELECT 0 WHERE NOT EXISTS (SELECT 1 FROM log_taken)"});
 }
 
 // Version 1 (no user_version yet) lacked the album counts taken when runs
@@ -112,7 +116,7 @@ QString vlJournalFile::prepare(const QString &path, const QString &connection)
     if (e.isEmpty() && version < 2)
         e = migrateTo2(db);
     if (e.isEmpty() && version < SchemaVersion)
-        e = run(db, {"PRAGMA user_version=2"});
+        e = run(db, {"PRAGMA user_version=3"});
     if (e.isEmpty()) {
         // Finished runs leave after a while; the content hashes of uploaded
         // photos stay, they answer "uploaded before?".
@@ -155,7 +159,77 @@ QString vlJournalFile::moveAside(const QString &path)
     if (!QFile::rename(path, target))
         return QString();
     // The log and index of the old file belong to it, not to the new one.
-    for (const char *tail : {"-wal", "-shm"})
+    for (const char *tail : {"-wal", "-shm", "-steps"})
         QFile::rename(path + QLatin1String(tail), target + QLatin1String(tail));
     return target;
+}
+
+qint64 vlJournalFile::lastSeq(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    // A step deleted at the top must not give its number again.
+    if (!q.exec(QStringLiteral("SELECT MAX(n) FROM (SELECT IFNULL(MAX(seq), 0) AS n FROM steps UNION ALL "
+                               "SELECT seq FROM sqlite_sequence WHERE name = 'steps' UNION ALL SELECT seq "
+                               "FROM log_taken)"))
+        || !q.next())
+        return 0;
+    return q.value(0).toLongLong();
+}
+
+QString vlJournalFile::takeIn(const QSqlDatabase &db, const QList<vlStepLog::Record> &records)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return q.lastError().text();
+    const auto fail = [&db](const QSqlQuery &failed) {
+        const QString why = failed.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return why.isEmpty() ? QStringLiteral("unknown error") : why;
+    };
+    if (!q.exec(QStringLiteral("SELECT seq FROM log_taken")) || !q.next())
+        return fail(q);
+    const qint64 taken = q.value(0).toLongLong();
+    q.finish();
+    // Steps of a run pruned meanwhile (or of another file) have no place here.
+    QSqlQuery step(db);
+    QSqlQuery upload(db);
+    if (!step.prepare(QStringLiteral(
+            "INSERT INTO steps (seq, run, source, step, path, path_album, md5, name, width, height, bytes, "
+            "photo_id, cause, at, content) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ? WHERE EXISTS "
+            "(SELECT 1 FROM runs WHERE id = ?)")))
+        return fail(step);
+    if (!upload.prepare(
+            QStringLiteral("INSERT INTO uploads (hash, source, album_id, album_name, photo_id, at) "
+                           "VALUES (?, ?, ?, ?, ?, ?)")))
+        return fail(upload);
+    const auto text = [](const QString &s) { return QVariant(s.isNull() ? QStringLiteral("") : s); };
+    qint64 last = taken;
+    for (const vlStepLog::Record &r : records) {
+        if (r.seq <= taken)
+            continue;
+        last = qMax(last, r.seq);
+        if (r.kind == vlStepLog::Record::Upload) {
+            for (const QVariant &v : {text(r.contentHash), text(r.source), text(r.pathAlbumId),
+                                      text(r.albumName), QVariant(r.photoId), text(r.at)})
+                upload.addBindValue(v);
+            if (!upload.exec())
+                return fail(upload);
+            continue;
+        }
+        for (const QVariant &v :
+             {QVariant(r.seq), QVariant(r.run), text(r.source), QVariant(r.step), text(r.path),
+              text(r.pathAlbumId), text(r.md5), text(r.photoName), QVariant(r.width), QVariant(r.height),
+              QVariant(r.bytes), QVariant(r.photoId), text(r.cause), text(r.at), text(r.contentHash),
+              QVariant(r.run)})
+            step.addBindValue(v);
+        if (!step.exec())
+            return fail(step);
+    }
+    q.prepare(QStringLiteral("UPDATE log_taken SET seq = ?"));
+    q.addBindValue(last);
+    if (!q.exec())
+        return fail(q);
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return fail(q);
+    return QString();
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "upload/vlStepLog.h"
+
+#include <QList>
 #include <QString>
+
+class QSqlDatabase;
 
 // Opens the upload journal's database for writing: write-ahead log, the
 // schema at its current version (an older one is migrated), steps of
@@ -12,7 +17,7 @@ class vlJournalFile
 {
 public:
     // The schema this program writes; PRAGMA user_version holds it.
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
     // How long a lock held by another process is waited for.
     static constexpr int BusyTimeoutMs = 2000;
     static constexpr int KeepFinishedDays = 90;
@@ -28,6 +33,13 @@ public:
 
     // Opens `path` on the connection named `connection` (added here).
     static Outcome open(const QString &path, const QString &connection);
+    // Where the steps not yet in the database wait (see vlStepLog).
+    static QString stepLogPath(const QString &path) { return path + QStringLiteral("-steps"); }
+    // The highest step number given so far.
+    static qint64 lastSeq(const QSqlDatabase &db);
+    // Takes the step log's records in, in one transaction, but those it holds
+    // already; the reason when it could not.
+    static QString takeIn(const QSqlDatabase &db, const QList<vlStepLog::Record> &records);
 
 private:
     // Opens, checks, migrates and prunes; the reason it failed otherwise.

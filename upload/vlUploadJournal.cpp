@@ -2,6 +2,7 @@
 
 #include "upload/vlJournalCheckpointer.h"
 #include "upload/vlJournalFile.h"
+#include "upload/vlJournalReader.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,8 +24,8 @@ QVariant text(const QString &s)
     return QVariant(s.isNull() ? QStringLiteral("") : s);
 }
 
-// A few megabytes of log between checkpoints (a step writes about 14 KB).
-constexpr int kWritesPerCheckpoint = 200;
+// Taken in before the step log grows past a few megabytes, run or no run.
+constexpr int kStepsPerTakeIn = 20000;
 
 // Steps whose photo is still on its way: the run must stay open for them.
 constexpr const char *kPendingSteps = "(2, 3, 6)";
@@ -34,27 +35,18 @@ constexpr const char *kPendingSteps = "(2, 3, 6)";
 struct vlUploadJournal::Statements
 {
     explicit Statements(const QSqlDatabase &db)
-        : insertStep(db)
-        , insertUpload(db)
-        , findUpload(db)
+        : findUpload(db)
         , closeRun(db)
     {
     }
 
     bool prepare()
     {
-        return insertStep.prepare(QStringLiteral(
-                   "INSERT INTO steps (run, source, step, path, path_album, md5, name, width, height, "
-                   "bytes, photo_id, cause, at, content) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
-            && insertUpload.prepare(QStringLiteral("INSERT INTO uploads (hash, source, album_id, album_name, "
-                                                   "photo_id, at) VALUES (?, ?, ?, ?, ?, ?)"))
-            && findUpload.prepare(QStringLiteral(
-                "SELECT album_name, at, source FROM uploads WHERE hash = ? ORDER BY rowid DESC LIMIT 1"))
+        return findUpload.prepare(QStringLiteral(
+                   "SELECT album_name, at, source FROM uploads WHERE hash = ? ORDER BY rowid DESC LIMIT 1"))
             && closeRun.prepare(QStringLiteral("UPDATE runs SET closed = 1 WHERE id = ?"));
     }
 
-    QSqlQuery insertStep;
-    QSqlQuery insertUpload;
     QSqlQuery findUpload;
     QSqlQuery closeRun;
 };
@@ -74,19 +66,29 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
         m_writeProblem = outcome.problem;
         return;
     }
-    m_statements = std::make_unique<Statements>(QSqlDatabase::database(m_connection));
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    m_statements = std::make_unique<Statements>(db);
     if (!m_statements->prepare()) {
-        m_writeProblem = m_statements->insertStep.lastError().text();
+        m_writeProblem = m_statements->findUpload.lastError().text();
         m_statements.reset();
         return;
     }
+    if (const QString problem = m_log.open(vlJournalFile::stepLogPath(path)); !problem.isEmpty()) {
+        m_openProblem = m_writeProblem = problem;
+        return;
+    }
+    m_lastSeq = vlJournalFile::lastSeq(db);
+    for (const vlStepLog::Record &record : m_log.readAll())
+        m_lastSeq = qMax(m_lastSeq, record.seq);
     m_checkpointer = std::make_unique<vlJournalCheckpointer>(path);
     m_open = true;
+    // Steps a crash or kill left in the log.
+    takeInLog();
 }
 
 vlUploadJournal::~vlUploadJournal()
 {
-    flush();
+    takeInLog();
     m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -125,11 +127,24 @@ bool vlUploadJournal::beginWrite()
         return false;
     }
     m_inTransaction = true;
-    // Committed once control is back in the event loop, unless a request
-    // that must follow these steps flushes them first.
-    QMetaObject::invokeMethod(
-        this, [this] { flush(); }, Qt::QueuedConnection);
+    flushLater();
     return true;
+}
+
+void vlUploadJournal::flushLater()
+{
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    // Written once control is back in the event loop, unless a request that
+    // must follow these steps flushes them first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            flush();
+        },
+        Qt::QueuedConnection);
 }
 
 bool vlUploadJournal::exec(QSqlQuery &q)
@@ -142,20 +157,41 @@ bool vlUploadJournal::exec(QSqlQuery &q)
 
 bool vlUploadJournal::flush()
 {
-    if (!m_inTransaction)
+    // The runs a step names are committed before the step.
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        QSqlDatabase db = QSqlDatabase::database(m_connection);
+        if (m_broken || !db.commit()) {
+            fail(db.lastError().text());
+            db.rollback();
+            return false;
+        }
+    }
+    if (m_broken || !m_log.hasUnwritten())
         return !m_broken;
-    m_inTransaction = false;
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
-    if (m_broken || !db.commit()) {
-        fail(db.lastError().text());
-        db.rollback();
+    if (const QString problem = m_log.write(); !problem.isEmpty()) {
+        fail(problem);
         return false;
     }
-    if (m_writesSinceCheckpoint >= kWritesPerCheckpoint) {
-        m_writesSinceCheckpoint = 0;
-        m_checkpointer->request();
+    if (m_log.written() >= kStepsPerTakeIn)
+        takeInLog();
+    return !m_broken;
+}
+
+void vlUploadJournal::takeInLog()
+{
+    if (!m_open || !flush() || m_log.written() == 0)
+        return;
+    const QSqlDatabase db = QSqlDatabase::database(m_connection);
+    QString problem = vlJournalFile::takeIn(db, m_log.readAll());
+    if (problem.isEmpty())
+        problem = m_log.clear();
+    if (!problem.isEmpty()) {
+        fail(problem);
+        return;
     }
-    return true;
+    m_uploadsInLog.clear();
+    m_checkpointer->request();
 }
 
 qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, const QStringList &paths,
@@ -187,25 +223,27 @@ qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, con
 
 qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, const vlJournalPhoto &v)
 {
-    if (run <= 0 || !beginWrite())
+    if (run <= 0 || !m_open || m_broken)
         return 0;
-    QSqlQuery &q = m_statements->insertStep;
-    q.addBindValue(run);
-    q.addBindValue(source);
-    q.addBindValue(int(step));
-    q.addBindValue(text(v.path));
-    q.addBindValue(text(v.pathAlbumId));
-    q.addBindValue(text(v.md5));
-    q.addBindValue(text(v.photoName));
-    q.addBindValue(v.width);
-    q.addBindValue(v.height);
-    q.addBindValue(v.bytes);
-    q.addBindValue(v.photoId);
-    q.addBindValue(text(v.cause));
-    q.addBindValue(now());
-    q.addBindValue(text(v.contentHash));
-    ++m_writesSinceCheckpoint;
-    return exec(q) ? q.lastInsertId().toLongLong() : 0;
+    vlStepLog::Record r;
+    r.seq = ++m_lastSeq;
+    r.run = run;
+    r.step = qint32(step);
+    r.source = source;
+    r.path = v.path;
+    r.pathAlbumId = v.pathAlbumId;
+    r.md5 = v.md5;
+    r.photoName = v.photoName;
+    r.width = v.width;
+    r.height = v.height;
+    r.bytes = v.bytes;
+    r.photoId = v.photoId;
+    r.cause = v.cause;
+    r.at = now();
+    r.contentHash = v.contentHash;
+    m_log.add(r);
+    flushLater();
+    return r.seq;
 }
 
 void vlUploadJournal::notePath(qint64 run, const QString &source, const QString &path, const QString &albumId)
@@ -276,17 +314,15 @@ void vlUploadJournal::closeRun(qint64 run)
     QSqlQuery &q = m_statements->closeRun;
     q.addBindValue(run);
     exec(q);
-    // A finished run is folded in at once.
-    if (flush()) {
-        m_writesSinceCheckpoint = 0;
-        m_checkpointer->request();
-    }
+    // A finished run is taken into the database at once.
+    takeInLog();
 }
 
 bool vlUploadJournal::closeIfSettled(qint64 run)
 {
     if (run <= 0 || !m_open || m_broken)
         return false;
+    takeInLog();
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM steps s WHERE s.run = ? AND s.step IN %1 AND s.seq = "
                              "(SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source)")
@@ -317,10 +353,10 @@ void vlUploadJournal::noteBaseline(const QString &albumId, qint64 count)
     if (!beginWrite())
         return;
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO baselines (album_id, count, after_seq, at) VALUES (?, ?, "
-                             "(SELECT IFNULL(MAX(seq), 0) FROM steps), ?)"));
+    q.prepare(QStringLiteral("INSERT INTO baselines (album_id, count, after_seq, at) VALUES (?, ?, ?, ?)"));
     q.addBindValue(albumId);
     q.addBindValue(count);
+    q.addBindValue(m_lastSeq);
     q.addBindValue(now());
     exec(q);
 }
@@ -342,6 +378,7 @@ int vlUploadJournal::countSince(Step step, const QString &albumId, qint64 afterS
 {
     if (!m_open)
         return 0;
+    readable();
     QSqlQuery q(QSqlDatabase::database(m_connection));
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM steps WHERE step = ? AND path_album = ? AND seq > ?"));
     q.addBindValue(int(step));
@@ -352,102 +389,46 @@ int vlUploadJournal::countSince(Step step, const QString &albumId, qint64 afterS
 
 QList<vlJournalPhoto> vlUploadJournal::interrupted() const
 {
-    QList<vlJournalPhoto> result;
     if (!m_open)
-        return result;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral(
-            "SELECT s.run, s.source, s.step, s.path, s.path_album, s.md5, s.name, s.width, s.height, "
-            "s.bytes, s.photo_id, s.cause, r.album_id, r.album_date, r.album_name, r.user, r.user_id, s.at, "
-            "s.content, s.seq, (SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source) "
-            "FROM steps s JOIN runs r ON r.id = s.run WHERE r.closed = 0 ORDER BY s.seq")))
-        return result;
-    // Folds each photo's steps in order: the last step counts, the values each
-    // step brought stay.
-    QHash<QString, qsizetype> index;
-    QHash<QString, qint64> latest;
-    while (q.next()) {
-        const QString source = q.value(1).toString();
-        latest.insert(source, q.value(20).toLongLong());
-        auto it = index.find(source);
-        if (it == index.end()) {
-            result.append(vlJournalPhoto {});
-            result.last().source = source;
-            it = index.insert(source, result.size() - 1);
-        }
-        vlJournalPhoto &p = result[*it];
-        const qint64 run = q.value(0).toLongLong();
-        if (p.run != run) {
-            p.run = run;
-            p.albumId = q.value(12).toString();
-            p.albumDateStr = q.value(13).toString();
-            p.albumName = q.value(14).toString();
-            p.user = q.value(15).toString();
-            p.userId = q.value(16).toInt();
-        }
-        p.step = Step(q.value(2).toInt());
-        p.seq = q.value(19).toLongLong();
-        p.day = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toLocalTime().date();
-        if (!q.value(3).toString().isEmpty()) {
-            p.path = q.value(3).toString();
-            p.pathAlbumId = q.value(4).toString();
-        }
-        if (p.step == Step::Stored || p.step == Step::Transferring) {
-            p.md5 = q.value(5).toString();
-            p.photoName = q.value(6).toString();
-            p.width = q.value(7).toInt();
-            p.height = q.value(8).toInt();
-            p.bytes = q.value(9).toLongLong();
-            if (!q.value(18).toString().isEmpty())
-                p.contentHash = q.value(18).toString();
-        }
-        if (p.step == Step::Registered)
-            p.photoId = q.value(10).toLongLong();
-        if (p.step == Step::Failed)
-            p.cause = q.value(11).toString();
-    }
-    // A photo whose latest step is in a closed run has moved on there.
-    result.removeIf([&latest](const vlJournalPhoto &p) { return latest.value(p.source) != p.seq; });
-    return result;
+        return {};
+    readable();
+    return vlJournalReader::interrupted(QSqlDatabase::database(m_connection));
 }
 
 QList<vlJournalPhoto::Step> vlUploadJournal::steps(qint64 run, const QString &source) const
 {
-    QList<vlJournalPhoto::Step> result;
     if (!m_open)
-        return result;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT step FROM steps WHERE run = ? AND source = ? ORDER BY seq"));
-    q.addBindValue(run);
-    q.addBindValue(source);
-    if (!q.exec())
-        return result;
-    while (q.next())
-        result.append(vlJournalPhoto::Step(q.value(0).toInt()));
-    return result;
+        return {};
+    readable();
+    return vlJournalReader::steps(QSqlDatabase::database(m_connection), run, source);
 }
 
 void vlUploadJournal::noteUploaded(const QString &contentHash, const QString &source, const QString &albumId,
                                    const QString &albumName, qint64 photoId)
 {
-    if (contentHash.isEmpty() || !beginWrite())
+    if (contentHash.isEmpty() || !m_open || m_broken)
         return;
-    QSqlQuery &q = m_statements->insertUpload;
-    q.addBindValue(contentHash);
-    q.addBindValue(source);
-    q.addBindValue(text(albumId));
-    q.addBindValue(text(albumName));
-    q.addBindValue(photoId);
-    q.addBindValue(now());
-    ++m_writesSinceCheckpoint;
-    exec(q);
+    vlStepLog::Record r;
+    r.kind = vlStepLog::Record::Upload;
+    r.seq = ++m_lastSeq;
+    r.source = source;
+    r.pathAlbumId = albumId;
+    r.albumName = albumName;
+    r.photoId = photoId;
+    r.at = now();
+    r.contentHash = contentHash;
+    m_log.add(r);
+    m_uploadsInLog.insert(contentHash, Previous {albumName, QDate::currentDate(), source});
+    flushLater();
 }
 
 std::optional<vlUploadJournal::Previous> vlUploadJournal::uploadedBefore(const QString &contentHash) const
 {
     if (!m_open || contentHash.isEmpty())
         return std::nullopt;
+    // Asked for photo after photo during a run: the newest come from memory.
+    if (const auto it = m_uploadsInLog.constFind(contentHash); it != m_uploadsInLog.constEnd())
+        return *it;
     QSqlQuery &q = m_statements->findUpload;
     q.addBindValue(contentHash);
     if (!q.exec() || !q.next()) {
@@ -461,4 +442,10 @@ std::optional<vlUploadJournal::Previous> vlUploadJournal::uploadedBefore(const Q
     // Ends the read, so the shared statement holds no snapshot of the log.
     q.finish();
     return previous;
+}
+
+void vlUploadJournal::readable() const
+{
+    // Taking the log in changes where the steps are, not what they say.
+    const_cast<vlUploadJournal *>(this)->takeInLog();
 }

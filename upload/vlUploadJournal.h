@@ -1,6 +1,9 @@
 #pragma once
 
+#include "upload/vlStepLog.h"
+
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -52,15 +55,18 @@ struct vlJournalPhoto
     QDate day; // local day of the last step
 };
 
-// The upload runs' steps in an SQLite database (write-ahead log) under data/.
-// The steps of one turn of the event loop share a transaction, committed when
-// control is back in the loop or at once by flush(); whoever sends a request
-// flushes first, so every step is on disk before the request it stands for
-// leaves, and a crash of the program loses none. A write that fails marks
-// the journal broken and says so once (sig_failed): the caller must then stop
-// starting new photos. The log is folded into the database by a checkpointer
-// thread, so nothing here waits for the disk to sync. A run that was not
-// closed was interrupted; the next start reads where its photos stood.
+// The upload runs' history in an SQLite database (write-ahead log) under
+// data/. A photo's steps go first to a step log beside it (vlStepLog): the
+// steps of one turn of the event loop are written together when control is
+// back in the loop or at once by flush(); whoever sends a request flushes
+// first, so every step is written before the request it stands for leaves,
+// and a crash of the program loses none. The database takes the log in when
+// a run closes, before it is asked about steps, and when it opens (after a
+// crash). A write that fails marks the journal broken and says so once
+// (sig_failed): the caller must then stop starting new photos. The
+// database's own log is folded into it by a checkpointer thread, so nothing
+// here waits for the disk to sync. A run that was not closed was
+// interrupted; the next start reads where its photos stood.
 class vlUploadJournal : public QObject
 {
     Q_OBJECT
@@ -163,6 +169,11 @@ private:
     qint64 append(qint64 run, const QString &source, Step step, const vlJournalPhoto &values = {});
     // Opens this turn's transaction (its commit is posted); false when broken.
     bool beginWrite();
+    void flushLater();
+    // Moves the step log into the database.
+    void takeInLog();
+    // Before a query on steps: the database holds them all.
+    void readable() const;
     bool exec(QSqlQuery &q);
     void fail(const QString &problem);
 
@@ -173,11 +184,15 @@ private:
     bool m_recording = true;
     bool m_broken = false;
     bool m_inTransaction = false;
+    bool m_flushPosted = false;
     QString m_openProblem;
     QString m_movedTo;
     QString m_writeProblem;
     // Compiled once: a step costs one bound insert, not a parse of its SQL.
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<vlJournalCheckpointer> m_checkpointer;
-    int m_writesSinceCheckpoint = 0;
+    vlStepLog m_log;
+    qint64 m_lastSeq = 0; // of the last step or upload given a number
+    // Uploads still in the step log, by content hash.
+    QHash<QString, Previous> m_uploadsInLog;
 };

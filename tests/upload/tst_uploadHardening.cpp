@@ -6,8 +6,10 @@
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
+#include "upload/vlJournalFile.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadScheduler.h"
+#include "vlFileSizeLimit.h"
 #include "vlTestJpeg.h"
 #include "vlUploadFixture.h"
 
@@ -15,8 +17,6 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -352,8 +352,8 @@ void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
     QCOMPARE(f.window()->photoCount(), 0);
 }
 
-// Another process holds the history file while a run goes on: the steps can
-// no longer be written, so no further photo starts; the user is told, the
+// The disk fills up while a run goes on: the steps can no longer be
+// written, so no further photo starts; the user is told, the
 // photos already on their way finish, and nothing is lost from the record.
 void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
 {
@@ -369,15 +369,13 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
             > 0);
     f.upload({u"btnOK"_s, u"btnNo"_s});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
-    QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
-    holder.setDatabaseName(vlUploadJournal::defaultPath());
-    QVERIFY(holder.open());
-    QVERIFY(QSqlQuery(holder).exec(u"BEGIN IMMEDIATE"_s));
-    QVERIFY(f.waitForRunEnd(60000));
-    QSqlQuery(holder).exec(u"ROLLBACK"_s);
-    holder.close();
-    holder = QSqlDatabase();
-    QSqlDatabase::removeDatabase(u"holder"_s);
+    {
+        // The disk fills up: the next step does not fit in the step log.
+        const vlFileSizeLimit full(
+            QFileInfo(vlJournalFile::stepLogPath(vlUploadJournal::defaultPath())).size() + 10);
+        QVERIFY(full.ok());
+        QVERIFY(f.waitForRunEnd(60000));
+    }
 
     // The run may end while the history's message is still open (its answers
     // arrive in that message's event loop), so the outcome can come first.

@@ -1,7 +1,10 @@
+#include "upload/vlJournalFile.h"
 #include "upload/vlUploadJournal.h"
+#include "vlFileSizeLimit.h"
 #include "vlTestWorkDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,10 +22,14 @@ private slots:
     void closedRunsAreNotBroughtBack();
     void pathsCarriedIntoANewRun();
     void logFoldedInTheBackground();
+    void stepLogTakenInTwiceAddsNothing();
+    void stepLogLeftByAKillIsTakenIn_data();
+    void stepLogLeftByAKillIsTakenIn();
     void unusableFileIsMovedAsideAndReplaced_data();
     void unusableFileIsMovedAsideAndReplaced();
     void olderSchemaIsMigrated();
     void oldFinishedRunsArePruned();
+    void failedWriteStopsEverything_data();
     void failedWriteStopsEverything();
     void latestStepWinsAcrossRuns();
     void baselineCountsLaterRegistrations();
@@ -121,9 +128,10 @@ void tst_vlUploadJournal::pathsCarriedIntoANewRun()
     QVERIFY(photos.at(1).path.isEmpty());
 }
 
-// The writing connection never checkpoints (a checkpoint syncs the disk, and
-// a sync can wait long while photos are written): the checkpointer thread
-// folds the log into the database file as it grows and when a run closes.
+// The steps of a run wait in the step log, one write each, and the database
+// takes them in when the run closes. The writing connection never checkpoints
+// (a checkpoint syncs the disk, and a sync can wait long while photos are
+// written): the checkpointer thread folds the database's log into its file.
 void tst_vlUploadJournal::logFoldedInTheBackground()
 {
     vlTestWorkDir dir;
@@ -139,14 +147,16 @@ void tst_vlUploadJournal::logFoldedInTheBackground()
         journal.noteRegistering(id, source);
         journal.noteRegistered(id, source, 5);
     }
-    // 600 steps: a checkpoint was asked for on the way.
-    QTRY_VERIFY(journal.checkpoints() >= 1);
+    QVERIFY(journal.flush());
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    QVERIFY(QFileInfo(log).size() > 0);
     const int before = journal.checkpoints();
     journal.closeRun(id);
     QTRY_VERIFY(journal.checkpoints() > before);
+    QCOMPARE(QFileInfo(log).size(), 0);
 
-    // The database file alone, without its log, holds every step and the
-    // closed run: the log was folded in while the journal stayed open.
+    // The database file alone, without its logs, holds every step and the
+    // closed run: both logs were folded in while the journal stayed open.
     const QString alone = u"alone.sqlite"_s;
     QVERIFY(QFile::copy(vlUploadJournal::defaultPath(), alone));
     vlUploadJournal copy(alone);
@@ -155,6 +165,108 @@ void tst_vlUploadJournal::logFoldedInTheBackground()
     QCOMPARE(
         copy.steps(id, sources.last()),
         (QList<Step> {Step::Queued, Step::PathIssued, Step::Stored, Step::Registering, Step::Registered}));
+}
+
+// A kill after the database took the log in, before the log was emptied,
+// adds nothing twice at the next start.
+void tst_vlUploadJournal::stepLogTakenInTwiceAddsNothing()
+{
+    vlTestWorkDir dir;
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    qint64 id = 0;
+    QByteArray written;
+    {
+        vlUploadJournal journal;
+        id = journal.beginRun(run, {u"/p/a.jpg"_s});
+        journal.notePath(id, u"/p/a.jpg"_s, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+        journal.noteRegistered(id, u"/p/a.jpg"_s, 9);
+        journal.noteUploaded(u"c0ffee"_s, u"/p/a.jpg"_s, u"1001"_s, u"Trip"_s, 9);
+        QVERIFY(journal.flush());
+        QFile file(log);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        written = file.readAll();
+        QVERIFY(!written.isEmpty());
+        // Answered from the log before the database holds it.
+        QCOMPARE(journal.uploadedBefore(u"c0ffee"_s).value_or(vlUploadJournal::Previous {}).albumName,
+                 u"Trip"_s);
+    }
+    QCOMPARE(QFileInfo(log).size(), 0);
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(written);
+    file.close();
+    {
+        vlUploadJournal journal;
+        QCOMPARE(journal.steps(id, u"/p/a.jpg"_s),
+                 (QList<Step> {Step::Queued, Step::PathIssued, Step::Registered}));
+        QVERIFY(journal.uploadedBefore(u"c0ffee"_s).has_value());
+        QCOMPARE(QFileInfo(log).size(), 0);
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"count"_s);
+        db.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(db.open());
+        QSqlQuery uploads(db);
+        QVERIFY(uploads.exec(u"SELECT COUNT(*) FROM uploads"_s) && uploads.next());
+        QCOMPARE(uploads.value(0).toInt(), 1);
+        uploads.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"count"_s);
+}
+
+// Steps a kill left in the log are taken in at the next start, up to a record
+// cut short (a power cut, a full disk): the whole records before it count, and
+// steps written after that start are read back.
+void tst_vlUploadJournal::stepLogLeftByAKillIsTakenIn_data()
+{
+    QTest::addColumn<bool>("firstWhole");
+    QTest::addColumn<QList<Step>>("taken");
+    QTest::newRow("second record cut") << true << QList<Step> {Step::Queued, Step::PathIssued};
+    QTest::newRow("only a torn record") << false << QList<Step> {Step::Queued};
+}
+
+void tst_vlUploadJournal::stepLogLeftByAKillIsTakenIn()
+{
+    QFETCH(bool, firstWhole);
+    QFETCH(QList<Step>, taken);
+    vlTestWorkDir dir;
+    qint64 id = 0;
+    {
+        vlUploadJournal journal;
+        id = journal.beginRun(run, {u"/p/a.jpg"_s});
+    }
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    {
+        vlStepLog left;
+        QCOMPARE(left.open(log), QString());
+        for (const Step step : {Step::PathIssued, Step::Registering}) {
+            vlStepLog::Record record;
+            record.seq = 1000 + int(step);
+            record.run = id;
+            record.step = int(step);
+            record.source = u"/p/a.jpg"_s;
+            record.path = u"/2026/12/17/a.jpg"_s;
+            record.pathAlbumId = u"1001"_s;
+            left.add(record);
+        }
+        QCOMPARE(left.write(), QString());
+        QCOMPARE(left.readAll().size(), 2);
+    }
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.resize(firstWhole ? file.size() - 20 : 20));
+    file.close();
+    {
+        vlUploadJournal journal;
+        QVERIFY(journal.isOpen());
+        const QList<vlJournalPhoto> photos = journal.interrupted();
+        QCOMPARE(photos.size(), 1);
+        QCOMPARE(photos.at(0).step, taken.last());
+        journal.noteStored(id, u"/p/a.jpg"_s, u"d41d8cd98f00b204e9800998ecf8427e"_s, u"a"_s, 64, 48, 2048);
+    }
+    vlUploadJournal journal;
+    QCOMPARE(journal.steps(id, u"/p/a.jpg"_s), taken + QList<Step> {Step::Stored});
 }
 
 // A history file that cannot be used is put aside (the date in its name) and
@@ -249,7 +361,7 @@ void tst_vlUploadJournal::olderSchemaIsMigrated()
         QVERIFY(db.open());
         QSqlQuery q(db);
         QVERIFY(q.exec(u"PRAGMA user_version"_s) && q.next());
-        QCOMPARE(q.value(0).toInt(), 2);
+        QCOMPARE(q.value(0).toInt(), vlJournalFile::SchemaVersion);
         q.finish();
         db.close();
     }
@@ -283,24 +395,39 @@ void tst_vlUploadJournal::oldFinishedRunsArePruned()
     QVERIFY(journal.uploadedBefore(u"abc"_s).has_value());
 }
 
-// A step that cannot be written (another process holds the file beyond the
-// wait) breaks the journal once, loudly, and nothing is written after it.
+void tst_vlUploadJournal::failedWriteStopsEverything_data()
+{
+    QTest::addColumn<bool>("databaseHeld");
+    QTest::newRow("another process holds the database") << true;
+    QTest::newRow("the step log cannot grow") << false;
+}
+
+// A write that cannot be made (another process holds the database beyond the
+// wait, the disk is full) breaks the journal once, loudly, and nothing is
+// written after it.
 void tst_vlUploadJournal::failedWriteStopsEverything()
 {
+    QFETCH(bool, databaseHeld);
     vlTestWorkDir dir;
     vlUploadJournal journal;
     const qint64 id = journal.beginRun(run, {u"/p/a.jpg"_s});
     QVERIFY(journal.flush());
     QSignalSpy failed(&journal, &vlUploadJournal::sig_failed);
-    {
+    if (databaseHeld) {
         QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
         holder.setDatabaseName(vlUploadJournal::defaultPath());
         QVERIFY(holder.open());
         QVERIFY(QSqlQuery(holder).exec(u"BEGIN IMMEDIATE"_s));
-        journal.notePath(id, u"/p/a.jpg"_s, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+        journal.noteBaseline(u"1001"_s, 3);
         QVERIFY(!journal.flush());
         QSqlQuery(holder).exec(u"ROLLBACK"_s);
         holder.close();
+    } else {
+        const vlFileSizeLimit full(
+            QFileInfo(vlJournalFile::stepLogPath(vlUploadJournal::defaultPath())).size() + 10);
+        QVERIFY(full.ok());
+        journal.notePath(id, u"/p/a.jpg"_s, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+        QVERIFY(!journal.flush());
     }
     QSqlDatabase::removeDatabase(u"holder"_s);
     QCOMPARE(failed.size(), 1);

@@ -1,0 +1,83 @@
+#include "upload/vlJournalReader.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+using Step = vlJournalPhoto::Step;
+
+QList<vlJournalPhoto> vlJournalReader::interrupted(const QSqlDatabase &db)
+{
+    QList<vlJournalPhoto> result;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral(
+            "SELECT s.run, s.source, s.step, s.path, s.path_album, s.md5, s.name, s.width, s.height, "
+            "s.bytes, s.photo_id, s.cause, r.album_id, r.album_date, r.album_name, r.user, r.user_id, s.at, "
+            "s.content, s.seq, (SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source) "
+            "FROM steps s JOIN runs r ON r.id = s.run WHERE r.closed = 0 ORDER BY s.seq")))
+        return result;
+    // Folds each photo's steps in order: the last step counts, the values each
+    // step brought stay.
+    QHash<QString, qsizetype> index;
+    QHash<QString, qint64> latest;
+    while (q.next()) {
+        const QString source = q.value(1).toString();
+        latest.insert(source, q.value(20).toLongLong());
+        auto it = index.find(source);
+        if (it == index.end()) {
+            result.append(vlJournalPhoto {});
+            result.last().source = source;
+            it = index.insert(source, result.size() - 1);
+        }
+        vlJournalPhoto &p = result[*it];
+        const qint64 run = q.value(0).toLongLong();
+        if (p.run != run) {
+            p.run = run;
+            p.albumId = q.value(12).toString();
+            p.albumDateStr = q.value(13).toString();
+            p.albumName = q.value(14).toString();
+            p.user = q.value(15).toString();
+            p.userId = q.value(16).toInt();
+        }
+        p.step = Step(q.value(2).toInt());
+        p.seq = q.value(19).toLongLong();
+        p.day = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toLocalTime().date();
+        if (!q.value(3).toString().isEmpty()) {
+            p.path = q.value(3).toString();
+            p.pathAlbumId = q.value(4).toString();
+        }
+        if (p.step == Step::Stored || p.step == Step::Transferring) {
+            p.md5 = q.value(5).toString();
+            p.photoName = q.value(6).toString();
+            p.width = q.value(7).toInt();
+            p.height = q.value(8).toInt();
+            p.bytes = q.value(9).toLongLong();
+            if (!q.value(18).toString().isEmpty())
+                p.contentHash = q.value(18).toString();
+        }
+        if (p.step == Step::Registered)
+            p.photoId = q.value(10).toLongLong();
+        if (p.step == Step::Failed)
+            p.cause = q.value(11).toString();
+    }
+    // A photo whose latest step is in a closed run has moved on there.
+    result.removeIf([&latest](const vlJournalPhoto &p) { return latest.value(p.source) != p.seq; });
+    return result;
+}
+
+QList<vlJournalPhoto::Step> vlJournalReader::steps(const QSqlDatabase &db, qint64 run, const QString &source)
+{
+    QList<vlJournalPhoto::Step> result;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT step FROM steps WHERE run = ? AND source = ? ORDER BY seq"));
+    q.addBindValue(run);
+    q.addBindValue(source);
+    if (!q.exec())
+        return result;
+    while (q.next())
+        result.append(vlJournalPhoto::Step(q.value(0).toInt()));
+    return result;
+}
