@@ -1,8 +1,13 @@
 #include "app/vlIniParser.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QSaveFile>
 #include <QStringList>
+
+#include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -13,7 +18,7 @@ struct IniLines
     bool endsWithEol = true;
 };
 
-IniLines loadLines(const QString &path)
+IniLines readLines(const QString &path)
 {
     IniLines result;
     QFile file(path);
@@ -31,6 +36,71 @@ IniLines loadLines(const QString &path)
     if (result.endsWithEol && !result.lines.isEmpty() && result.lines.last().isEmpty())
         result.lines.removeLast();
     return result;
+}
+
+// What tells one state of a file from another: a write in place changes
+// the change time, a replacement (how this class writes) the inode.
+struct FileState
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified {};
+    timespec changed {};
+
+    bool operator==(const FileState &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct CachedLines
+{
+    FileState state;
+    IniLines lines;
+};
+
+// Settings are read many times a photo during an upload (addresses, the
+// site's text encoding): the lines of a file are kept while it is unchanged,
+// so a read costs a stat instead of opening and splitting the file.
+QMutex g_cacheLock;
+QHash<QString, CachedLines> g_cache;
+
+IniLines loadLines(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        const QMutexLocker lock(&g_cacheLock);
+        g_cache.remove(path);
+        return readLines(path);
+    }
+    const FileState now {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    // File times move in clock ticks: a file written within the last moments
+    // could be written again without its time showing it, so it is read afresh.
+    timespec clock {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    if (clock.tv_sec - st.st_mtim.tv_sec < 2)
+        return readLines(path);
+    {
+        const QMutexLocker lock(&g_cacheLock);
+        const auto it = g_cache.constFind(path);
+        if (it != g_cache.constEnd() && it->state == now)
+            return it->lines;
+    }
+    IniLines lines = readLines(path);
+    const QMutexLocker lock(&g_cacheLock);
+    g_cache.insert(path, {now, lines});
+    return lines;
+}
+
+void forget(const QString &path)
+{
+    const QMutexLocker lock(&g_cacheLock);
+    g_cache.remove(path);
 }
 
 // The section name of a header line such as "[user.info]", or a null string.
@@ -210,7 +280,9 @@ bool vlIniParser::writeString(const QString &section, const QString &key, const 
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         return false;
-    return file.commit();
+    const bool written = file.commit();
+    forget(m_path);
+    return written;
 }
 
 bool vlIniParser::writeInt(const QString &section, const QString &key, int value, int radix)

@@ -6,8 +6,9 @@
 // private-profile functions of Windows do it. Section and key names are matched
 // without regard to letter case, every other line of the file (other sections,
 // keys, comments, blank lines) stays where it was on a write, values are stored
-// raw, and the first write creates the file. Nothing is cached: every call reads
-// the file again, so an object is cheap to make on the stack for a few accesses.
+// raw, and the first write creates the file. Every call sees the file as it is
+// now (the lines are kept only while its identity, size and times stay the
+// same), so an object is cheap to make on the stack for a few accesses.
 class vlIniParser
 {
 public:

@@ -1,6 +1,7 @@
 #include "app/vlIniParser.h"
 #include "vlTestWorkDir.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTest>
 
@@ -27,6 +28,7 @@ private slots:
     void writeInt_data();
     void writeInt();
     void valuesAreRaw();
+    void editsByOthersAreSeen();
 
 private:
     std::unique_ptr<vlTestWorkDir> m_dir;
@@ -238,6 +240,44 @@ void tst_vlIniParser::valuesAreRaw()
     QVERIFY(ini.writeString(QStringLiteral("recent.directory"), QStringLiteral("dir"), value));
     QCOMPARE(ini.readString(QStringLiteral("recent.directory"), QStringLiteral("dir")), value);
     QVERIFY(m_dir->readFile(QStringLiteral("system.ini")).contains(value.toUtf8()));
+}
+
+// Another program (or the user in an editor) changes the file between two
+// reads: the second read sees the change, whether the file was written in
+// place at the same size or replaced.
+void tst_vlIniParser::editsByOthersAreSeen()
+{
+    vlIniParser ini(vlIniParser::systemIniPath());
+    QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"), "[server]\nsiteHost=one.example\n"));
+    {
+        // Written long ago, so its lines may be kept between reads.
+        QFile file(m_dir->filePath(QStringLiteral("system.ini")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ini.readString(QStringLiteral("server"), QStringLiteral("siteHost")),
+             QStringLiteral("one.example"));
+    QCOMPARE(ini.readString(QStringLiteral("server"), QStringLiteral("siteHost")),
+             QStringLiteral("one.example"));
+    {
+        QFile file(m_dir->filePath(QStringLiteral("system.ini")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(18));
+        QCOMPARE(file.write("two"), 3);
+        QVERIFY(file.flush());
+        // As a copy that keeps times would leave it: only the change time moved.
+        QVERIFY(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(ini.readString(QStringLiteral("server"), QStringLiteral("siteHost")),
+             QStringLiteral("two.example"));
+    QVERIFY(m_dir->writeFile(QStringLiteral("system.ini"), "[server]\nsiteHost=three.example\n"));
+    QCOMPARE(ini.readString(QStringLiteral("server"), QStringLiteral("siteHost")),
+             QStringLiteral("three.example"));
+    QVERIFY(QFile::remove(m_dir->filePath(QStringLiteral("system.ini"))));
+    QCOMPARE(ini.readString(QStringLiteral("server"), QStringLiteral("siteHost"), QStringLiteral("none")),
+             QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(tst_vlIniParser)
