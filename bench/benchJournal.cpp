@@ -14,9 +14,10 @@
 // the journal's share as large as it gets. Single runs on two cores shared with
 // the stand-in differ by a fifth from one another, far more than the journal
 // costs, so: a first run without the journal warms the caches and is not
-// counted; then each kind runs ten times, in pairs whose order alternates
+// counted; then each kind runs 25 times, in pairs whose order alternates
 // (with, without, without, with, ...), so neither kind always comes first;
-// the medians are compared.
+// the medians are compared (with ten pairs, whole runs of this benchmark on
+// one build still differed by a tenth).
 
 #include "app/vlSecretStore.h"
 #include "photos/vlFileList.h"
@@ -130,7 +131,7 @@ int main(int argc, char *argv[])
                 "autologin=1\n");
     ini.close();
     // An album per run: one album takes at most 500 photos.
-    constexpr int kPairs = 10;
+    constexpr int kPairs = 25;
     constexpr int kRuns = 1 + 2 * kPairs;
     {
         QNetworkAccessManager network;
