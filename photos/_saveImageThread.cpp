@@ -2,6 +2,10 @@
 
 #include "photos/vlFileNode.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 _saveImageThread::_saveImageThread(QObject *parent)
     : QThread(parent)
 {
@@ -114,5 +118,29 @@ void _saveImageThread::work(int worker)
         requestDone.wakeAll();
         // A photo held back because this worker had it may go now.
         wake.wakeAll();
+        if (queue.isEmpty() && !crewBusy()) {
+            locker.unlock();
+            giveBackFreedMemory();
+            locker.relock();
+        }
     }
+}
+
+bool _saveImageThread::crewBusy() const
+{
+    for (int i = 0; i < crew.size(); ++i) {
+        if (crew.current(i))
+            return true;
+    }
+    return false;
+}
+
+void _saveImageThread::giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    // The decoded pictures of a batch are freed by now, but glibc keeps the
+    // pages in each worker's arena: a program left open after a large batch
+    // would go on holding its peak.
+    malloc_trim(0);
+#endif
 }

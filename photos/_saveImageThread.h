@@ -60,4 +60,8 @@ private:
     void work(int worker);
     // Under the lock: the first queued photo no worker holds.
     bool takeNext(vlFileNode **node);
+    // Under the lock: some worker is preparing a photo.
+    bool crewBusy() const;
+    // Returns the freed pages of the batch to the system.
+    static void giveBackFreedMemory();
 };
