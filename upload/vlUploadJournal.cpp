@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSignalBlocker>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,6 +89,9 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
 
 vlUploadJournal::~vlUploadJournal()
 {
+    // Whoever listens may be going away too; a log not taken in now is taken
+    // in at the next start.
+    const QSignalBlocker quiet(this);
     takeInLog();
     m_statements.reset();
     {
@@ -182,8 +186,11 @@ void vlUploadJournal::takeInLog()
 {
     if (!m_open || !flush() || m_log.written() == 0)
         return;
-    const QSqlDatabase db = QSqlDatabase::database(m_connection);
-    QString problem = vlJournalFile::takeIn(db, m_log.readAll());
+    const QList<vlStepLog::Record> records = m_log.readAll();
+    // Emptying a log that could not be read back whole would lose steps.
+    QString problem = records.size() == m_log.written()
+        ? vlJournalFile::takeIn(QSqlDatabase::database(m_connection), records)
+        : QStringLiteral("the step log could not be read back");
     if (problem.isEmpty())
         problem = m_log.clear();
     if (!problem.isEmpty()) {

@@ -31,6 +31,8 @@ private slots:
     void oldFinishedRunsArePruned();
     void failedWriteStopsEverything_data();
     void failedWriteStopsEverything();
+    void journalGoingAwayTellsNoOne();
+    void logNotReadBackIsKept();
     void latestStepWinsAcrossRuns();
     void baselineCountsLaterRegistrations();
 };
@@ -436,6 +438,53 @@ void tst_vlUploadJournal::failedWriteStopsEverything()
     journal.noteRegistering(id, u"/p/a.jpg"_s);
     QVERIFY(!journal.flush());
     QCOMPARE(failed.size(), 1);
+}
+
+// The database cannot take the log in as the journal goes (another process
+// holds it): nobody is told, since whoever listens may be going away too, and
+// the steps are taken in at the next start.
+void tst_vlUploadJournal::journalGoingAwayTellsNoOne()
+{
+    vlTestWorkDir dir;
+    bool told = false;
+    qint64 id = 0;
+    {
+        QSqlDatabase holder = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"holder"_s);
+        {
+            vlUploadJournal journal;
+            QObject::connect(&journal, &vlUploadJournal::sig_failed, [&told] { told = true; });
+            id = journal.beginRun(run, {u"/p/a.jpg"_s});
+            journal.notePath(id, u"/p/a.jpg"_s, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+            QVERIFY(journal.flush());
+            holder.setDatabaseName(vlUploadJournal::defaultPath());
+            QVERIFY(holder.open());
+            QVERIFY(QSqlQuery(holder).exec(u"BEGIN IMMEDIATE"_s));
+        }
+        QSqlQuery(holder).exec(u"ROLLBACK"_s);
+        holder.close();
+    }
+    QSqlDatabase::removeDatabase(u"holder"_s);
+    QVERIFY(!told);
+    vlUploadJournal journal;
+    QCOMPARE(journal.steps(id, u"/p/a.jpg"_s), (QList<Step> {Step::Queued, Step::PathIssued}));
+}
+
+// The log read back holds fewer records than were written (it was replaced
+// under the journal): it is not emptied, and the journal stops, loudly.
+void tst_vlUploadJournal::logNotReadBackIsKept()
+{
+    vlTestWorkDir dir;
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    vlUploadJournal journal;
+    QSignalSpy failed(&journal, &vlUploadJournal::sig_failed);
+    const qint64 id = journal.beginRun(run, {u"/p/a.jpg"_s});
+    QVERIFY(journal.flush());
+    QVERIFY(QFile::rename(log, u"kept-steps"_s));
+    QVERIFY(dir.writeFile(log, QByteArray()));
+    journal.closeRun(id);
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(journal.isBroken());
+    QVERIFY(QFileInfo(u"kept-steps"_s).size() > 0);
 }
 
 // A photo that moved into a later run stands where that run left it, and is
