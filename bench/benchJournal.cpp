@@ -23,7 +23,6 @@
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
-#include "site/vlSiteProtocol.h"
 #include "support/vlDevSite.h"
 #include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
@@ -36,9 +35,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -133,16 +129,7 @@ int main(int argc, char *argv[])
     // An album per run: one album takes at most 500 photos.
     constexpr int kPairs = 25;
     constexpr int kRuns = 1 + 2 * kPairs;
-    {
-        QNetworkAccessManager network;
-        for (int i = 0; i < kRuns; ++i) {
-            QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
-                site.siteBaseUrl().toString(), QStringLiteral("Bench%1").arg(i), QString(), true, 1, 1)));
-            QSignalSpy finished(reply, &QNetworkReply::finished);
-            finished.wait(10000);
-            reply->deleteLater();
-        }
-    }
+    vlBenchUpload::createAlbums(site.siteBaseUrl(), kRuns);
 
     vlMainWnd window;
     g_mainWnd = &window;

@@ -39,7 +39,6 @@
 #include "photos/vlImageThreads.h"
 #include "photos/vlWorkerCrew.h"
 #include "site/vlSession.h"
-#include "site/vlSiteProtocol.h"
 #include "support/vlDevSite.h"
 #include "support/vlTestJpeg.h"
 #include "ui/vlMainWnd.h"
@@ -55,9 +54,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,16 +179,7 @@ int main(int argc, char *argv[])
               + "\nsiteCodec=UTF-8\n[user.info]\nusername=tester@example.com\npassword=tester-password\n"
                 "autologin=1\n");
     ini.close();
-    {
-        QNetworkAccessManager network;
-        for (int round = 0; round < kRounds; ++round) {
-            QNetworkReply *reply = network.get(QNetworkRequest(vlSiteProtocol::createAlbumUrl(
-                site.siteBaseUrl().toString(), QStringLiteral("Bench%1").arg(round), QString(), true, 1, 1)));
-            QSignalSpy finished(reply, &QNetworkReply::finished);
-            finished.wait(10000);
-            reply->deleteLater();
-        }
-    }
+    vlBenchUpload::createAlbums(site.siteBaseUrl(), kRounds);
 
     vlMainWnd window;
     g_mainWnd = &window;

@@ -1,6 +1,7 @@
 #pragma once
 
 class QElapsedTimer;
+class QUrl;
 class vlFileList;
 class vlMainWnd;
 
@@ -14,4 +15,7 @@ public:
     // the time from the press to the dialog in seconds. `clock` starts at the
     // press, so the caller can time the run's events against it.
     static double timedRun(vlMainWnd &window, QElapsedTimer &clock);
+    // Albums "Bench0" .. "Bench<count - 1>" on the site at `siteBase` (an
+    // album takes at most 500 photos, so each run gets its own).
+    static void createAlbums(const QUrl &siteBase, int count);
 };
