@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <array>
+
 namespace {
 
 // Size (4 bytes, big-endian), CRC-16 of the body (2 bytes), body.
@@ -11,15 +13,66 @@ constexpr int kHeader = 6;
 // Far above any real record: a size beyond it is damage, not a record.
 constexpr quint32 kMaxBody = 1 << 20;
 
-QByteArray body(const vlStepLog::Record &r)
+// CRC-16 of ISO 3309 (X.25), as qChecksum() gives it, a byte at a time from
+// a table instead of a half byte at a time: every step is summed.
+constexpr std::array<quint16, 256> crcTable()
 {
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << quint8(r.kind) << r.seq << r.run << r.step << r.source << r.path << r.pathAlbumId << r.md5
-        << r.photoName << r.width << r.height << r.bytes << r.photoId << r.cause << r.at << r.contentHash
-        << r.albumName;
-    return bytes;
+    std::array<quint16, 256> table {};
+    for (int i = 0; i < 256; ++i) {
+        auto c = quint16(i);
+        for (int bit = 0; bit < 8; ++bit)
+            c = (c & 1) ? quint16((c >> 1) ^ 0x8408) : quint16(c >> 1);
+        table[size_t(i)] = c;
+    }
+    return table;
+}
+
+constexpr std::array<quint16, 256> kCrcTable = crcTable();
+
+quint16 crc16(const char *data, qsizetype size)
+{
+    quint16 crc = 0xFFFF;
+    for (qsizetype i = 0; i < size; ++i)
+        crc = quint16((crc >> 8) ^ kCrcTable[(crc ^ uchar(data[i])) & 0xFF]);
+    return quint16(~crc);
+}
+
+// The body as QDataStream (Qt 6.0) writes it, which parse() reads, made
+// straight into the buffer: a stream and a byte array per step cost more
+// than the step.
+template<typename T> void put(QByteArray &out, T value)
+{
+    const qsizetype at = out.size();
+    out.resize(at + qsizetype(sizeof(T)));
+    qToBigEndian<T>(value, out.data() + at);
+}
+
+void put(QByteArray &out, const QString &text)
+{
+    if (text.isNull()) {
+        put<quint32>(out, 0xFFFFFFFFu);
+        return;
+    }
+    put<quint32>(out, quint32(text.size() * 2));
+    const qsizetype at = out.size();
+    out.resize(at + text.size() * 2);
+    qToBigEndian<quint16>(text.utf16(), text.size(), out.data() + at);
+}
+
+void putBody(QByteArray &out, const vlStepLog::Record &r)
+{
+    put<quint8>(out, quint8(r.kind));
+    put<qint64>(out, r.seq);
+    put<qint64>(out, r.run);
+    put<qint32>(out, r.step);
+    for (const QString *text : {&r.source, &r.path, &r.pathAlbumId, &r.md5, &r.photoName})
+        put(out, *text);
+    put<qint32>(out, r.width);
+    put<qint32>(out, r.height);
+    put<qint64>(out, r.bytes);
+    put<qint64>(out, r.photoId);
+    for (const QString *text : {&r.cause, &r.at, &r.contentHash, &r.albumName})
+        put(out, *text);
 }
 
 bool parse(const QByteArray &bytes, vlStepLog::Record &r)
@@ -78,7 +131,7 @@ QList<vlStepLog::Record> vlStepLog::read(qint64 *whole) const
             break;
         const QByteArray bytes = data.mid(at + kHeader, size);
         Record record;
-        if (qChecksum(bytes) != crc || !parse(bytes, record))
+        if (crc16(bytes.constData(), bytes.size()) != crc || !parse(bytes, record))
             break;
         records.append(record);
         at += kHeader + size;
@@ -90,12 +143,13 @@ QList<vlStepLog::Record> vlStepLog::read(qint64 *whole) const
 
 void vlStepLog::add(const Record &record)
 {
-    const QByteArray bytes = body(record);
-    char header[kHeader];
-    qToBigEndian<quint32>(quint32(bytes.size()), header);
-    qToBigEndian<quint16>(qChecksum(bytes), header + 4);
-    m_unwritten.append(header, kHeader);
-    m_unwritten.append(bytes);
+    const qsizetype start = m_unwritten.size();
+    m_unwritten.resize(start + kHeader);
+    putBody(m_unwritten, record);
+    const qsizetype size = m_unwritten.size() - start - kHeader;
+    qToBigEndian<quint32>(quint32(size), m_unwritten.data() + start);
+    qToBigEndian<quint16>(crc16(m_unwritten.constData() + start + kHeader, size),
+                          m_unwritten.data() + start + 4);
     ++m_unwrittenCount;
 }
 

@@ -3,6 +3,7 @@
 #include "upload/vlJournalCheckpointer.h"
 #include "upload/vlJournalFile.h"
 #include "upload/vlJournalReader.h"
+#include "upload/vlUtcStamp.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -13,11 +14,14 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 QString now()
 {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return vlUtcStamp::now();
 }
 
 QVariant text(const QString &s)
@@ -28,8 +32,27 @@ QVariant text(const QString &s)
 // Taken in before the step log grows past a few megabytes, run or no run.
 constexpr int kStepsPerTakeIn = 20000;
 
+// Without steps for that long, the journal takes its log in: after a run,
+// while its window is idle, not inside the run's last moments.
+constexpr int kIdleBeforeTakeIn = 1000;
+
 // Steps whose photo is still on its way: the run must stay open for them.
-constexpr const char *kPendingSteps = "(2, 3, 6)";
+constexpr vlJournalPhoto::Step kPendingSteps[]
+    = {vlJournalPhoto::Step::Stored, vlJournalPhoto::Step::Registering, vlJournalPhoto::Step::Transferring};
+
+bool isPending(vlJournalPhoto::Step step)
+{
+    return std::find(std::begin(kPendingSteps), std::end(kPendingSteps), step) != std::end(kPendingSteps);
+}
+
+// "(2, 3, 6)": the pending steps as the database holds them.
+QString pendingStepsSql()
+{
+    QStringList numbers;
+    for (const vlJournalPhoto::Step step : kPendingSteps)
+        numbers.append(QString::number(int(step)));
+    return u'(' + numbers.join(QStringLiteral(", ")) + u')';
+}
 
 } // namespace
 
@@ -83,6 +106,9 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
         m_lastSeq = qMax(m_lastSeq, record.seq);
     m_checkpointer = std::make_unique<vlJournalCheckpointer>(path);
     m_open = true;
+    m_idle.setSingleShot(true);
+    m_idle.setInterval(kIdleBeforeTakeIn);
+    connect(&m_idle, &QTimer::timeout, this, &vlUploadJournal::takeInLog);
     // Steps a crash or kill left in the log.
     takeInLog();
 }
@@ -179,6 +205,8 @@ bool vlUploadJournal::flush()
     }
     if (m_log.written() >= kStepsPerTakeIn)
         takeInLog();
+    else
+        m_idle.start();
     return !m_broken;
 }
 
@@ -198,6 +226,8 @@ void vlUploadJournal::takeInLog()
         return;
     }
     m_uploadsInLog.clear();
+    m_latestInLog.clear();
+    m_idle.stop();
     m_checkpointer->request();
 }
 
@@ -249,6 +279,7 @@ qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, con
     r.at = now();
     r.contentHash = v.contentHash;
     m_log.add(r);
+    m_latestInLog.insert(source, LatestInLog {run, step});
     flushLater();
     return r.seq;
 }
@@ -321,22 +352,29 @@ void vlUploadJournal::closeRun(qint64 run)
     QSqlQuery &q = m_statements->closeRun;
     q.addBindValue(run);
     exec(q);
-    // A finished run is taken into the database at once.
-    takeInLog();
 }
 
 bool vlUploadJournal::closeIfSettled(qint64 run)
 {
-    if (run <= 0 || !m_open || m_broken)
+    if (run <= 0 || !m_open || m_broken || !flush())
         return false;
-    takeInLog();
+    // Answered without taking the log in, which a run's end would wait for:
+    // a photo's step in the log is newer than any the database holds.
+    for (const LatestInLog &latest : std::as_const(m_latestInLog)) {
+        if (latest.run == run && isPending(latest.step))
+            return false;
+    }
     QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM steps s WHERE s.run = ? AND s.step IN %1 AND s.seq = "
+    q.prepare(QStringLiteral("SELECT s.source FROM steps s WHERE s.run = ? AND s.step IN %1 AND s.seq = "
                              "(SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source)")
-                  .arg(QLatin1String(kPendingSteps)));
+                  .arg(pendingStepsSql()));
     q.addBindValue(run);
-    if (!q.exec() || !q.next() || q.value(0).toInt() > 0)
+    if (!q.exec())
         return false;
+    while (q.next()) {
+        if (!m_latestInLog.contains(q.value(0).toString()))
+            return false;
+    }
     q.finish();
     closeRun(run);
     return !m_broken;

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -60,9 +61,10 @@ struct vlJournalPhoto
 // steps of one turn of the event loop are written together when control is
 // back in the loop or at once by flush(); whoever sends a request flushes
 // first, so every step is written before the request it stands for leaves,
-// and a crash of the program loses none. The database takes the log in when
-// a run closes, before it is asked about steps, and when it opens (after a
-// crash). A write that fails marks the journal broken and says so once
+// and a crash of the program loses none. The database takes the log in once
+// no step has come for a second (after a run, not inside its last moments),
+// before it is asked about steps, when the log grows long, and when the
+// journal opens (after a crash) or goes. A write that fails marks the journal broken and says so once
 // (sig_failed): the caller must then stop starting new photos. The
 // database's own log is folded into it by a checkpointer thread, so nothing
 // here waits for the disk to sync. A run that was not closed was
@@ -195,4 +197,13 @@ private:
     qint64 m_lastSeq = 0; // of the last step or upload given a number
     // Uploads still in the step log, by content hash.
     QHash<QString, Previous> m_uploadsInLog;
+    // Each photo's latest step still in the step log, by source.
+    struct LatestInLog
+    {
+        qint64 run = 0;
+        Step step = Step::Queued;
+    };
+    QHash<QString, LatestInLog> m_latestInLog;
+    // Runs out once the journal has written nothing for a while.
+    QTimer m_idle;
 };

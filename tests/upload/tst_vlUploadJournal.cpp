@@ -1,14 +1,18 @@
 #include "upload/vlJournalFile.h"
 #include "upload/vlUploadJournal.h"
+#include "upload/vlUtcStamp.h"
 #include "vlFileSizeLimit.h"
 #include "vlTestWorkDir.h"
 
+#include <QDataStream>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 using Step = vlJournalPhoto::Step;
@@ -25,6 +29,9 @@ private slots:
     void stepLogTakenInTwiceAddsNothing();
     void stepLogLeftByAKillIsTakenIn_data();
     void stepLogLeftByAKillIsTakenIn();
+    void stepLogRecordsKeepTheirFormat();
+    void stepTimesAreIsoUtc_data();
+    void stepTimesAreIsoUtc();
     void unusableFileIsMovedAsideAndReplaced_data();
     void unusableFileIsMovedAsideAndReplaced();
     void olderSchemaIsMigrated();
@@ -34,6 +41,8 @@ private slots:
     void journalGoingAwayTellsNoOne();
     void logNotReadBackIsKept();
     void latestStepWinsAcrossRuns();
+    void runSettledAcrossDatabaseAndLog_data();
+    void runSettledAcrossDatabaseAndLog();
     void baselineCountsLaterRegistrations();
 };
 
@@ -154,6 +163,7 @@ void tst_vlUploadJournal::logFoldedInTheBackground()
     QVERIFY(QFileInfo(log).size() > 0);
     const int before = journal.checkpoints();
     journal.closeRun(id);
+    // Once the journal has been idle for a moment.
     QTRY_VERIFY(journal.checkpoints() > before);
     QCOMPARE(QFileInfo(log).size(), 0);
 
@@ -273,6 +283,87 @@ void tst_vlUploadJournal::stepLogLeftByAKillIsTakenIn()
 
 // A history file that cannot be used is put aside (the date in its name) and
 // a new one takes its place; the user is told what happened.
+// A record's bytes: size, CRC-16 (ISO 3309) and a QDataStream body, as
+// logs left by a kill hold them. Written and read the same, whatever the text.
+void tst_vlUploadJournal::stepLogRecordsKeepTheirFormat()
+{
+    vlTestWorkDir dir;
+    QList<vlStepLog::Record> records(3);
+    records[0].seq = 41;
+    records[0].run = 7;
+    records[0].step = int(Step::Stored);
+    records[0].source = u"/home/анна/Фото/über 写真 \U0001F600.jpg"_s;
+    records[0].path = u"/2026/12/17/a.jpg"_s;
+    records[0].md5 = u"d41d8cd98f00b204e9800998ecf8427e"_s;
+    records[0].width = 4000;
+    records[0].height = 3000;
+    records[0].bytes = 5'000'000'000;
+    records[0].at = vlUtcStamp::now();
+    records[1].kind = vlStepLog::Record::Upload;
+    records[1].seq = 42;
+    records[1].source = u""_s; // empty, not null
+    records[1].albumName = u"Trip"_s;
+    records[1].photoId = 99;
+    records[2].seq = 43; // nothing but nulls
+    QByteArray expected;
+    for (const vlStepLog::Record &r : std::as_const(records)) {
+        QByteArray body;
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_0);
+        out << quint8(r.kind) << r.seq << r.run << r.step << r.source << r.path << r.pathAlbumId << r.md5
+            << r.photoName << r.width << r.height << r.bytes << r.photoId << r.cause << r.at << r.contentHash
+            << r.albumName;
+        char header[6];
+        qToBigEndian<quint32>(quint32(body.size()), header);
+        qToBigEndian<quint16>(qChecksum(body), header + 4);
+        expected.append(header, 6).append(body);
+    }
+    {
+        vlStepLog log;
+        QCOMPARE(log.open(u"written"_s), QString());
+        for (const vlStepLog::Record &r : std::as_const(records))
+            log.add(r);
+        QCOMPARE(log.write(), QString());
+    }
+    QFile written(u"written"_s);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), expected);
+    QVERIFY(dir.writeFile(u"left"_s, expected));
+    vlStepLog left;
+    QCOMPARE(left.open(u"left"_s), QString());
+    const QList<vlStepLog::Record> read = left.readAll();
+    QCOMPARE(read.size(), records.size());
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        QCOMPARE(read[i].kind, records[i].kind);
+        QCOMPARE(read[i].seq, records[i].seq);
+        QCOMPARE(read[i].source, records[i].source);
+        QCOMPARE(read[i].source.isNull(), records[i].source.isNull());
+        QCOMPARE(read[i].bytes, records[i].bytes);
+        QCOMPARE(read[i].at, records[i].at);
+        QCOMPARE(read[i].albumName, records[i].albumName);
+    }
+}
+
+void tst_vlUploadJournal::stepTimesAreIsoUtc_data()
+{
+    QTest::addColumn<qint64>("ms");
+    const auto at = [](int y, int mo, int d, int h, int mi, int s, int z) {
+        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, z), Qt::UTC).toMSecsSinceEpoch();
+    };
+    QTest::newRow("the epoch") << qint64(0);
+    QTest::newRow("a leap day") << at(2024, 2, 29, 12, 0, 0, 5);
+    QTest::newRow("the year's last millisecond") << at(2026, 12, 31, 23, 59, 59, 999);
+    QTest::newRow("the next year's first") << at(2027, 1, 1, 0, 0, 0, 0);
+    QTest::newRow("before the epoch") << qint64(-1);
+    QTest::newRow("no leap day in 2100") << at(2100, 3, 1, 7, 8, 9, 10);
+}
+
+void tst_vlUploadJournal::stepTimesAreIsoUtc()
+{
+    QFETCH(qint64, ms);
+    QCOMPARE(vlUtcStamp::of(ms), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs));
+}
+
 void tst_vlUploadJournal::unusableFileIsMovedAsideAndReplaced_data()
 {
     QTest::addColumn<QString>("kind");
@@ -482,7 +573,8 @@ void tst_vlUploadJournal::logNotReadBackIsKept()
     QVERIFY(QFile::rename(log, u"kept-steps"_s));
     QVERIFY(dir.writeFile(log, QByteArray()));
     journal.closeRun(id);
-    QCOMPARE(failed.size(), 1);
+    // Taken in once the journal is idle.
+    QTRY_COMPARE(failed.size(), 1);
     QVERIFY(journal.isBroken());
     QVERIFY(QFileInfo(u"kept-steps"_s).size() > 0);
 }
@@ -509,6 +601,73 @@ void tst_vlUploadJournal::latestStepWinsAcrossRuns()
     QVERIFY(journal.closeIfSettled(first));
     journal.closeRun(second);
     QVERIFY(journal.interrupted().isEmpty());
+}
+
+// Whether a run is settled, while part of its photo's steps is in the
+// database and the newest are still in the step log: the log's step wins, and
+// the answer does not wait for the log to be taken in.
+void tst_vlUploadJournal::runSettledAcrossDatabaseAndLog_data()
+{
+    QTest::addColumn<QList<Step>>("taken");
+    QTest::addColumn<QList<Step>>("inLog");
+    QTest::addColumn<bool>("movedOn"); // into a later run, in the log
+    QTest::addColumn<bool>("settled");
+    QTest::newRow("registering in the log")
+        << QList<Step> {} << QList<Step> {Step::PathIssued, Step::Stored, Step::Registering} << false
+        << false;
+    QTest::newRow("registering taken in, registered in the log")
+        << QList<Step> {Step::PathIssued, Step::Stored, Step::Registering} << QList<Step> {Step::Registered}
+        << false << true;
+    QTest::newRow("stored taken in, moved on in the log")
+        << QList<Step> {Step::PathIssued, Step::Stored} << QList<Step> {} << true << true;
+    QTest::newRow("stored taken in, nothing since")
+        << QList<Step> {Step::PathIssued, Step::Stored} << QList<Step> {} << false << false;
+    QTest::newRow("failed taken in, sent again in the log")
+        << QList<Step> {Step::Failed} << QList<Step> {Step::Transferring} << false << false;
+}
+
+void tst_vlUploadJournal::runSettledAcrossDatabaseAndLog()
+{
+    QFETCH(QList<Step>, taken);
+    QFETCH(QList<Step>, inLog);
+    QFETCH(bool, movedOn);
+    QFETCH(bool, settled);
+    vlTestWorkDir dir;
+    vlUploadJournal journal;
+    const QString a = u"/p/a.jpg"_s;
+    const qint64 first = journal.beginRun(run, {a});
+    const auto note = [&](Step step) {
+        switch (step) {
+        case Step::PathIssued:
+            return journal.notePath(first, a, u"/2026/12/17/a.jpg"_s, u"1001"_s);
+        case Step::Stored:
+            return journal.noteStored(first, a, u"m"_s, u"a"_s, 64, 48, 2048);
+        case Step::Transferring:
+            return journal.noteTransferring(first, a, vlJournalPhoto {});
+        case Step::Registering:
+            journal.noteRegistering(first, a);
+            return;
+        case Step::Registered:
+            return journal.noteRegistered(first, a, 9);
+        case Step::Failed:
+            return journal.noteFailed(first, a, u"refused"_s);
+        default:
+            QFAIL("no such step here");
+        }
+    };
+    for (const Step step : std::as_const(taken))
+        note(step);
+    // A query takes the log in.
+    QCOMPARE(journal.interrupted().size(), 1);
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    QCOMPARE(QFileInfo(log).size(), 0);
+    for (const Step step : std::as_const(inLog))
+        note(step);
+    if (movedOn)
+        QVERIFY(journal.beginRun(run, {a}) > first);
+    QCOMPARE(journal.closeIfSettled(first), settled);
+    QCOMPARE(QFileInfo(log).size() > 0, !inLog.isEmpty() || movedOn);
+    QCOMPARE(journal.steps(first, a).size(), 1 + taken.size() + inLog.size());
 }
 
 // The album's count taken at a run's start, and the registrations answered
