@@ -8,6 +8,11 @@
 //                            saving thread's whole pool (as many workers as
 //                            cores): on two cores shared with the stand-in the
 //                            run is bound by the processor, not by waiting
+//   upload100-pool-wall-floor-ratio  the lowest pool-wall ratio these two
+//                            cores allow: the pool's processor time alone
+//                            plus the stand-in's, shared by the cores, against
+//                            the pool's wall time, as if the program's own
+//                            work beside preparation cost nothing
 //   upload100-after-preparation-s  from the end of the last photo's
 //                            preparation to the end of the run: what transfers
 //                            and registrations add once every photo is ready
@@ -233,9 +238,12 @@ int main(int argc, char *argv[])
     const double siteCpu = vlBenchCommon::median(siteCpus);
     vlBenchCommon::print("upload100-wall-ratio", wall / prepare, 3);
     vlBenchCommon::print("upload100-pool-wall-ratio", wall / vlBenchCommon::median(pools), 3);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    vlBenchCommon::print("upload100-pool-wall-floor-ratio",
+                         (vlBenchCommon::median(poolCpus) + siteCpu) / cores / vlBenchCommon::median(pools), 3);
     vlBenchCommon::print("upload100-after-preparation-s", vlBenchCommon::median(afters), 2);
     vlBenchCommon::print("upload100-processor-bound-ratio",
-                         wall / ((runCpu + siteCpu) / std::max(1u, std::thread::hardware_concurrency())), 3);
+                         wall / ((runCpu + siteCpu) / cores), 3);
     vlBenchCommon::print("upload100-run-cpu-s", runCpu, 2);
     vlBenchCommon::print("upload100-standin-cpu-s", siteCpu, 2);
     vlBenchCommon::print("upload100-pool-cpu-s", vlBenchCommon::median(poolCpus), 2);
