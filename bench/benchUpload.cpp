@@ -240,10 +240,10 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("upload100-pool-wall-ratio", wall / vlBenchCommon::median(pools), 3);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     vlBenchCommon::print("upload100-pool-wall-floor-ratio",
-                         (vlBenchCommon::median(poolCpus) + siteCpu) / cores / vlBenchCommon::median(pools), 3);
+                         (vlBenchCommon::median(poolCpus) + siteCpu) / cores / vlBenchCommon::median(pools),
+                         3);
     vlBenchCommon::print("upload100-after-preparation-s", vlBenchCommon::median(afters), 2);
-    vlBenchCommon::print("upload100-processor-bound-ratio",
-                         wall / ((runCpu + siteCpu) / cores), 3);
+    vlBenchCommon::print("upload100-processor-bound-ratio", wall / ((runCpu + siteCpu) / cores), 3);
     vlBenchCommon::print("upload100-run-cpu-s", runCpu, 2);
     vlBenchCommon::print("upload100-standin-cpu-s", siteCpu, 2);
     vlBenchCommon::print("upload100-pool-cpu-s", vlBenchCommon::median(poolCpus), 2);
