@@ -19,11 +19,6 @@
 
 namespace {
 
-QString now()
-{
-    return vlUtcStamp::now();
-}
-
 QVariant text(const QString &s)
 {
     return QVariant(s.isNull() ? QStringLiteral("") : s);
@@ -244,7 +239,7 @@ qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, con
     q.addBindValue(text(run.albumName));
     q.addBindValue(text(run.user));
     q.addBindValue(run.userId);
-    q.addBindValue(now());
+    q.addBindValue(vlUtcStamp::now());
     if (!exec(q))
         return 0;
     const qint64 id = q.lastInsertId().toLongLong();
@@ -276,7 +271,7 @@ qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, con
     r.bytes = v.bytes;
     r.photoId = v.photoId;
     r.cause = v.cause;
-    r.at = now();
+    r.at = vlUtcStamp::now();
     r.contentHash = v.contentHash;
     m_log.add(r);
     m_latestInLog.insert(source, LatestInLog {run, step});
@@ -402,7 +397,7 @@ void vlUploadJournal::noteBaseline(const QString &albumId, qint64 count)
     q.addBindValue(albumId);
     q.addBindValue(count);
     q.addBindValue(m_lastSeq);
-    q.addBindValue(now());
+    q.addBindValue(vlUtcStamp::now());
     exec(q);
 }
 
@@ -460,7 +455,7 @@ void vlUploadJournal::noteUploaded(const QString &contentHash, const QString &so
     r.pathAlbumId = albumId;
     r.albumName = albumName;
     r.photoId = photoId;
-    r.at = now();
+    r.at = vlUtcStamp::now();
     r.contentHash = contentHash;
     m_log.add(r);
     m_uploadsInLog.insert(contentHash, Previous {albumName, QDate::currentDate(), source});

@@ -64,11 +64,11 @@ struct vlJournalPhoto
 // and a crash of the program loses none. The database takes the log in once
 // no step has come for a second (after a run, not inside its last moments),
 // before it is asked about steps, when the log grows long, and when the
-// journal opens (after a crash) or goes. A write that fails marks the journal broken and says so once
-// (sig_failed): the caller must then stop starting new photos. The
-// database's own log is folded into it by a checkpointer thread, so nothing
-// here waits for the disk to sync. A run that was not closed was
-// interrupted; the next start reads where its photos stood.
+// journal opens (after a crash) or goes. A write that fails marks the
+// journal broken and says so once (sig_failed): the caller must then stop
+// starting new photos. The database's own log is folded into it by a
+// checkpointer thread, so nothing here waits for the disk to sync. A run that
+// was not closed was interrupted; the next start reads where its photos stood.
 class vlUploadJournal : public QObject
 {
     Q_OBJECT
