@@ -19,9 +19,9 @@
 
 #include "editor/vlCanvasScene.h"
 #include "editor/vlCavas.h"
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
 #include "vlBenchCommon.h"
 

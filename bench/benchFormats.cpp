@@ -16,8 +16,8 @@
 // Each side is measured several times, alternating which goes first, and the
 // best time of each side counts.
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestPhotoFormats.h"
 #include "vlBenchCommon.h"

@@ -18,10 +18,10 @@
 // photos and the TurboJPEG run do not count in their memory; each starts with
 // an empty thumbnail cache of its own.
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
-#include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
 #include "vlBenchCommon.h"
 

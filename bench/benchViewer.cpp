@@ -21,8 +21,8 @@
 //   viewer-close-during-decode-ratio  the two above; goal: far below 0.1 (the
 //                               decode is abandoned, not waited for)
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "support/vlTestJpeg.h"
 #include "viewer/vlFittedDecoder.h"
 #include "viewer/vlFittedPicture.h"

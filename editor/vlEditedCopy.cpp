@@ -1,8 +1,8 @@
 #include "editor/vlEditedCopy.h"
 
-#include "photos/vlJpegMetadata.h"
-#include "photos/vlPhotoMetadata.h"
-#include "photos/vlUploadCopy.h"
+#include "imaging/vlJpegMetadata.h"
+#include "imaging/vlPhotoMetadata.h"
+#include "imaging/vlUploadCopy.h"
 
 #include <QBuffer>
 #include <QFile>

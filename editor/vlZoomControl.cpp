@@ -2,7 +2,7 @@
 
 #include "editor/vlCanvasScene.h"
 #include "editor/vlImageItem.h"
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -1,14 +1,14 @@
 #include "photos/vlFileNode.h"
-#include "photos/vlCancelFlag.h"
+#include "imaging/vlCancelFlag.h"
 
 #include "app/vlErrorLog.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlPhotoFormats.h"
+#include "imaging/vlUploadCopy.h"
 #include "photos/vlFileNodeUI.h"
-#include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
-#include "photos/vlPhotoFormats.h"
 #include "photos/vlPhotoJob.h"
 #include "photos/vlThumbnailLoader.h"
-#include "photos/vlUploadCopy.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "photos/vlFileNodeUI.h"
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "widgets/vlPushButton.h"
 #include "widgets/vlSkinPicture.h"
 

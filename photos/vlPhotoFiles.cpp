@@ -1,6 +1,6 @@
 #include "photos/vlPhotoFiles.h"
 
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlPhotoFormats.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "photos/vlPickItemDelegate.h"
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "widgets/vlSkinPicture.h"
 
 #include <QMouseEvent>

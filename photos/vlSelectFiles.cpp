@@ -1,6 +1,6 @@
 #include "photos/vlSelectFiles.h"
 
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlPhotoFormats.h"
 #include "ui_vlSelectFiles.h"
 
 #include "app/vlIniParser.h"

@@ -2,7 +2,7 @@
 
 #include "photos/vlCrc32.h"
 
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

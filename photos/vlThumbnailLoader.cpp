@@ -1,9 +1,9 @@
 #include "photos/vlThumbnailLoader.h"
 
 #include "app/vlTempImages.h"
-#include "photos/vlCancelFlag.h"
-#include "photos/vlImageDecoder.h"
-#include "photos/vlOrientation.h"
+#include "imaging/vlCancelFlag.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlOrientation.h"
 #include "photos/vlThumbnailCache.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "upload/vlUploadAgainBox.h"
 #include "ui_vlUploadAgainBox.h"
 
+#include "imaging/vlImageDecoder.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 
 #include <QDate>
 #include <QLocale>

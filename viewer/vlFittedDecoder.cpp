@@ -1,6 +1,6 @@
 #include "viewer/vlFittedDecoder.h"
 
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 
 vlFittedDecoder::vlFittedDecoder(QObject *parent)
     : QObject(parent)

@@ -1,6 +1,6 @@
 #include "viewer/vlFittedPicture.h"
 
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 #include "viewer/vlFittedDecoder.h"
 
 #include <QPainter>

@@ -3,8 +3,8 @@
 
 #include "ui_vlPhotoInfo.h"
 
+#include "imaging/vlPhotoFormats.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlPhotoFormats.h"
 
 #include <QPainter>
 

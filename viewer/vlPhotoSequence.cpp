@@ -1,7 +1,7 @@
 #include "viewer/vlPhotoSequence.h"
 
+#include "imaging/vlPhotoFormats.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlPhotoFormats.h"
 
 #include <QFileInfo>
 #include <QListWidget>

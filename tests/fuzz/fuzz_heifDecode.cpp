@@ -2,10 +2,10 @@
 // read them, with the decoder's limits: the size from the boxes, the Exif item
 // and the colour profile, the thumbnail (the file's thumbnail item when it is
 // large enough) and, for small claimed sizes, the full picture.
-#include "photos/vlHeifDecoder.h"
-#include "photos/vlImageDecoder.h"
-#include "photos/vlOrientation.h"
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlHeifDecoder.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlOrientation.h"
+#include "imaging/vlPhotoFormats.h"
 #include "vlFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,7 +1,7 @@
 // Photo decoding as the thumbnail, view and upload paths do it: the header
 // probe, the EXIF camera texts and the decode itself, from a file and from
 // memory.
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 #include "vlFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,5 +1,5 @@
 // The header size reader: any file gives 0 x 0 or a size within the decode limit.
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 #include "vlFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

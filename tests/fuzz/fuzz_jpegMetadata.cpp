@@ -2,7 +2,7 @@
 // copier takes must be whole segments of the input, byte for byte; carried
 // into a fresh JPEG, the same segments must be found there again, and that
 // JPEG must still be whole.
-#include "photos/vlJpegMetadata.h"
+#include "imaging/vlJpegMetadata.h"
 #include "vlFuzzSupport.h"
 
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // The EXIF blocks of PNG ("eXIf" chunk), WebP ("EXIF" chunk) and TIFF (its
 // own tags, rebuilt into a block) files, and the JPEG segments made from them.
-#include "photos/vlJpegMetadata.h"
-#include "photos/vlOrientation.h"
-#include "photos/vlPhotoFormats.h"
-#include "photos/vlPhotoMetadata.h"
+#include "imaging/vlJpegMetadata.h"
+#include "imaging/vlOrientation.h"
+#include "imaging/vlPhotoFormats.h"
+#include "imaging/vlPhotoMetadata.h"
 #include "vlFuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

@@ -1,8 +1,8 @@
 #include "app/vlTempImages.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlUploadCopy.h"
 #include "photos/vlFileNode.h"
-#include "photos/vlImageDecoder.h"
 #include "photos/vlImageThreads.h"
-#include "photos/vlUploadCopy.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 

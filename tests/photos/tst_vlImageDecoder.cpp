@@ -1,6 +1,6 @@
-#include "photos/vlImageDecoder.h"
-#include "photos/vlJpegScanReader.h"
-#include "photos/vlJpegTranscoder.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlJpegScanReader.h"
+#include "imaging/vlJpegTranscoder.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 

@@ -1,4 +1,4 @@
-#include "photos/vlJpegMetadata.h"
+#include "imaging/vlJpegMetadata.h"
 #include "support/vlTestJpeg.h"
 
 #include <QBuffer>

@@ -1,8 +1,8 @@
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlOrientation.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
-#include "photos/vlImageDecoder.h"
-#include "photos/vlOrientation.h"
 #include "support/vlTestJpeg.h"
 #include "support/vlTestWorkDir.h"
 

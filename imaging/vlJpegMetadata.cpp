@@ -1,4 +1,4 @@
-#include "photos/vlJpegMetadata.h"
+#include "imaging/vlJpegMetadata.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photos/vlJpegEscape.h"
+#include "imaging/vlJpegEscape.h"
 
 #include <QByteArrayView>
 #include <QImage>

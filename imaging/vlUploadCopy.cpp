@@ -1,11 +1,11 @@
-#include "photos/vlUploadCopy.h"
-#include "photos/vlCancelFlag.h"
+#include "imaging/vlUploadCopy.h"
+#include "imaging/vlCancelFlag.h"
 
-#include "photos/vlImageDecoder.h"
-#include "photos/vlJpegMetadata.h"
-#include "photos/vlJpegTranscoder.h"
-#include "photos/vlPhotoFormats.h"
-#include "photos/vlPhotoMetadata.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlJpegMetadata.h"
+#include "imaging/vlJpegTranscoder.h"
+#include "imaging/vlPhotoFormats.h"
+#include "imaging/vlPhotoMetadata.h"
 
 #include <QBuffer>
 #include <QColorSpace>

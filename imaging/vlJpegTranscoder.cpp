@@ -1,4 +1,4 @@
-#include "photos/vlJpegTranscoder.h"
+#include "imaging/vlJpegTranscoder.h"
 
 #include <vector>
 

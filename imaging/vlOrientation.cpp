@@ -1,4 +1,4 @@
-#include "photos/vlOrientation.h"
+#include "imaging/vlOrientation.h"
 
 #include <QTransform>
 

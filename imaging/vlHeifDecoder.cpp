@@ -1,9 +1,9 @@
-#include "photos/vlHeifDecoder.h"
-#include "photos/vlCancelFlag.h"
+#include "imaging/vlHeifDecoder.h"
+#include "imaging/vlCancelFlag.h"
 
-#include "photos/vlHeifLayout.h"
-#include "photos/vlImageDecoder.h"
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlHeifLayout.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlPhotoFormats.h"
 
 #include <QFile>
 

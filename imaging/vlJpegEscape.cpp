@@ -1,6 +1,6 @@
-#include "photos/vlJpegEscape.h"
+#include "imaging/vlJpegEscape.h"
 
-#include "photos/vlCancelFlag.h"
+#include "imaging/vlCancelFlag.h"
 
 namespace {
 namespace escaping {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlPhotoFormats.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

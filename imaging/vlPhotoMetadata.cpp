@@ -1,7 +1,7 @@
-#include "photos/vlPhotoMetadata.h"
+#include "imaging/vlPhotoMetadata.h"
 
-#include "photos/vlHeifDecoder.h"
-#include "photos/vlJpegMetadata.h"
+#include "imaging/vlHeifDecoder.h"
+#include "imaging/vlJpegMetadata.h"
 
 #include <QtEndian>
 

@@ -1,11 +1,11 @@
-#include "photos/vlImageDecoder.h"
-#include "photos/vlCancelFlag.h"
+#include "imaging/vlImageDecoder.h"
+#include "imaging/vlCancelFlag.h"
 
-#include "photos/vlHeifDecoder.h"
-#include "photos/vlJpegScanReader.h"
-#include "photos/vlOrientation.h"
-#include "photos/vlPhotoFormats.h"
-#include "photos/vlPhotoMetadata.h"
+#include "imaging/vlHeifDecoder.h"
+#include "imaging/vlJpegScanReader.h"
+#include "imaging/vlOrientation.h"
+#include "imaging/vlPhotoFormats.h"
+#include "imaging/vlPhotoMetadata.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "photos/vlPhotoFormats.h"
+#include "imaging/vlPhotoFormats.h"
 
-#include "photos/vlImageDecoder.h"
+#include "imaging/vlImageDecoder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "photos/vlHeifLayout.h"
+#include "imaging/vlHeifLayout.h"
 
 #include <QHash>
 #include <QList>

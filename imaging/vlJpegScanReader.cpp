@@ -1,4 +1,4 @@
-#include "photos/vlJpegScanReader.h"
+#include "imaging/vlJpegScanReader.h"
 
 #include <QtEndian>
 
