@@ -3,9 +3,8 @@
 
 #include "imaging/vlHeifLayout.h"
 #include "imaging/vlImageDecoder.h"
+#include "imaging/vlMappedFile.h"
 #include "imaging/vlPhotoFormats.h"
-
-#include <QFile>
 
 #include <libheif/heif.h>
 
@@ -14,9 +13,6 @@
 
 namespace {
 
-// No side of a photo we take comes near this; libheif refuses larger ones
-// before it allocates for them.
-constexpr int kMaxSide = 65535;
 // A thumbnail item whose width-to-height ratio differs more than this from the
 // photo's is not the same picture (a crop, or a stale one): not used.
 constexpr double kThumbnailRatioSlack = 0.02;
@@ -41,7 +37,7 @@ QString errorText(const heif_error &e)
 
 bool tooLarge(int w, int h)
 {
-    return w <= 0 || h <= 0 || qint64(w) * h > vlMaxDecodePixels;
+    return !vlFitsDecodeLimits(QSize(w, h));
 }
 
 // The Exif item in the form a JPEG's APP1 segment carries it: "Exif\0\0" and
@@ -191,52 +187,44 @@ vlHeifDecoder::Picture decodeContext(heif_context *ctx, QSize box, const std::at
     return out;
 }
 
-// Only what the program takes for HEIF goes to libheif, whoever calls.
-bool isOurs(const QByteArray &bytes)
-{
-    return vlPhotoFormats::kindOf(bytes) == vlPhotoFormats::Kind::Heif;
-}
-
-bool isOurs(const QString &path)
-{
-    return vlPhotoFormats::kindOfFile(path) == vlPhotoFormats::Kind::Heif;
-}
-
-// A file whose grid or overlay canvas is larger than any picture we decode is
-// refused before libheif allocates that canvas.
+// A file that libheif might read otherwise than the program, or that would
+// make it allocate for more than the program decodes, is refused before
+// libheif sees it (vlHeifLayout).
 bool layoutRefused(QByteArrayView bytes, QString *error)
 {
-    bool ok = false;
-    const QSize canvas = vlHeifLayout::largestCanvas(bytes, &ok);
-    if (!ok) {
-        *error = QStringLiteral("the data of a tiled or composed picture is missing");
-        return true;
-    }
-    if (!canvas.isEmpty() && tooLarge(canvas.width(), canvas.height())) {
-        *error = QStringLiteral("picture of %1 x %2 pixels refused").arg(canvas.width()).arg(canvas.height());
-        return true;
-    }
-    return false;
-}
-
-bool layoutRefused(const QString &path, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false; // libheif reports it in its own words
-    const qint64 size = file.size();
-    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
-    if (mapped)
-        return layoutRefused(QByteArrayView(mapped, qsizetype(size)), error);
-    return layoutRefused(QByteArrayView(file.readAll()), error);
+    *error = vlHeifLayout::refusal(bytes);
+    return !error->isEmpty();
 }
 
 HeifContext newContext()
 {
     HeifContext ctx(heif_context_alloc());
     if (ctx)
-        heif_context_set_maximum_image_size_limit(ctx.get(), kMaxSide);
+        heif_context_set_maximum_image_size_limit(ctx.get(), vlMaxDecodeSide);
     return ctx;
+}
+
+// Only what the program takes for HEIF, and what passes its reading of the
+// boxes, goes to libheif, whoever calls. `bytes` outlives the context: it is
+// read in place.
+vlHeifDecoder::Picture decodeView(QByteArrayView bytes, QSize box, const std::atomic_bool *cancel,
+                                  bool pixels)
+{
+    vlHeifDecoder::Picture out;
+    if (vlPhotoFormats::kindOf(bytes) != vlPhotoFormats::Kind::Heif) {
+        out.error = QStringLiteral("not a HEIF file of ours");
+        return out;
+    }
+    const HeifContext ctx = newContext();
+    if (!ctx || layoutRefused(bytes, &out.error))
+        return out;
+    const heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
+                                                                    size_t(bytes.size()), nullptr);
+    if (e.code != heif_error_Ok) {
+        out.error = errorText(e);
+        return out;
+    }
+    return decodeContext(ctx.get(), box, cancel, pixels);
 }
 
 } // namespace
@@ -245,59 +233,28 @@ vlHeifDecoder::Picture vlHeifDecoder::decodeFile(const QString &path, QSize box,
                                                  const std::atomic_bool *cancel)
 {
     Picture out;
-    const HeifContext ctx = isOurs(path) ? newContext() : HeifContext();
-    if (!ctx || layoutRefused(path, &out.error))
-        return out;
-    const heif_error e = heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr);
-    if (e.code != heif_error_Ok) {
-        out.error = errorText(e);
+    const vlMappedFile file(path); // checked and decoded from the same bytes
+    if (file.bytes().isEmpty()) {
+        out.error = QStringLiteral("the file cannot be read");
         return out;
     }
-    return decodeContext(ctx.get(), box, cancel);
+    return decodeView(file.bytes(), box, cancel, true);
 }
 
 vlHeifDecoder::Picture vlHeifDecoder::decodeData(const QByteArray &bytes, QSize box,
                                                  const std::atomic_bool *cancel)
 {
-    Picture out;
-    const HeifContext ctx = isOurs(bytes) ? newContext() : HeifContext();
-    if (!ctx || layoutRefused(QByteArrayView(bytes), &out.error))
-        return out;
-    // `bytes` outlives the context: it is read in place.
-    const heif_error e = heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(),
-                                                                    size_t(bytes.size()), nullptr);
-    if (e.code != heif_error_Ok) {
-        out.error = errorText(e);
-        return out;
-    }
-    return decodeContext(ctx.get(), box, cancel);
+    return decodeView(bytes, box, cancel, true);
 }
 
 vlHeifDecoder::Picture vlHeifDecoder::readMetadata(const QByteArray &bytes)
 {
-    Picture out;
-    const HeifContext ctx = isOurs(bytes) ? newContext() : HeifContext();
-    if (!ctx
-        || heif_context_read_from_memory_without_copy(ctx.get(), bytes.constData(), size_t(bytes.size()),
-                                                      nullptr)
-                .code
-            != heif_error_Ok)
-        return out;
-    return decodeContext(ctx.get(), QSize(), nullptr, false);
+    return decodeView(bytes, QSize(), nullptr, false);
 }
 
 QSize vlHeifDecoder::readSize(const QString &path)
 {
-    const HeifContext ctx = isOurs(path) ? newContext() : HeifContext();
-    if (!ctx
-        || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code
-            != heif_error_Ok)
-        return QSize(0, 0);
-    heif_image_handle *raw = nullptr;
-    if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok || !raw)
-        return QSize(0, 0);
-    const Handle primary(raw);
-    const int w = heif_image_handle_get_width(primary.get());
-    const int h = heif_image_handle_get_height(primary.get());
-    return tooLarge(w, h) ? QSize(0, 0) : QSize(w, h);
+    const vlMappedFile file(path); // checked and decoded from the same bytes
+    const Picture picture = decodeView(file.bytes(), QSize(), nullptr, false);
+    return picture.error.isEmpty() ? picture.size : QSize(0, 0);
 }

@@ -1,20 +1,21 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QSize>
+#include <QString>
 
-// The derived images of a HEIF file ("grid" tilings and "iovl" overlays),
-// read from its boxes. libheif allocates a derived image's canvas from the
-// size its item data declares, checking each side against 65,535 but not the
-// area, and not against the image's "ispe" size: a file of a few hundred
-// bytes can make it allocate and fill gigabytes. Reading the canvases first
-// lets the decoder refuse such a file as it refuses any picture too large.
+// What a HEIF file will make its decoder allocate, read from the file's boxes
+// before any of it is decoded. libheif allocates a derived picture's canvas
+// ("grid" tiling or "iovl" overlay) from the size its item data declares, and
+// an HEVC picture from the sizes in its sequence parameter sets, whatever the
+// item's declared size ("ispe") says. So every canvas and every HEVC item's
+// stream size is read here, held to the declared size and to the program's
+// limits, and the file refused otherwise; so is a file whose boxes a decoder
+// might read differently from this reading (vlHeifItems).
 class vlHeifLayout
 {
 public:
-    // The largest canvas (by area) of any grid or overlay item in `file`;
-    // 0 x 0 when the file has none. `ok` is false when a grid or overlay item
-    // is there but its data cannot be found or read (libheif could not
-    // compose it either).
-    static QSize largestCanvas(QByteArrayView file, bool *ok);
+    // Why the file is refused, in words for the error log; empty when it may
+    // go to the decoder (a file without a "meta" box is left to the decoder,
+    // which refuses it).
+    static QString refusal(QByteArrayView file);
 };

@@ -2,123 +2,22 @@
 #include "imaging/vlCancelFlag.h"
 
 #include "imaging/vlHeifDecoder.h"
-#include "imaging/vlJpegScanReader.h"
+#include "imaging/vlImageFormat.h"
+#include "imaging/vlJpegFormat.h"
+#include "imaging/vlMappedFile.h"
 #include "imaging/vlOrientation.h"
 #include "imaging/vlPhotoFormats.h"
-#include "imaging/vlPhotoMetadata.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 
 #include <libexif/exif-data.h>
 
 #include <cmath>
-#include <mutex>
 
 namespace {
 
-// Qt refuses to allocate decoded pictures above its allocation limit (256 MB by
-// default), which a 120-megapixel photo at 4 bytes a pixel exceeds. In Qt 6.4 the
-// limit is process-wide, so it is raised once, before the first decode; our own
-// header check keeps anything larger than vlMaxDecodePixels out.
-constexpr int kAllocationLimitMb = 512;
-
 // A pipe or other sequential source is read into memory first, up to this size.
 constexpr qint64 kMaxSequentialBytes = 256 * 1024 * 1024;
-// No photo of at most vlMaxDecodePixels comes near this file size; a larger
-// file is not read into memory.
-constexpr qint64 kMaxFileBytes = 512 * 1024 * 1024;
-
-void raiseAllocationLimit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (QImageReader::allocationLimit() < kAllocationLimitMb)
-            QImageReader::setAllocationLimit(kAllocationLimitMb);
-    });
-}
-
-// Reads through to another device and reports the end of the data as soon as
-// the decode is cancelled: the JPEG decoder then finishes without touching the
-// rest of the file, which keeps stopping a worker in the middle of a large
-// decode short.
-class CancellableDevice : public QIODevice
-{
-public:
-    CancellableDevice(QIODevice *inner, const std::atomic_bool *cancel)
-        : m_inner(inner)
-        , m_cancel(cancel)
-    {
-    }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_inner->size(); }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && m_inner->seek(pos); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (isCancelled(m_cancel))
-            return -1;
-        return m_inner->read(data, maxSize);
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice *m_inner;
-    const std::atomic_bool *m_cancel;
-};
-
-quint16 bigEndian16(const QByteArray &b, int at)
-{
-    return quint16((quint8(b.at(at)) << 8) | quint8(b.at(at + 1)));
-}
-
-// The payload of the JPEG's EXIF segment (APP1 starting with "Exif\0\0"), or
-// empty. Only the marker segments before the first scan are walked.
-QByteArray findExifSegment(QIODevice *device)
-{
-    static const QByteArray exifHeader("Exif\0\0", 6);
-    if (!device->seek(0))
-        return {};
-    const QByteArray soi = device->read(2);
-    if (soi.size() != 2 || quint8(soi.at(0)) != 0xFF || quint8(soi.at(1)) != 0xD8)
-        return {};
-    for (int segments = 0; segments < 256; ++segments) {
-        char c = 0;
-        // A marker is 0xFF (possibly repeated as fill) followed by its code.
-        if (!device->getChar(&c) || quint8(c) != 0xFF)
-            return {};
-        do {
-            if (!device->getChar(&c))
-                return {};
-        } while (quint8(c) == 0xFF);
-        const quint8 marker = quint8(c);
-        if (marker == 0xDA || marker == 0xD9) // start of scan, end of image
-            return {};
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) // no length field
-            continue;
-        const QByteArray len = device->read(2);
-        if (len.size() != 2)
-            return {};
-        const int length = bigEndian16(len, 0);
-        if (length < 2)
-            return {};
-        const int payload = length - 2;
-        if (marker == 0xE1 && payload >= exifHeader.size()) {
-            const QByteArray data = device->read(payload);
-            if (data.size() != payload)
-                return {};
-            if (data.startsWith(exifHeader))
-                return data;
-            continue;
-        }
-        if (!device->seek(device->pos() + payload))
-            return {};
-    }
-    return {};
-}
 
 struct CameraTexts
 {
@@ -228,63 +127,34 @@ bool readAll(QIODevice *file, QByteArray *bytes, qint64 limit, const std::atomic
     }
 }
 
-// Decodes picture bytes held in memory. `format` and `full` come from a header
-// probe of the same bytes when one was made (empty otherwise). box invalid:
-// full size. wantTexts: look for the EXIF segment too. convert: deliver
-// Format_ARGB32; otherwise the reader's own format is kept. upright: turn the
-// picture by its EXIF orientation tag (the box then fits the upright picture);
-// otherwise the stored pixels are delivered as they are. byScanLines: a
-// fitted JPEG is read scan line by scan line, so a cancel ends it at once.
-Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize full, QSize box, bool wantTexts,
+// The header of `bytes` by their format, checked against the limits.
+vlImageFormat::Header headerOf(const vlImageFormat &format, QByteArrayView bytes)
+{
+    return vlImageFormat::checkedHeader(format, bytes);
+}
+
+// Decodes picture bytes held in memory. `known` is their header when it was
+// read already (null otherwise). box invalid: full size. wantTexts: read the
+// camera texts too. convert: deliver Format_ARGB32; otherwise the reader's
+// own format is kept. upright: turn the picture by its EXIF orientation tag
+// (the box then fits the upright picture); otherwise the stored pixels are
+// delivered as they are. byScanLines: a fitted JPEG is read scan line by scan
+// line, so a cancel ends it at once.
+Decoded decodeBytes(const QByteArray &bytes, const vlImageFormat::Header *known, QSize box, bool wantTexts,
                     bool convert, bool upright, const std::atomic_bool *cancel, bool byScanLines = false)
 {
     Decoded out;
     out.size = QSize(0, 0);
-    raiseAllocationLimit();
-    const vlPhotoFormats::Kind kind = vlPhotoFormats::kindOf(bytes);
-    if (kind == vlPhotoFormats::Kind::Heif)
+    const vlImageFormat *format = vlImageFormat::orOther(bytes);
+    if (format->kind() == vlPhotoFormats::Kind::Heif)
         return fromHeif(vlHeifDecoder::decodeData(bytes, box, cancel), wantTexts, convert);
-
-    // Decoding from memory lets the JPEG reader take all the data at once
-    // instead of in small reads, which is measurably faster for thumbnails.
-    QBuffer memory;
-    memory.setData(bytes);
-    memory.open(QIODevice::ReadOnly);
-    CameraTexts texts;
-    int orientation = vlOrientation::Upright;
-    QByteArray exif;
-    if (wantTexts || upright) {
-        // JPEG: the APP1 segment, read from the header alone; the other
-        // formats keep theirs in a chunk or tags of their own.
-        exif = kind == vlPhotoFormats::Kind::Jpeg || kind == vlPhotoFormats::Kind::Unknown
-            ? findExifSegment(&memory)
-            : vlPhotoMetadata::exifPayload(bytes, kind);
-        if (wantTexts)
-            texts = readCameraTexts(exif);
-        if (upright)
-            orientation = vlOrientation::fromExif(exif);
-        if (!memory.seek(0))
-            return out;
-    }
-
-    // A full-size decode can take a second, and a view must not wait for a
-    // picture nobody looks at any more: they read through a device that ends
-    // the data when the decode is cancelled (views read JPEGs by scan lines
-    // besides, below). Thumbnails are short enough to run to their end.
-    CancellableDevice cancellable(&memory, cancel);
-    QIODevice *device = &memory;
-    if (!box.isValid() || byScanLines) {
-        cancellable.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        device = &cancellable;
-    }
-    QImageReader reader(device, format);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels
-        || (full.isValid() && size != full))
+    const vlImageFormat::Header header = known ? *known : headerOf(*format, bytes);
+    if (!header.refusal.isEmpty() || !header.size.isValid())
         return out;
+    const QSize size = header.size;
+    const int orientation = upright ? vlOrientation::fromExif(header.exif) : vlOrientation::Upright;
 
+    QSize stored; // invalid: the picture's own size
     if (box.isValid()) {
         // The box holds the picture as it is shown; the decoder scales the
         // stored pixels, whose sides are swapped for a quarter turn.
@@ -292,22 +162,16 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
         const QSize target = fitSize(box.width(), box.height(), shown.width(), shown.height());
         if (target.isEmpty())
             return out;
-        const QSize stored = vlOrientation::uprightSize(target, orientation);
-        if (stored != size)
-            reader.setScaledSize(stored);
+        stored = vlOrientation::uprightSize(target, orientation);
     }
     QImage image;
-    vlJpegScanReader::Result scanned = vlJpegScanReader::Result::Unsupported;
-    if (byScanLines && box.isValid() && bytes.startsWith("\xFF\xD8")) {
-        const QSize stored = reader.scaledSize().isValid() ? reader.scaledSize() : size;
-        scanned = vlJpegScanReader::read(bytes, stored, cancel, &image);
-        if (scanned != vlJpegScanReader::Result::Done)
-            image = QImage();
-        else if (image.size() != stored) // the DCT scaling's last step, as the image plugin makes it
-            image = image.scaled(stored, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (byScanLines && box.isValid() && format->kind() == vlPhotoFormats::Kind::Jpeg) {
+        image = vlJpegFormat::decodeByLines(bytes, stored, cancel);
+        if (image.isNull() && isCancelled(cancel))
+            return out;
     }
-    if (scanned == vlJpegScanReader::Result::Unsupported && !reader.read(&image))
-        return out;
+    if (image.isNull())
+        image = format->decode(bytes, header, stored, cancel);
     if (image.isNull() || isCancelled(cancel))
         return out;
     if (convert && image.format() != QImage::Format_ARGB32)
@@ -319,9 +183,25 @@ Decoded decodeBytes(const QByteArray &bytes, const QByteArray &format, QSize ful
 
     out.image = std::move(image);
     out.size = size;
-    out.texts = texts;
-    out.exif = std::move(exif);
+    if (wantTexts)
+        out.texts = readCameraTexts(header.exif);
+    out.exif = header.exif;
     return out;
+}
+
+// The bytes of the file the picture is in (up to its header's end), copied
+// in pieces so that a cancel is noticed; false on a cancel.
+bool copyPicture(QByteArrayView file, qint64 end, QByteArray *bytes, const std::atomic_bool *cancel)
+{
+    constexpr qsizetype kPiece = 4 * 1024 * 1024;
+    bytes->resize(qsizetype(end));
+    for (qsizetype at = 0; at < end; at += kPiece) {
+        if (isCancelled(cancel))
+            return false;
+        const qsizetype n = qMin<qsizetype>(kPiece, end - at);
+        memcpy(bytes->data() + at, file.data() + at, size_t(n));
+    }
+    return true;
 }
 
 // box invalid: full size. wantTexts: look for the EXIF segment too.
@@ -330,40 +210,41 @@ Decoded decode(const QString &path, QSize box, bool wantTexts, const std::atomic
 {
     Decoded out;
     out.size = QSize(0, 0);
-    raiseAllocationLimit();
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-
-    QByteArray bytes;
-    QSize full;
-    QByteArray format;
+    if (file.isSequential()) {
+        // A pipe cannot be mapped or read twice: hold its bytes (bounded) first.
+        QByteArray bytes;
+        if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
+            return out;
+        return decodeBytes(bytes, nullptr, box, wantTexts, true, true, cancel, byScanLines);
+    }
     // A HEIF file is read by libheif as it needs it: a thumbnail then costs
     // the file's boxes and its thumbnail item, not the whole file.
-    if (!file.isSequential()
-        && vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif) {
+    if (vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif) {
         file.close();
         return fromHeif(vlHeifDecoder::decodeFile(path, box, cancel), wantTexts, true);
     }
-    if (file.isSequential()) {
-        // A pipe cannot be read twice: hold its bytes (bounded) first.
-        if (!readAll(&file, &bytes, kMaxSequentialBytes, cancel))
+    file.close();
+
+    // The header first, from the mapped file: a file that is not a picture, a
+    // picture that is too large, or a file far larger than its picture, costs
+    // no more than its header. Then the picture's own bytes, no more.
+    QByteArray bytes;
+    vlImageFormat::Header header;
+    {
+        const vlMappedFile mapped(path);
+        if (mapped.isEmpty())
             return out;
-    } else {
-        // The header first, from the file itself: a file that is not a picture,
-        // or a picture that is too large, costs no more than its header.
-        QImageReader probe(&file);
-        probe.setDecideFormatFromContent(true);
-        full = probe.size();
-        format = probe.format();
-        if (!full.isValid() || full.isEmpty() || qint64(full.width()) * full.height() > vlMaxDecodePixels)
+        const vlImageFormat *format = vlImageFormat::orOther(mapped.bytes());
+        header = headerOf(*format, mapped.bytes());
+        if (!header.refusal.isEmpty() || !header.size.isValid())
             return out;
-        if (file.size() > kMaxFileBytes || !file.seek(0) || !readAll(&file, &bytes, kMaxFileBytes, cancel))
+        if (!copyPicture(mapped.bytes(), header.end, &bytes, cancel))
             return out;
     }
-    file.close();
-    return decodeBytes(bytes, format, full, box, wantTexts, true, true, cancel, byScanLines);
+    return decodeBytes(bytes, &header, box, wantTexts, true, true, cancel, byScanLines);
 }
 
 } // namespace
@@ -405,52 +286,32 @@ QImage decodeImageForView(const QString &path, int W, int H, const std::atomic_b
 
 QSize readImageSize(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
-        return QSize(0, 0);
-    if (vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes)) == vlPhotoFormats::Kind::Heif)
+    if (vlPhotoFormats::kindOfFile(path) == vlPhotoFormats::Kind::Heif)
         return vlHeifDecoder::readSize(path);
-    QImageReader probe(&file);
-    probe.setDecideFormatFromContent(true);
-    const QSize size = probe.size();
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
-        return QSize(0, 0);
-    return size;
+    return readImageHeader(path).size;
 }
 
 vlImageHeader readImageHeader(const QString &path, QString *make, QString *model, QString *dateTime)
 {
     vlImageHeader header;
     header.size = QSize(0, 0);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+    const vlMappedFile mapped(path);
+    if (mapped.isEmpty())
         return header;
+    const vlImageFormat *format = vlImageFormat::orOther(mapped.bytes());
     // A HEIF file has no header of this kind: its thumbnail item is read instead.
-    const vlPhotoFormats::Kind kind = vlPhotoFormats::kindOf(file.peek(vlPhotoFormats::SignatureBytes));
-    if (kind == vlPhotoFormats::Kind::Heif)
+    if (format->kind() == vlPhotoFormats::Kind::Heif)
         return header;
-    QSize size;
-    {
-        QImageReader probe(&file);
-        probe.setDecideFormatFromContent(true);
-        size = probe.size();
-        header.format = probe.format();
-    }
-    if (!size.isValid() || size.isEmpty() || qint64(size.width()) * size.height() > vlMaxDecodePixels)
+    const vlImageFormat::Header read = headerOf(*format, mapped.bytes());
+    if (!read.refusal.isEmpty() || !read.size.isValid())
         return header;
-    header.size = size;
+    header.size = read.size;
+    header.format = read.readerFormat;
     // The orientation the decoder applies: the APP1 segment of a JPEG, the
     // chunk or tags of the other formats.
-    QByteArray exif;
-    if (kind == vlPhotoFormats::Kind::Jpeg || kind == vlPhotoFormats::Kind::Unknown) {
-        exif = findExifSegment(&file);
-    } else {
-        file.seek(0);
-        exif = vlPhotoMetadata::exifPayload(file.readAll(), kind);
-    }
-    header.orientation = vlOrientation::fromExif(exif);
+    header.orientation = vlOrientation::fromExif(read.exif);
     if (make || model || dateTime) {
-        const CameraTexts texts = readCameraTexts(exif);
+        const CameraTexts texts = readCameraTexts(read.exif);
         if (make && texts.hasMake)
             *make = texts.make;
         if (model && texts.hasModel)
@@ -470,13 +331,13 @@ QImage decodeImageData(const QByteArray &bytes, const std::atomic_bool *cancel)
 {
     // Pixels for an encoder keep their stored order: the orientation tag goes
     // along with the EXIF block.
-    return decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, false, cancel).image;
+    return decodeBytes(bytes, nullptr, QSize(), false, false, false, cancel).image;
 }
 
 QImage decodeImageUpright(const QByteArray &bytes, QByteArray *exif, QByteArray *icc,
                           const std::atomic_bool *cancel)
 {
-    Decoded d = decodeBytes(bytes, QByteArray(), QSize(), QSize(), false, false, true, cancel);
+    Decoded d = decodeBytes(bytes, nullptr, QSize(), false, false, true, cancel);
     if (d.image.isNull())
         return {};
     if (exif)

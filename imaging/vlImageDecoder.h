@@ -13,6 +13,17 @@
 // The largest picture decoded at all, in pixels. Bigger files, and files that
 // are not readable pictures, give a null image and a size of 0 x 0.
 constexpr qint64 vlMaxDecodePixels = 120'000'000;
+// The longest side decoded at all (libheif's own default limit): no camera or
+// phone comes near it, and a decoder asked for more is refused before it
+// allocates.
+constexpr int vlMaxDecodeSide = 32768;
+
+// Whether a picture of `size` is within both limits (and not empty).
+constexpr bool vlFitsDecodeLimits(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && size.width() <= vlMaxDecodeSide
+        && size.height() <= vlMaxDecodeSide && qint64(size.width()) * size.height() <= vlMaxDecodePixels;
+}
 
 // Fits a picture of w x h into a box of W x H keeping its width-to-height ratio.
 // A picture strictly smaller than the box in both directions keeps its size; a

@@ -1,6 +1,7 @@
 #include "imaging/vlPhotoFormats.h"
 
 #include "imaging/vlImageDecoder.h"
+#include "imaging/vlImageFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,60 +10,12 @@ namespace {
 
 const char *const kSuffixes[] = {"jpg", "jpeg", "heic", "heif", "hif", "png", "webp", "tif", "tiff"};
 
-bool startsWith(QByteArrayView head, QByteArrayView sig, qsizetype at = 0)
-{
-    return head.size() >= at + sig.size() && head.sliced(at, sig.size()) == sig;
-}
-
-// HEIF files are ISO base media files whose "ftyp" box names an image brand of
-// the HEVC family; AVIF and video brands are not ours.
-bool isHeifBrand(QByteArrayView brand)
-{
-    static const char *const brands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
-    for (const char *b : brands) {
-        if (brand == QByteArrayView(b, 4))
-            return true;
-    }
-    return false;
-}
-
-bool isHeif(QByteArrayView head)
-{
-    if (head.size() < 16 || !startsWith(head, "ftyp", 4))
-        return false;
-    const quint32 boxSize = (quint32(quint8(head[0])) << 24) | (quint32(quint8(head[1])) << 16)
-        | (quint32(quint8(head[2])) << 8) | quint32(quint8(head[3]));
-    if (boxSize < 16)
-        return false;
-    // Compatible brands follow the minor version. A file that names an AV1
-    // image brand anywhere (as AVIF files must) is not one of ours, whatever
-    // else it lists: libheif would hand its pictures to an AV1 decoder.
-    const qsizetype end = qMin<qsizetype>(head.size(), boxSize);
-    bool ours = false;
-    for (qsizetype at = 8; at + 4 <= end; at += at == 8 ? 8 : 4) {
-        const QByteArrayView brand = head.sliced(at, 4);
-        if (brand == "avif" || brand == "avis")
-            return false;
-        ours = ours || isHeifBrand(brand);
-    }
-    return ours;
-}
-
 } // namespace
 
 vlPhotoFormats::Kind vlPhotoFormats::kindOf(QByteArrayView head)
 {
-    if (startsWith(head, "\xFF\xD8\xFF"))
-        return Kind::Jpeg;
-    if (startsWith(head, "\x89PNG\r\n\x1A\n"))
-        return Kind::Png;
-    if (startsWith(head, "RIFF") && startsWith(head, "WEBP", 8))
-        return Kind::WebP;
-    if (startsWith(head, QByteArrayView("II*\0", 4)) || startsWith(head, QByteArrayView("MM\0*", 4)))
-        return Kind::Tiff;
-    if (isHeif(head))
-        return Kind::Heif;
-    return Kind::Unknown;
+    const vlImageFormat *format = vlImageFormat::recognised(head);
+    return format ? format->kind() : Kind::Unknown;
 }
 
 vlPhotoFormats::Kind vlPhotoFormats::kindOfFile(const QString &path)

@@ -430,9 +430,12 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             m_height = size.height();
         }
     }
-    // The content as the user has it (an edited photo is its edited copy), so a
-    // renamed or moved copy is recognised; a copy of ours hashes as its source did.
-    if (path != madeCopy) {
+    const QFileInfo file(path);
+    const bool foreign
+        = path != madeCopy && file.exists() && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
+    // The content as the user has it (an edited photo is its edited copy; a copy of ours
+    // hashes as its source did); none for a photo of another format that cannot be read.
+    if (path != madeCopy && (!foreign || !readImageSize(path).isEmpty())) {
         const QString hash = hashFile(path, cancel);
         if (isCancelled(cancel))
             return;
@@ -442,12 +445,9 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
         m_uploadMd5 = hash;
     }
     // A copy made by an earlier preparation is already what goes up; a second
-    // encode would only lose quality and leave another file behind.
-    // A JPEG that cannot be copied goes up as it is; a photo in another format
-    // always goes up as its JPEG copy, and not at all when none can be made.
-    const QFileInfo file(path);
-    const bool foreign
-        = path != madeCopy && file.exists() && vlPhotoFormats::kindOfFile(path) != vlPhotoFormats::Kind::Jpeg;
+    // encode would only lose quality and leave another file behind. A JPEG that
+    // cannot be copied goes up as it is; a photo in another format always goes
+    // up as its JPEG copy, and not at all when none can be made.
     if (foreign || (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove)) {
         const vlUploadCopy::Result copy
             = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);

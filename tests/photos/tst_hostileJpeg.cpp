@@ -178,27 +178,43 @@ void tst_hostileJpeg::hostileOtherFormats_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("hole"); // a PNG: written with a hole of this many bytes
 
     const QImage picture = noise(600, 400);
     const QByteArray heic = vlTestPhotoFormats::heic(picture, {});
     const QByteArray png = vlTestPhotoFormats::png(picture);
     const QByteArray webp = vlTestPhotoFormats::webp(picture);
-    QTest::newRow("truncated HEIC") << u"cut.heic"_s << heic.first(heic.size() * 6 / 10);
-    QTest::newRow("HEIC claiming 60000 x 60000")
-        << u"huge.heic"_s << vlTestPhotoFormats::claiming(heic, 60000, 60000);
-    QTest::newRow("HEIC header only") << u"head.heic"_s << heic.first(40);
+    const auto row = [](const char *title, const QString &name, const QByteArray &bytes, qint64 hole = 0) {
+        QTest::newRow(title) << name << bytes << hole;
+    };
+    using H = vlTestPhotoFormats::Hiding;
+    row("truncated HEIC", u"cut.heic"_s, heic.first(heic.size() * 6 / 10));
+    row("HEIC claiming 60000 x 60000", u"huge.heic"_s, vlTestPhotoFormats::claiming(heic, 60000, 60000));
+    row("HEIC header only", u"head.heic"_s, heic.first(40));
     // Derived pictures whose own data claims a canvas far above the limit
     // while their size box says 600 x 400.
-    QTest::newRow("HEIC grid on a 20000 x 20000 canvas")
-        << u"grid.heic"_s << vlTestPhotoFormats::derived(heic, "grid", QSize(20000, 20000));
-    QTest::newRow("HEIC overlay on a 20000 x 20000 canvas")
-        << u"overlay.heic"_s << vlTestPhotoFormats::derived(heic, "iovl", QSize(20000, 20000));
-    QTest::newRow("truncated PNG") << u"cut.png"_s << png.first(png.size() * 6 / 10);
-    QTest::newRow("PNG claiming 60000 x 60000")
-        << u"huge.png"_s << vlTestPhotoFormats::claiming(png, 60000, 60000);
-    QTest::newRow("truncated WebP") << u"cut.webp"_s << webp.first(webp.size() * 6 / 10);
-    QTest::newRow("WebP claiming 16383 x 16383")
-        << u"huge.webp"_s << vlTestPhotoFormats::claiming(webp, 16383, 16383);
+    row("HEIC grid on a 20000 x 20000 canvas", u"grid.heic"_s,
+        vlTestPhotoFormats::derived(heic, "grid", QSize(20000, 20000)));
+    row("HEIC overlay on a 20000 x 20000 canvas", u"overlay.heic"_s,
+        vlTestPhotoFormats::derived(heic, "iovl", QSize(20000, 20000)));
+    // A canvas of the size the boxes declare, and a second description of
+    // 12000 x 12000 where another reader of the boxes would look.
+    row("HEIC grid behind two meta boxes", u"twometa.heic"_s,
+        vlTestPhotoFormats::derived(heic, "grid", QSize(600, 400), H::SecondMeta, QSize(12000, 12000)));
+    row("HEIC grid behind a repeated location", u"twoplaces.heic"_s,
+        vlTestPhotoFormats::derived(heic, "grid", QSize(600, 400), H::SecondLocation, QSize(12000, 12000)));
+    // A real HEVC picture of 1200 x 900 whose size box says 600 x 400.
+    row("HEIC whose declared size lies", u"lying.heic"_s,
+        vlTestPhotoFormats::claiming(vlTestPhotoFormats::heic(noise(1200, 900), {}), 600, 400));
+    row("AV1 behind HEIC brands", u"av1.heic"_s, vlTestPhotoFormats::av1BehindHeicBrands(picture));
+    row("truncated PNG", u"cut.png"_s, png.first(png.size() * 6 / 10));
+    row("PNG claiming 60000 x 60000", u"huge.png"_s, vlTestPhotoFormats::claiming(png, 60000, 60000));
+    // 40 chunks of 8 MB of text each, about 320 KB of file.
+    row("PNG of 40 compressed text chunks", u"texts.png"_s,
+        vlTestPhotoFormats::pngWithCompressedTexts(picture, 40, 8 * 1024 * 1024));
+    row("sparse 1.5 GB PNG", u"sparse.png"_s, {}, 1536LL * 1024 * 1024);
+    row("truncated WebP", u"cut.webp"_s, webp.first(webp.size() * 6 / 10));
+    row("WebP claiming 16383 x 16383", u"huge.webp"_s, vlTestPhotoFormats::claiming(webp, 16383, 16383));
 }
 
 // Damaged HEIC, PNG and WebP files: the unreadable state, a line in the error
@@ -208,8 +224,16 @@ void tst_hostileJpeg::hostileOtherFormats()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(qint64, hole);
     const QString path = work->filePath(u"photos/"_s + name);
-    QVERIFY(vlTestJpeg::write(path, bytes));
+    if (hole > 0) {
+        QVERIFY(QDir().mkpath(work->filePath(u"photos"_s)));
+        QVERIFY(vlTestPhotoFormats::writeSparsePng(path, noise(1, 1), hole));
+        bytes = vlTestPhotoFormats::png(noise(1, 1));
+    } else {
+        QVERIFY(vlTestJpeg::write(path, bytes));
+    }
+    const qsizetype logBefore = vlTestErrorLog::contents().size();
     const qint64 peakBefore = peakKb();
 
     list->addFiles({QFileInfo(path)}, false);
@@ -235,8 +259,9 @@ void tst_hostileJpeg::hostileOtherFormats()
     QVERIFY(!node->isSendable());
     QVERIFY(tempFiles().isEmpty());
 
-    const QByteArray lines = vlTestErrorLog::contents();
-    QVERIFY2(lines.contains(name.toUtf8() + "\" cannot be shown"), lines.constData());
+    const QByteArray lines = vlTestErrorLog::contents().mid(logBefore);
+    // One line for the picture, however often it was asked for.
+    QVERIFY2(lines.count(name.toUtf8() + "\" cannot be shown") == 1, lines.constData());
     QVERIFY2(lines.contains(name.toUtf8() + "\" ("
                             + vlPhotoFormats::name(vlPhotoFormats::kindOf(bytes)).toUtf8()
                             + ") could not be converted to JPEG"),
@@ -244,6 +269,7 @@ void tst_hostileJpeg::hostileOtherFormats()
 
     const qint64 grownMb = (peakKb() - peakBefore) / 1024;
     QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grownMb)));
+    QVERIFY2(peakKb() / 1024 < 300, qPrintable(QStringLiteral("peak memory %1 MB").arg(peakKb() / 1024)));
 }
 
 QTEST_MAIN(tst_hostileJpeg)

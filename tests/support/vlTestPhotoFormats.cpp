@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
 
@@ -295,24 +296,33 @@ QByteArray vlTestPhotoFormats::claiming(const QByteArray &bytes, int width, int 
     return out;
 }
 
-QByteArray vlTestPhotoFormats::derived(const QByteArray &heic, QByteArrayView type, QSize canvas)
+QByteArray vlTestPhotoFormats::derived(const QByteArray &heic, QByteArrayView type, QSize canvas,
+                                       Hiding hiding, QSize hidden)
 {
     const QByteArray tile = isoBoxBody(heic, "mdat");
     const QByteArray hvcC = isoBox("hvcC", isoBoxBody(heic, "hvcC"));
     const QByteArray tileIspe = isoBoxBody(heic, "ispe");
 
-    QByteArray data; // the grid's or overlay's own description, 16-bit fields
-    data.append(2, '\0'); // version, flags
-    if (type == "grid") {
-        data.append(2, '\0'); // one row, one column
-    } else {
-        for (int i = 0; i < 4; ++i)
-            appendBe16(&data, 0xFFFF); // background colour
-    }
-    appendBe16(&data, quint32(canvas.width()));
-    appendBe16(&data, quint32(canvas.height()));
-    if (type != "grid")
-        data.append(4, '\0'); // the tile at 0, 0
+    // The grid's or overlay's own description, 16-bit fields.
+    const auto description = [type](QSize size) {
+        QByteArray d;
+        d.append(2, '\0'); // version, flags
+        if (type == "grid") {
+            d.append(2, '\0'); // one row, one column
+        } else {
+            for (int i = 0; i < 4; ++i)
+                appendBe16(&d, 0xFFFF); // background colour
+        }
+        appendBe16(&d, quint32(size.width()));
+        appendBe16(&d, quint32(size.height()));
+        if (type != "grid")
+            d.append(4, '\0'); // the tile at 0, 0
+        return d;
+    };
+    const QByteArray data = description(canvas);
+    // A second location for the derived item, listed first, at a description
+    // of the hidden canvas: readers that take the first entry see that one.
+    const QByteArray hiddenData = hiding == Hiding::SecondLocation ? description(hidden) : QByteArray();
 
     QByteArray infe1, infe2;
     appendBe16(&infe1, 1);
@@ -339,10 +349,18 @@ QByteArray vlTestPhotoFormats::derived(const QByteArray &heic, QByteArrayView ty
 
     // The location box, filled in once the tile's place in the file is known.
     const auto iloc = [&](quint32 tileOffset) {
-        QByteArray b = QByteArray::fromHex("44000002"); // 4-byte offsets and lengths; two items
+        QByteArray b = QByteArray::fromHex("4400"); // 4-byte offsets and lengths
+        appendBe16(&b, hiddenData.isEmpty() ? 2 : 3);
+        if (!hiddenData.isEmpty()) {
+            appendBe16(&b, 1);
+            appendBe16(&b, 1); // construction method 1: in "idat"
+            b.append(QByteArray::fromHex("0000000100000000")); // data reference, one extent at 0
+            appendBe32(&b, quint32(hiddenData.size()));
+        }
         appendBe16(&b, 1);
         appendBe16(&b, 1); // construction method 1: in "idat"
-        b.append(QByteArray::fromHex("0000000100000000")); // data reference, one extent at 0
+        b.append(QByteArray::fromHex("000000010000")); // data reference, one extent, after the hidden one
+        appendBe16(&b, quint32(hiddenData.size()));
         appendBe32(&b, quint32(data.size()));
         appendBe16(&b, 2);
         appendBe16(&b, 0); // construction method 0: in the file
@@ -353,15 +371,72 @@ QByteArray vlTestPhotoFormats::derived(const QByteArray &heic, QByteArrayView ty
     };
     QByteArray pitm;
     appendBe16(&pitm, 1);
-    const auto meta = [&](quint32 tileOffset) {
+    const auto meta = [&](quint32 tileOffset, const QByteArray &idat) {
         const QByteArray hdlr = QByteArray(4, '\0') + "pict" + QByteArray(13, '\0');
         return isoBox("meta",
                       isoBox("hdlr", hdlr, 0) + isoBox("pitm", pitm, 0) + iloc(tileOffset)
-                          + isoBox("iinf", iinf, 0) + isoBox("idat", data) + isoBox("iprp", iprp)
+                          + isoBox("iinf", iinf, 0) + isoBox("idat", idat) + isoBox("iprp", iprp)
                           + isoBox("iref", isoBox("dimg", iref), 0),
                       0);
     };
     const QByteArray ftyp = isoBox("ftyp", QByteArray("heic") + QByteArray(4, '\0') + "mif1heic");
-    const quint32 tileOffset = quint32(ftyp.size() + meta(0).size() + 8);
-    return ftyp + meta(tileOffset) + isoBox("mdat", tile);
+    if (hiding == Hiding::SecondMeta) {
+        // Two "meta" boxes of the same length: the shown canvas first, the
+        // hidden one last (where some readers look).
+        const QByteArray hiddenDescription = description(hidden);
+        const quint32 tileOffset = quint32(ftyp.size() + 2 * meta(0, data).size() + 8);
+        return ftyp + meta(tileOffset, data) + meta(tileOffset, hiddenDescription) + isoBox("mdat", tile);
+    }
+    const QByteArray idat = hiddenData + data;
+    const quint32 tileOffset = quint32(ftyp.size() + meta(0, idat).size() + 8);
+    return ftyp + meta(tileOffset, idat) + isoBox("mdat", tile);
+}
+
+QByteArray vlTestPhotoFormats::av1BehindHeicBrands(const QImage &image)
+{
+    heif_context *ctx = heif_context_alloc();
+    heif_encoder *encoder = nullptr;
+    heif_context_get_encoder_for_format(ctx, heif_compression_AV1, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 50);
+    heif_image *img = heifImage(image);
+    heif_context_encode_image(ctx, img, encoder, nullptr, nullptr);
+    heif_image_release(img);
+    heif_encoder_release(encoder);
+    QByteArray bytes;
+    heif_writer writer {1, &collect};
+    heif_context_write(ctx, &writer, &bytes);
+    heif_context_free(ctx);
+    // The brands of the "ftyp" box only: "avif" becomes "heic", the AV1 item stays.
+    const qsizetype ftypEnd = qFromBigEndian<quint32>(bytes.constData());
+    for (qsizetype at = bytes.indexOf("avif"); at >= 0 && at < ftypEnd; at = bytes.indexOf("avif", at + 4))
+        bytes.replace(at, 4, "heic");
+    return bytes;
+}
+
+QByteArray vlTestPhotoFormats::pngWithCompressedTexts(const QImage &image, int chunks, int unpackedEach)
+{
+    QByteArray bytes = written(image, "png");
+    // zlib's own stream: qCompress puts the unpacked length in front of it.
+    const QByteArray packed = qCompress(QByteArray(unpackedEach, 'a'), 9).mid(4);
+    QByteArray texts;
+    for (int i = 0; i < chunks; ++i)
+        texts += pngChunk("zTXt", QByteArray("Comment") + '\0' + '\0' + packed);
+    bytes.insert(8 + 25, texts);
+    return bytes;
+}
+
+bool vlTestPhotoFormats::writeSparsePng(const QString &path, const QImage &image, qint64 gap)
+{
+    // A private chunk of `gap` bytes after the header, left as a hole in the
+    // file: no disk space, whatever its length.
+    const QByteArray bytes = written(image, "png");
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray header;
+    appendBe32(&header, quint32(gap));
+    header.append("prVt");
+    const QByteArray rest = QByteArray(4, '\0') + bytes.mid(8 + 25); // the hole's checksum, then the picture
+    return file.write(bytes.first(8 + 25) + header) == 8 + 25 + 8 && file.seek(file.pos() + gap)
+        && file.write(rest) == rest.size() && file.flush();
 }

@@ -47,6 +47,19 @@ public:
     // A HEIF whose primary image is derived, a "grid" or an "iovl" (overlay),
     // with the picture of `heic` (one image item, as heic() makes it) as its
     // only tile; the derived image's data declares `canvas` while its "ispe"
-    // box says the tile's size.
-    static QByteArray derived(const QByteArray &heic, QByteArrayView type, QSize canvas);
+    // box says the tile's size. With a hiding, a second description declares
+    // `hidden`: in a second "meta" box after the first, or as a first
+    // location of the derived item before the one of `canvas`.
+    enum class Hiding { None, SecondMeta, SecondLocation };
+    static QByteArray derived(const QByteArray &heic, QByteArrayView type, QSize canvas,
+                              Hiding hiding = Hiding::None, QSize hidden = {});
+
+    // A real AV1 file (libheif's AV1 encoder) whose brands say HEIC.
+    static QByteArray av1BehindHeicBrands(const QImage &image);
+    // PNG bytes with `chunks` compressed text chunks of `unpackedEach` bytes
+    // each, after the header.
+    static QByteArray pngWithCompressedTexts(const QImage &image, int chunks, int unpackedEach);
+    // Writes a PNG of `image` with a private chunk of `gap` bytes, left as a
+    // hole in the file, after the header.
+    static bool writeSparsePng(const QString &path, const QImage &image, qint64 gap);
 };

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QFile>
+
+// A file mapped into memory for reading: the pages a reader touches are read
+// from the disk as it touches them, so reading a header costs the header,
+// however large the file. Empty when the file cannot be mapped (a pipe, an
+// empty file, no access).
+class vlMappedFile
+{
+public:
+    explicit vlMappedFile(const QString &path);
+
+    QByteArrayView bytes() const { return m_bytes; }
+    bool isEmpty() const { return m_bytes.isEmpty(); }
+
+private:
+    QFile m_file;
+    QByteArrayView m_bytes;
+};
