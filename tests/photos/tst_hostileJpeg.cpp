@@ -209,9 +209,10 @@ void tst_hostileJpeg::hostileOtherFormats_data()
     row("AV1 behind HEIC brands", u"av1.heic"_s, vlTestPhotoFormats::av1BehindHeicBrands(picture));
     row("truncated PNG", u"cut.png"_s, png.first(png.size() * 6 / 10));
     row("PNG claiming 60000 x 60000", u"huge.png"_s, vlTestPhotoFormats::claiming(png, 60000, 60000));
-    // 40 chunks of 8 MB of text each, about 320 KB of file.
+    // 40 chunks of 7 MB of text each (under the PNG library's own limit of 8 MB
+    // a chunk), about 280 KB of file.
     row("PNG of 40 compressed text chunks", u"texts.png"_s,
-        vlTestPhotoFormats::pngWithCompressedTexts(picture, 40, 8 * 1024 * 1024));
+        vlTestPhotoFormats::pngWithCompressedTexts(picture, 40, 7 * 1024 * 1024));
     row("sparse 1.5 GB PNG", u"sparse.png"_s, {}, 1536LL * 1024 * 1024);
     row("truncated WebP", u"cut.webp"_s, webp.first(webp.size() * 6 / 10));
     row("WebP claiming 16383 x 16383", u"huge.webp"_s, vlTestPhotoFormats::claiming(webp, 16383, 16383));
