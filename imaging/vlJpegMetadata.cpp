@@ -202,6 +202,16 @@ public:
     }
     void setLink(quint32 at, quint32 next) { put32(at, next); }
 
+    // The entry made one SHORT value, whatever type and count it had (a value
+    // kept elsewhere in the block is left there, unreferenced).
+    void setSingleShort(quint32 entry, quint32 value)
+    {
+        put16(entry + 2, 3);
+        put32(entry + 4, 1);
+        put16(entry + 8, value);
+        put16(entry + 10, 0);
+    }
+
     // A single SHORT or LONG value; a SHORT too small for it becomes a LONG.
     void setNumber(quint32 entry, quint32 type, quint32 count, quint32 value)
     {
@@ -268,7 +278,7 @@ bool patchUpright(QByteArray *tiff, int width, int height)
     quint32 exifIfd = 0;
     const bool ok = p.forEachEntry(ifd0, [&](quint32 entry, quint32 tag, quint32 type, quint32 count) {
         if (tag == kTagOrientation)
-            p.setNumber(entry, type, count, 1);
+            p.setSingleShort(entry, 1);
         else if (tag == kTagWidth)
             p.setNumber(entry, type, count, quint32(width));
         else if (tag == kTagLength)
@@ -356,4 +366,56 @@ QByteArray vlJpegMetadata::withoutThumbnail(QByteArrayView segments)
     out.append(tiff);
     out.append(segments.sliced(end));
     return out;
+}
+
+namespace {
+
+// Where the TIFF block of the first EXIF segment of a JPEG file starts and
+// where that segment ends.
+std::optional<std::pair<qsizetype, qsizetype>> exifInFile(QByteArrayView jpeg)
+{
+    const qsizetype n = jpeg.size();
+    qsizetype pos = 2;
+    while (pos < n && quint8(jpeg[pos]) == 0xFF) {
+        while (pos < n && quint8(jpeg[pos]) == 0xFF)
+            ++pos;
+        if (pos >= n || n - pos < 3)
+            return std::nullopt;
+        const quint8 marker = quint8(jpeg[pos]);
+        if (marker == kSOS || marker == kEOI || marker == kSOI || marker == kTEM
+            || (marker >= 0xD0 && marker <= 0xD7))
+            return std::nullopt;
+        const qsizetype length = (qsizetype(quint8(jpeg[pos + 1])) << 8) | quint8(jpeg[pos + 2]);
+        if (length < 2 || length > n - pos - 1)
+            return std::nullopt;
+        if (marker == kAPP1 && jpeg.sliced(pos + 3, length - 2).startsWith(exifHeader))
+            return std::make_pair(pos + 3 + exifHeader.size(), pos + 1 + length);
+        pos += 1 + length;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool vlJpegMetadata::plainOrientation(QByteArray *bytes)
+{
+    const auto exif = startsWithSoi(*bytes) ? exifInFile(*bytes) : leadingExif(*bytes);
+    if (!exif)
+        return false;
+    const auto [tiffStart, end] = *exif;
+    QByteArray tiff = bytes->sliced(tiffStart, end - tiffStart);
+    TiffPatcher p(&tiff);
+    quint32 ifd0 = 0;
+    bool changed = false;
+    if (!p.parseHeader(&ifd0))
+        return false;
+    p.forEachEntry(ifd0, [&](quint32 entry, quint32 tag, quint32 type, quint32 count) {
+        if (tag == kTagOrientation && (count != 1 || type != 3)) {
+            p.setSingleShort(entry, 1);
+            changed = true;
+        }
+    });
+    if (changed)
+        bytes->replace(tiffStart, tiff.size(), tiff);
+    return changed;
 }

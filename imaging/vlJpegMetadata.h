@@ -31,12 +31,19 @@ public:
 
     // `segments` (as carriedSegments gives them) for a copy whose pixels are
     // already turned upright and are `width` x `height`: in the EXIF block the
-    // orientation tag becomes 1 and the pixel dimensions (IFD0 image width and
+    // orientation tag becomes one value 1 and the pixel dimensions (IFD0 image width and
     // length, EXIF pixel X and Y dimension) become the copy's, patched in place.
     // Tags the block does not have stay absent. An EXIF block whose header does
     // not parse is left out rather than carried with a wrong orientation; the
     // other segments pass unchanged.
     static QByteArray uprightSegments(QByteArrayView segments, int width, int height);
+
+    // Readers differ on an orientation tag that holds more than one value
+    // (one takes the first, the program takes none): such a tag in the EXIF
+    // block of a JPEG file or of `segments` (as carriedSegments gives them) is
+    // made one value 1, in place, as the program reads it. False when there
+    // was none to change.
+    static bool plainOrientation(QByteArray *bytes);
 
     // `segments` (as carriedSegments gives them) without the EXIF block's
     // embedded thumbnail (IFD1), for a copy whose pixels were edited: the

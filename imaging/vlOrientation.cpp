@@ -55,7 +55,9 @@ int vlOrientation::fromExif(const QByteArray &exifPayload)
             return Upright;
         if (r.u16(at) != kOrientationTag)
             continue;
-        if (r.u16(at + 2) != kTypeShort || r.u32(at + 4) < 1)
+        // A tag of several values is read differently by different readers:
+        // taken as none.
+        if (r.u16(at + 2) != kTypeShort || r.u32(at + 4) != 1)
             return Upright;
         const int value = r.u16(at + 8);
         return value >= 1 && value <= 8 ? value : Upright;

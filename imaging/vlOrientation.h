@@ -17,8 +17,8 @@ public:
     static constexpr int Upright = 1;
 
     // The tag from an EXIF segment's payload ("Exif\0\0" and the TIFF block, as
-    // found in the JPEG's APP1 segment); Upright when it is missing or not one
-    // of the eight values.
+    // found in the JPEG's APP1 segment); Upright when it is missing, not one
+    // value (count 1) or not one of the eight values.
     static int fromExif(const QByteArray &exifPayload);
 
     // Values 5 to 8 turn the picture a quarter: its width and height swap.

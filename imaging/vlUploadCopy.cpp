@@ -157,8 +157,13 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     // would pass the damage off as the photo, so it goes up as it is.
     if (bytes.startsWith("\xFF\xD8") && !vlJpegMetadata::isWhole(bytes))
         return ended(Outcome::Unreadable);
+    // A photo small enough to go as it is goes so, but for an orientation tag
+    // of several values, which is made the one value the program read.
+    if (bytes.size() <= ReencodeAbove && vlJpegMetadata::plainOrientation(&bytes))
+        return writeCopy(source, bytes, {}, cancel);
     bool hasIcc = false;
-    const QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
+    QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
+    vlJpegMetadata::plainOrientation(&segments);
     // Straight from the decoder to the encoder, a band of lines at a time: the
     // decoded picture is never held whole. CMYK files go the longer way.
     QByteArray encoded;
@@ -181,6 +186,18 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     if (isCancelled(cancel) || encoded.isEmpty())
         return ended(Outcome::NotWritten);
     return writeCopy(source, encoded, segments, cancel);
+}
+
+bool vlUploadCopy::wanted(const QString &path, qint64 size)
+{
+    if (size > ReencodeAbove)
+        return true;
+    // The header segments come first; an EXIF block fits one segment.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray head = file.read(256 * 1024);
+    return vlJpegMetadata::plainOrientation(&head);
 }
 
 bool vlUploadCopy::createTempFile(const QString &name, QFile *file)

@@ -33,7 +33,13 @@ public:
         QSize size; // the copy's pixel size when converted (see convert())
     };
 
-    // Re-encodes `source`. The file is read once; the pixels are decoded from
+    // Whether a JPEG of `size` bytes at `path` goes up as a copy: above
+    // ReencodeAbove, or with an orientation tag of several values, which the
+    // copy holds as the one value the program reads (vlJpegMetadata::plainOrientation).
+    static bool wanted(const QString &path, qint64 size);
+
+    // Re-encodes `source` (or, at most ReencodeAbove, copies it with only its
+    // orientation tag made plain). The file is read once; the pixels are decoded from
     // those bytes and the EXIF and ICC segments are taken from them too, then
     // spliced into the encoded bytes, which are written in one go.
     static Result make(const QString &source, const std::atomic_bool *cancel = nullptr);

@@ -448,7 +448,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     // encode would only lose quality and leave another file behind. A JPEG that
     // cannot be copied goes up as it is; a photo in another format always goes
     // up as its JPEG copy, and not at all when none can be made.
-    if (foreign || (path != madeCopy && file.exists() && file.size() > vlUploadCopy::ReencodeAbove)) {
+    if (foreign || (path != madeCopy && file.exists() && vlUploadCopy::wanted(path, file.size()))) {
         const vlUploadCopy::Result copy
             = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)

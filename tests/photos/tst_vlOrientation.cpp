@@ -1,14 +1,22 @@
 #include "imaging/vlImageDecoder.h"
+#include "imaging/vlJpegMetadata.h"
 #include "imaging/vlOrientation.h"
+#include "imaging/vlPhotoMetadata.h"
+#include "photos/_saveImageThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "photos/vlImageThreads.h"
 #include "support/vlTestJpeg.h"
+#include "support/vlTestPhotoFormats.h"
 #include "support/vlTestWorkDir.h"
 
+#include <QImageReader>
 #include <QtTest>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 // Photos stand upright by their EXIF orientation tag wherever they are shown:
 // the decoders turn them (thumbnails and full size), while the pixel size read
@@ -27,8 +35,20 @@ private slots:
     void thumbnailsInTheListStandUpright();
     void damagedTagsCountAsUpright_data();
     void damagedTagsCountAsUpright();
+    void tagOfTwoValuesIsUprightEverywhere_data();
+    void tagOfTwoValuesIsUprightEverywhere();
 
 private:
+    // An EXIF payload whose only tag, the orientation, holds two values
+    // (both those of `payload`'s one value): count 2 in the entry.
+    static QByteArray twoValues(QByteArray payload)
+    {
+        constexpr int entry = 6 + 8 + 2; // "Exif\0\0", TIFF header, entry count
+        payload[entry + 4] = 2;
+        payload[entry + 10] = payload[entry + 8];
+        return payload;
+    }
+
     std::unique_ptr<vlTestWorkDir> work;
 };
 
@@ -117,6 +137,7 @@ void tst_vlOrientation::damagedTagsCountAsUpright_data()
     farIfd[6 + 4] = char(0xF0);
     farIfd[6 + 7] = char(0x7F);
     QTest::newRow("IFD far outside") << farIfd << 1;
+    QTest::newRow("two values") << twoValues(good) << 1;
 }
 
 void tst_vlOrientation::damagedTagsCountAsUpright()
@@ -124,6 +145,56 @@ void tst_vlOrientation::damagedTagsCountAsUpright()
     QFETCH(QByteArray, payload);
     QFETCH(int, expected);
     QCOMPARE(vlOrientation::fromExif(payload), expected);
+}
+
+void tst_vlOrientation::tagOfTwoValuesIsUprightEverywhere_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    const QImage stored = vlTestJpeg::quarters(400, 300);
+    const QByteArray payload = twoValues(vlTestJpeg::exifSegment({}, 6).mid(4));
+    QByteArray segment = vlTestJpeg::exifSegment({}, 6);
+    segment.replace(4, payload.size(), payload);
+    QTest::newRow("small JPEG, sent as it is")
+        << u"small.jpg"_s << vlTestJpeg::withSegment(vlTestJpeg::encode(stored), segment);
+    QTest::newRow("large JPEG, re-encoded")
+        << u"large.jpg"_s
+        << vlTestJpeg::withSegment(vlTestJpeg::encode(vlTestJpeg::photoImage(1400, 1000), 100), segment);
+    QTest::newRow("PNG, converted") << u"photo.png"_s << vlTestPhotoFormats::png(stored, payload);
+}
+
+// An orientation tag of two values is read as none: the picture is shown as
+// stored, and what goes up says so in one value 1, whatever the path.
+void tst_vlOrientation::tagOfTwoValuesIsUprightEverywhere()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QDir().mkpath(u"TempImages"_s);
+    const QString path = work->filePath(name);
+    QVERIFY(vlTestJpeg::write(path, bytes));
+    const QSize stored = QImageReader(path).size();
+    QVERIFY(stored.isValid());
+
+    vlFileList list;
+    list.addFiles({QFileInfo(path)}, false);
+    vlFileNode *node = list.node(0);
+    QTRY_VERIFY(!node->thumbnail().isNull());
+    QCOMPARE(QSize(node->width(), node->height()), stored);
+    QCOMPARE(node->thumbnail().width() > node->thumbnail().height(), stored.width() > stored.height());
+
+    QSignalSpy prepared(node, &vlFileNode::sig_preUploadComplete);
+    list.threads()->saver()->setNodes({node});
+    QVERIFY(prepared.wait(60000));
+    QVERIFY(node->absoluteFilePath() != path); // a copy goes up
+    QFile copy(node->absoluteFilePath());
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QByteArray sent = copy.readAll();
+    QCOMPARE(QImageReader(node->absoluteFilePath()).size(), stored);
+    const QByteArray exif = vlPhotoMetadata::exifPayload(sent, vlPhotoFormats::Kind::Jpeg);
+    QCOMPARE(vlOrientation::fromExif(exif), 1);
+    // One value: nothing left for a reader to take otherwise.
+    QVERIFY(!vlJpegMetadata::plainOrientation(&sent));
+    QVERIFY(exif.contains(QByteArrayView("\x12\x01\x03\x00\x01\x00\x00\x00\x01\x00", 10)));
 }
 
 QTEST_MAIN(tst_vlOrientation)
