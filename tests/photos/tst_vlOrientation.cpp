@@ -2,6 +2,7 @@
 #include "imaging/vlJpegMetadata.h"
 #include "imaging/vlOrientation.h"
 #include "imaging/vlPhotoMetadata.h"
+#include "imaging/vlUploadCopy.h"
 #include "photos/_saveImageThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
@@ -12,6 +13,7 @@
 #include "support/vlTestWorkDir.h"
 
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -47,6 +49,16 @@ private:
         payload[entry + 4] = 2;
         payload[entry + 10] = payload[entry + 8];
         return payload;
+    }
+
+    // Sensor-like noise: a picture that stays large (2.8 MB) as a JPEG.
+    static QImage noise(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        QRandomGenerator rng(7);
+        for (int y = 0; y < height; ++y)
+            rng.fillRange(reinterpret_cast<quint32 *>(image.scanLine(y)), width);
+        return image.convertToFormat(QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
     }
 
     std::unique_ptr<vlTestWorkDir> work;
@@ -158,8 +170,7 @@ void tst_vlOrientation::tagOfTwoValuesIsUprightEverywhere_data()
     QTest::newRow("small JPEG, sent as it is")
         << u"small.jpg"_s << vlTestJpeg::withSegment(vlTestJpeg::encode(stored), segment);
     QTest::newRow("large JPEG, re-encoded")
-        << u"large.jpg"_s
-        << vlTestJpeg::withSegment(vlTestJpeg::encode(vlTestJpeg::photoImage(1400, 1000), 100), segment);
+        << u"large.jpg"_s << vlTestJpeg::withSegment(vlTestJpeg::encode(noise(1400, 1000), 100), segment);
     QTest::newRow("PNG, converted") << u"photo.png"_s << vlTestPhotoFormats::png(stored, payload);
 }
 
@@ -186,6 +197,7 @@ void tst_vlOrientation::tagOfTwoValuesIsUprightEverywhere()
     list.threads()->saver()->setNodes({node});
     QVERIFY(prepared.wait(60000));
     QVERIFY(node->absoluteFilePath() != path); // a copy goes up
+    QCOMPARE(QFileInfo(path).size() > vlUploadCopy::ReencodeAbove, name == u"large.jpg"_s);
     QFile copy(node->absoluteFilePath());
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QByteArray sent = copy.readAll();
