@@ -9,6 +9,26 @@
 namespace {
 
 const char *const kSuffixes[] = {"jpg", "jpeg", "heic", "heif", "hif", "png", "webp", "tif", "tiff"};
+// Cameras' raw files. Many start like a TIFF and hold a small preview as their
+// first picture: read as a TIFF, a raw file would go up as that preview,
+// under the name of the camera's own JPEG beside it.
+const char *const kRawSuffixes[]
+    = {"3fr", "ari", "arw", "bay", "braw", "cr2", "cr3", "crw", "dcr", "dcs", "dng", "erf",
+       "fff", "gpr", "iiq", "k25", "kdc",  "mdc", "mef", "mos", "mrw", "nef", "nrw", "orf",
+       "pef", "ptx", "raf", "raw", "rw2",  "rwl", "rwz", "sr2", "srf", "srw", "x3f"};
+
+bool hasRawSuffix(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString suffix = name.mid(dot + 1).toLower();
+    for (const char *s : kRawSuffixes) {
+        if (suffix == QLatin1String(s))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -77,7 +97,7 @@ QStringList vlPhotoFormats::nameFilters()
 
 bool vlPhotoFormats::isPhotoFile(const QFileInfo &file)
 {
-    if (!file.isFile())
+    if (!file.isFile() || hasRawSuffix(file.fileName()))
         return false;
     if (hasPhotoSuffix(file.fileName()))
         return true;

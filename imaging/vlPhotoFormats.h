@@ -37,7 +37,9 @@ public:
     // Name filters ("*.jpg", ...) for listing a folder; QDir matches them
     // without regard to letter case.
     static QStringList nameFilters();
-    // A plain file that is a photo by its name or, failing that, by its content.
+    // A plain file that is a photo by its name or, failing that, by its
+    // content; never a camera's raw file (".NEF", ".dng", ...), whatever it
+    // starts with, until the program can read one.
     static bool isPhotoFile(const QFileInfo &file);
 
     // The error log's line for a photo whose picture cannot be decoded, by

@@ -132,6 +132,10 @@ void tst_photoFormats::recognisedByNameAndContent()
         write(folder + u"/damaged.HEIF"_s, "not a picture"),
     };
     write(folder + u"/notes.txt"_s, "not a photo\n");
+    // Raw files that start like a TIFF, beside the camera's JPEG of the shot.
+    const QStringList raw = {write(folder + u"/DSC_0001.NEF"_s, vlTestPhotoFormats::tiff(picture)),
+                             write(folder + u"/IMG_0002.dng"_s, vlTestPhotoFormats::tiff(picture)),
+                             write(folder + u"/x.Cr2"_s, vlTestPhotoFormats::tiff(picture))};
     write(folder + u"/clip.mov"_s,
           QByteArray("\0\0\0\x18"
                      "ftypqt  ",
@@ -179,6 +183,10 @@ void tst_photoFormats::recognisedByNameAndContent()
     QCOMPARE(vlPhotoFiles::collect({QUrl::fromLocalFile(folder + u"/IMG_0042"_s),
                                     QUrl::fromLocalFile(folder + u"/notes.txt"_s)}),
              QStringList({folder + u"/IMG_0042"_s}));
+    for (const QString &file : raw) {
+        QVERIFY(!vlPhotoFormats::isPhotoFile(QFileInfo(file)));
+        QVERIFY(vlPhotoFiles::collect({QUrl::fromLocalFile(file)}).isEmpty());
+    }
 
     vlFileList target;
     auto *mime = new QMimeData;
