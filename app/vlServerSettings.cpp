@@ -1,6 +1,10 @@
 #include "app/vlServerSettings.h"
 
+#include "app/vlErrorLog.h"
 #include "app/vlIniParser.h"
+
+#include <QMutex>
+#include <QSet>
 
 QString vlServerSettings::value(const char *key, const QString &defaultValue)
 {
@@ -14,20 +18,43 @@ QString vlServerSettings::siteHost()
     return value("siteHost", defaultSiteHost());
 }
 
+namespace {
+
+// The address a host setting gives; a setting that gives none is named in the
+// error log, once per value, with what is wrong with it.
+vlServiceAddress addressOf(const char *key, const QString &setting, vlServiceAddress::Service service)
+{
+    const vlServiceAddress address = vlServiceAddress::parse(setting, service);
+    if (!address.isValid()) {
+        static QMutex lock;
+        static QSet<QString> logged;
+        const QString line = QStringLiteral("Setting \"%1\" in system.ini (\"%2\") is not used: %3")
+                                 .arg(QString::fromLatin1(key), setting, address.error());
+        QMutexLocker locker(&lock);
+        if (!logged.contains(line)) {
+            logged.insert(line);
+            vlErrorLog::instance().writeLine(line);
+        }
+    }
+    return address;
+}
+
+} // namespace
+
 vlServiceAddress vlServerSettings::siteAddress()
 {
-    return vlServiceAddress::parse(siteHost(), vlServiceAddress::Service::Site);
+    return addressOf("siteHost", siteHost(), vlServiceAddress::Service::Site);
 }
 
 vlServiceAddress vlServerSettings::storageAddress()
 {
-    return vlServiceAddress::parse(storageApiHost(), vlServiceAddress::Service::Storage);
+    return addressOf("storageApiHost", storageApiHost(), vlServiceAddress::Service::Storage);
 }
 
 vlServiceAddress vlServerSettings::updateAddress()
 {
-    return vlServiceAddress::parse(value("updateHost", defaultUpdateHost()),
-                                   vlServiceAddress::Service::Update);
+    return addressOf("updateHost", value("updateHost", defaultUpdateHost()),
+                     vlServiceAddress::Service::Update);
 }
 
 QString vlServerSettings::siteDomain()

@@ -1,5 +1,7 @@
 #include "app/vlServiceAddress.h"
 
+#include <QRegularExpression>
+
 #include <QStringList>
 #include <QUrl>
 
@@ -57,6 +59,17 @@ vlServiceAddress vlServiceAddress::parse(const QString &setting, Service service
         a.m_scheme = rest.left(mark).toLower();
         rest = rest.mid(mark + 3);
     } else {
+        // "https:/host" or "https//host" is a scheme mistyped, not a host
+        // named "https" to be reached over the service's own scheme.
+        static const QRegularExpression typo(
+            QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)(?::(?!\\d+(?:/|$))|//)"));
+        const QRegularExpressionMatch m = typo.match(rest);
+        if (m.hasMatch()) {
+            a.m_error
+                = QStringLiteral("a misspelt scheme \"%1\": write it with \"://\", as in \"https://host\"")
+                      .arg(m.captured(1));
+            return a;
+        }
         a.m_scheme = defaultScheme(service);
     }
     if (!schemesOf(service).contains(a.m_scheme)) {

@@ -20,7 +20,11 @@ QString vlSiteProtocol::siteHost()
 
 QString vlSiteProtocol::siteBaseUrl()
 {
-    return baseUrlForHost(siteHost());
+    // Through the settings' reading, which names an unusable setting in the error log.
+    const vlServiceAddress site = vlServerSettings::siteAddress();
+    if (!site.isValid())
+        return QStringLiteral("invalid:/uploadClient/");
+    return site.urlBase() + QStringLiteral("/uploadClient/");
 }
 
 QString vlSiteProtocol::baseUrlForHost(const QString &host)

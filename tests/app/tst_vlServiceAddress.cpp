@@ -177,6 +177,11 @@ void tst_vlServiceAddress::refused_data()
     QTest::newRow("port alone") << u":8080"_s << Service::Site;
     QTest::newRow("path for storage") << u"v0.api.upyun.com/bucket"_s << Service::Storage;
     QTest::newRow("query") << u"photos.example?x=1"_s << Service::Site;
+    // Not a plain-HTTP host named "https".
+    QTest::newRow("scheme with one slash") << u"https:/photos.example"_s << Service::Site;
+    QTest::newRow("scheme without its colon") << u"https//photos.example"_s << Service::Site;
+    QTest::newRow("scheme with its colon alone") << u"https:photos.example"_s << Service::Site;
+    QTest::newRow("storage scheme with one slash") << u"http:/127.0.0.1:8765"_s << Service::Storage;
 }
 
 void tst_vlServiceAddress::refused()
@@ -229,6 +234,15 @@ void tst_vlServiceAddress::unusableSiteAddressSendsNothing()
     QVERIFY(finished.wait(5000));
     QCOMPARE(reply->error(), QNetworkReply::ProtocolUnknownError);
     delete reply;
+
+    // A mistyped scheme is refused too, and the error log names the setting.
+    QVERIFY(m_dir->writeFile(u"system.ini"_s, "[server]\nsiteHost=https:/127.0.0.1:9\n"));
+    QCOMPARE(vlSiteProtocol::siteBaseUrl(), u"invalid:/uploadClient/"_s);
+    vlSiteProtocol::siteBaseUrl();
+    const QStringList lines = errorLines().filter(u"\"https:/127.0.0.1:9\""_s);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.at(0).contains(u"\"siteHost\""_s) && lines.at(0).contains(u"misspelt scheme"_s),
+             qPrintable(lines.at(0)));
 }
 
 void tst_vlServiceAddress::caCertificatePaths()
