@@ -49,6 +49,16 @@ const vlImageFormat *vlImageFormat::recognised(QByteArrayView head)
     return nullptr;
 }
 
+QList<QByteArray> vlImageFormat::qtFormats()
+{
+    QList<QByteArray> names;
+    for (const vlImageFormat *f : formats()) {
+        if (!f->qtFormat().isEmpty())
+            names.append(f->qtFormat());
+    }
+    return names;
+}
+
 const vlImageFormat *vlImageFormat::orOther(QByteArrayView head)
 {
     static const vlOtherFormat other;

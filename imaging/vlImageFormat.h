@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -46,10 +47,15 @@ public:
                           const std::atomic_bool *cancel) const;
     // The camera data of a file of this format held in memory.
     virtual QByteArray readMetadata(QByteArrayView bytes) const = 0;
+    // The name of Qt's image reader it decodes with; empty when none.
+    virtual QByteArray qtFormat() const { return {}; }
 
     // The format that recognises `head`; null when none does.
     static const vlImageFormat *recognised(QByteArrayView head);
     static const vlImageFormat *of(vlPhotoFormats::Kind kind);
+    // Qt's image readers the photo formats are decoded with ("jpeg", "webp",
+    // ...): the image format plugins the program loads.
+    static QList<QByteArray> qtFormats();
     // The recognised format, or the reader of other formats Qt reads
     // (vlOtherFormat); never null.
     static const vlImageFormat *orOther(QByteArrayView head);

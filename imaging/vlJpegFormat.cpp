@@ -25,7 +25,7 @@ bool vlJpegFormat::recognises(QByteArrayView head) const
 vlImageFormat::Header vlJpegFormat::readHeader(QByteArrayView file) const
 {
     Header h;
-    h.readerFormat = "jpeg";
+    h.readerFormat = qtFormat();
     h.size = probe(file, h.readerFormat);
     if (h.size.isValid())
         h.exif = readMetadata(file);

@@ -17,4 +17,5 @@ public:
     // Read scan line by scan line, cancelled within a line.
     static QImage decodeByLines(const QByteArray &bytes, QSize stored, const std::atomic_bool *cancel);
     QByteArray readMetadata(QByteArrayView bytes) const override;
+    QByteArray qtFormat() const override { return "jpeg"; }
 };

@@ -11,7 +11,7 @@ vlImageFormat::Header vlPngFormat::readHeader(QByteArrayView file) const
 {
     vlPngChunks::Walk walk = vlPngChunks::walk(file);
     Header h;
-    h.readerFormat = "png";
+    h.readerFormat = qtFormat();
     h.size = walk.size;
     h.exif = std::move(walk.exif);
     h.end = walk.end;

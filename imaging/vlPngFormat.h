@@ -12,4 +12,5 @@ public:
     bool recognises(QByteArrayView head) const override;
     Header readHeader(QByteArrayView file) const override;
     QByteArray readMetadata(QByteArrayView bytes) const override;
+    QByteArray qtFormat() const override { return "png"; }
 };

@@ -10,7 +10,7 @@ bool vlTiffFormat::recognises(QByteArrayView head) const
 vlImageFormat::Header vlTiffFormat::readHeader(QByteArrayView file) const
 {
     Header h;
-    h.readerFormat = "tiff";
+    h.readerFormat = qtFormat();
     h.size = probe(file, h.readerFormat);
     if (h.size.isValid())
         h.exif = readMetadata(file);

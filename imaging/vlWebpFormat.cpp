@@ -21,7 +21,7 @@ bool vlWebpFormat::recognises(QByteArrayView head) const
 vlImageFormat::Header vlWebpFormat::readHeader(QByteArrayView file) const
 {
     Header h;
-    h.readerFormat = "webp";
+    h.readerFormat = qtFormat();
     if (!recognises(file))
         return h;
     const qint64 end = qint64(qFromLittleEndian<quint32>(file.data() + 4)) + 8;

@@ -2,6 +2,7 @@
 #include "app/vlProtectedPassword.h"
 #include "app/vlSecretStore.h"
 #include "app/vlWorkDir.h"
+#include "imaging/vlImageFormat.h"
 #include "vlDevSite.h"
 #include "vlTestWorkDir.h"
 
@@ -9,7 +10,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QPluginLoader>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -254,6 +260,34 @@ void tst_install::debianPackageNamesWhatItNeeds()
         QVERIFY2(depends.contains(library), qPrintable(depends));
     for (const QString &loaded : {u"qt6-qpa-plugins"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
         QVERIFY2(depends.contains(loaded), qPrintable(depends));
+    // The image format plugins the program loads: those that read a format
+    // its photo readers ask Qt for (by their metadata, without loading them)
+    // come with a package the program depends on.
+    const QList<QByteArray> used = vlImageFormat::qtFormats();
+    QVERIFY(used.contains("webp") && used.contains("tiff"));
+    QSet<QString> plugins;
+    const QDir pluginDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/imageformats"_s);
+    for (const QFileInfo &file : pluginDir.entryInfoList({u"*.so"_s}, QDir::Files)) {
+        const QJsonArray keys = QPluginLoader(file.absoluteFilePath())
+                                    .metaData()
+                                    .value(u"MetaData"_s)
+                                    .toObject()
+                                    .value(u"Keys"_s)
+                                    .toArray();
+        for (const QJsonValue &key : keys) {
+            if (used.contains(key.toString().toLatin1()))
+                plugins.insert(file.canonicalFilePath());
+        }
+    }
+    QVERIFY(plugins.size() >= 2);
+    for (const QString &plugin : std::as_const(plugins)) {
+        QProcess owner;
+        owner.start(u"dpkg-query"_s, {u"-S"_s, plugin});
+        QVERIFY(owner.waitForFinished(60000));
+        const QString package
+            = QString::fromUtf8(owner.readAllStandardOutput()).section(u':', 0, 0).trimmed();
+        QVERIFY2(!package.isEmpty() && depends.contains(package), qPrintable(plugin + u" of "_s + package));
+    }
     // Installable here: one choice of every dependency is installed.
     for (const QString &item : depends.split(u',', Qt::SkipEmptyParts)) {
         bool found = false;
