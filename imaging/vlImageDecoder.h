@@ -12,7 +12,11 @@
 
 // The largest picture decoded at all, in pixels. Bigger files, and files that
 // are not readable pictures, give a null image and a size of 0 x 0.
+#ifdef VELMORA_MAX_DECODE_PIXELS
+constexpr qint64 vlMaxDecodePixels = VELMORA_MAX_DECODE_PIXELS; // the fuzz build's lower limit
+#else
 constexpr qint64 vlMaxDecodePixels = 120'000'000;
+#endif
 // The longest side decoded at all (libheif's own default limit): no camera or
 // phone comes near it, and a decoder asked for more is refused before it
 // allocates.

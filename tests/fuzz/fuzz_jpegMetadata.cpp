@@ -62,6 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     vlFuzz::check(vlJpegMetadata::carriedSegments(written, &hasIccAgain) == segments && hasIccAgain == hasIcc,
                   "carried segments are found again in the copy");
 
+    // An orientation tag made one value keeps every length, and stays so.
+    QByteArray plain = input.toByteArray();
+    if (vlJpegMetadata::plainOrientation(&plain)) {
+        vlFuzz::check(plain.size() == input.size(), "a plain orientation keeps the file's length");
+        vlFuzz::check(!vlJpegMetadata::plainOrientation(&plain), "a plain orientation stays plain");
+    }
+
     QBuffer refused;
     refused.open(QIODevice::WriteOnly);
     if (!(size >= 2 && data[0] == 0xFF && data[1] == 0xD8))
