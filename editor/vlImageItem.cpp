@@ -1,9 +1,10 @@
 #include "editor/vlImageItem.h"
 
+#include "imaging/vlImageDecoder.h"
+
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
-#include <QImageReader>
 #include <QPainter>
 #include <QPen>
 
@@ -25,9 +26,9 @@ void vlImageItem::setImage(const QImage &image)
 
 bool vlImageItem::loadImage(const QString &path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true); // a sticker is shown as its viewers show it
-    setImage(reader.read());
+    // Read with the same checks as photos, standing upright by its EXIF
+    // orientation as its viewers show it.
+    setImage(decodeImageFullSize(path));
     return !m_image.isNull();
 }
 

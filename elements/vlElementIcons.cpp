@@ -1,6 +1,7 @@
 #include "elements/vlElementIcons.h"
 
-#include <QImageReader>
+#include "imaging/vlImageDecoder.h"
+
 #include <QMetaObject>
 
 namespace {
@@ -27,14 +28,10 @@ vlElementIcons::~vlElementIcons()
 
 QImage vlElementIcons::decode(const QString &path, const QSize &iconSize)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > iconSize.width() || size.height() > iconSize.height()))
-        reader.setScaledSize(size.scaled(iconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > iconSize.width() || image.height() > iconSize.height()))
-        image = image.scaled(iconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    // Pictures arrive from the update server and from the user's folders: they
+    // are read with the same checks as photos (header first, size limits,
+    // bounded reads), fitted into the icon and standing upright.
+    return decodeImage(path, iconSize.width(), iconSize.height());
 }
 
 void vlElementIcons::load(const QStringList &paths)

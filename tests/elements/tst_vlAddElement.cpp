@@ -1,5 +1,6 @@
 #include "elements/vlAddElement.h"
 #include "support/vlFtpStandIn.h"
+#include "support/vlTestPhotoFormats.h"
 #include "support/vlTestWorkDir.h"
 #include "update/vlUpdate.h"
 #include "widgets/vlPushButton.h"
@@ -85,6 +86,12 @@ void tst_vlAddElement::typesAndPicturesInNameOrder()
     QVERIFY(writePicture(QStringLiteral("Elements/frames/b.PNG"), Qt::red, "PNG"));
     QVERIFY(writePicture(QStringLiteral("Elements/frames/A.png"), Qt::green, "PNG"));
     QVERIFY(wd.writeFile(QStringLiteral("Elements/frames/broken.bmp"), "not a picture"));
+    // A picture whose 40 compressed text chunks unpack to 280 MB: refused
+    // before any reader unpacks them, as a photo would be.
+    QImage small(20, 20, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QVERIFY(wd.writeFile(QStringLiteral("Elements/frames/bomb.png"),
+                         vlTestPhotoFormats::pngWithCompressedTexts(small, 40, 7 * 1024 * 1024)));
     QVERIFY(wd.writeFile(QStringLiteral("Elements/frames/notes.txt"), "not listed"));
     QVERIFY(QDir().mkpath(QStringLiteral("Elements/Hearts")));
 
@@ -94,8 +101,8 @@ void tst_vlAddElement::typesAndPicturesInNameOrder()
              (QStringList {QStringLiteral("frames"), QStringLiteral("Hearts"), QStringLiteral("Stars")}));
     QCOMPARE(dlg.currentType(), QStringLiteral("frames"));
     QCOMPARE(names(dlg),
-             (QStringList {QStringLiteral("A.png"), QStringLiteral("b.PNG"), QStringLiteral("broken.bmp"),
-                           QStringLiteral("c.Jpeg")}));
+             (QStringList {QStringLiteral("A.png"), QStringLiteral("b.PNG"), QStringLiteral("bomb.png"),
+                           QStringLiteral("broken.bmp"), QStringLiteral("c.Jpeg")}));
     QListWidgetItem *a = list(dlg)->item(0);
     QCOMPARE(a->data(Qt::UserRole).toString(), wd.filePath(QStringLiteral("Elements/frames/A.png")));
     QCOMPARE(a->toolTip(), QStringLiteral("Double click to add element"));
@@ -103,13 +110,15 @@ void tst_vlAddElement::typesAndPicturesInNameOrder()
     QCOMPARE(list(dlg)->iconSize(), QSize(65, 65));
 
     // Icons arrive from the decoding threads, fitted into 65 x 65; the broken
-    // picture keeps its empty one.
+    // pictures keep their empty ones.
     QTRY_COMPARE_WITH_TIMEOUT(dlg.pendingIcons(), 0, waitMs);
     const QImage icon = a->icon().pixmap(QSize(65, 65)).toImage();
     QCOMPARE(icon.size(), QSize(65, 43));
     QCOMPARE(QColor(icon.pixel(30, 20)), QColor(Qt::green));
-    const QImage broken = list(dlg)->item(2)->icon().pixmap(QSize(65, 65)).toImage();
-    QCOMPARE(broken.pixel(30, 20), qRgba(0, 0, 0, 0));
+    for (int row : {2, 3}) {
+        const QImage broken = list(dlg)->item(row)->icon().pixmap(QSize(65, 65)).toImage();
+        QCOMPARE(broken.pixel(10, 10), qRgba(0, 0, 0, 0));
+    }
 
     types(dlg)->setCurrentIndex(2);
     QCOMPARE(names(dlg), QStringList {QStringLiteral("s.png")});
