@@ -3,6 +3,7 @@
 
 #include "app/vlIniParser.h"
 #include "app/vlProtectedPassword.h"
+#include "app/vlServerSettings.h"
 #include "site/vlCertificateAlarm.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
@@ -29,7 +30,11 @@ vlLogin::vlLogin(QWidget *parent)
     m_autoLoginTicked = true;
 
     m_ui->title->setButtons(vlTitleBar::Close);
-    m_ui->title->setTitle(tr("Please enter your email&password"));
+    // Over a site reached without encryption the e-mail and password cross the
+    // network readable: the dialog says so wherever it opens.
+    m_ui->title->setTitle(vlServerSettings::siteAddress().isSecure()
+                              ? tr("Please enter your email&password")
+                              : tr("Not encrypted: your password is sent readable to this site"));
     m_ui->title->setBackground(QColor(25, 164, 223));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
 

@@ -395,6 +395,10 @@
         <source>You account or password may be error!</source>
         <translation>您的账号或密码可能有误！</translation>
     </message>
+    <message>
+        <source>Not encrypted: your password is sent readable to this site</source>
+        <translation>未加密：您的密码将以明文发送到此网站</translation>
+    </message>
 </context>
 <context>
     <name>vlLoginClass</name>

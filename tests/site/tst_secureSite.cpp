@@ -15,6 +15,7 @@
 #include "support/vlSecretWatch.h"
 #include "support/vlTestWorkDir.h"
 #include "vlSiteTestKit.h"
+#include "widgets/vlTitleBar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +131,8 @@ void tst_secureSite::loginOverTls()
     QVERIFY2(site.start(), qPrintable(site.errorString()));
     writeSettings(site, true, true);
     vlLogin dialog;
+    // Over TLS the dialog asks as ever; no word of a plain channel.
+    QCOMPARE(dialog.findChild<vlTitleBar *>(u"title"_s)->title(), u"Please enter your email&password"_s);
     const int result = vlSiteTestKit::runModal(dialog, [&] {
         vlSiteTestKit::typeText(dialog.findChild<QLineEdit *>(u"edit_name"_s), memberEmail);
         vlSiteTestKit::typeText(dialog.findChild<QLineEdit *>(u"edit_password"_s), memberPassword);

@@ -135,7 +135,8 @@ void tst_vlLogin::form()
     QVERIFY(title);
     QCOMPARE(title->height(), 30);
     QCOMPARE(title->width(), dialog.width() - 2);
-    QCOMPARE(title->title(), u"Please enter your email&password"_s);
+    // The stand-in is reached over plain HTTP: the dialog says so in words.
+    QCOMPARE(title->title(), u"Not encrypted: your password is sent readable to this site"_s);
     QCOMPARE(title->background(), QColor(25, 164, 223));
     QVERIFY(title->closeButton()->isVisible());
     QVERIFY(!title->minButton()->isVisible());
