@@ -270,7 +270,9 @@ void tst_hostileJpeg::hostileOtherFormats()
 
     const qint64 grownMb = (peakKb() - peakBefore) / 1024;
     QVERIFY2(grownMb < 200, qPrintable(QStringLiteral("peak memory grew by %1 MB").arg(grownMb)));
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer's shadow and quarantine add their own hundreds of MB
     QVERIFY2(peakKb() / 1024 < 300, qPrintable(QStringLiteral("peak memory %1 MB").arg(peakKb() / 1024)));
+#endif
 }
 
 QTEST_MAIN(tst_hostileJpeg)
