@@ -2,6 +2,7 @@
 #include "imaging/vlPhotoFormats.h"
 #include "imaging/vlPhotoMetadata.h"
 #include "photos/vlFileList.h"
+#include "photos/vlPhotoFiles.h"
 #include "ui/vlMainWnd.h"
 #include "vlTestJpeg.h"
 #include "vlTestPhotoFormats.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +35,8 @@ class tst_uploadFormats : public QObject
     Q_OBJECT
 private slots:
     void everyFormatGoesUpAsJpeg();
-    void damagedHeicIsNotSent();
+    void hostileFilesAreNotSent_data();
+    void hostileFilesAreNotSent();
 };
 
 void tst_uploadFormats::everyFormatGoesUpAsJpeg()
@@ -109,23 +112,66 @@ void tst_uploadFormats::everyFormatGoesUpAsJpeg()
     QCOMPARE(f.sitePhotos().size(), photos.size());
 }
 
-void tst_uploadFormats::damagedHeicIsNotSent()
+void tst_uploadFormats::hostileFilesAreNotSent_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("hole"); // a PNG: written with a hole of this many bytes
+    QTest::addColumn<bool>("listed");
+    const QImage picture = vlTestJpeg::quarters(320, 240);
+    const QByteArray heic = vlTestPhotoFormats::heic(picture, {});
+    using H = vlTestPhotoFormats::Hiding;
+    const auto row = [](const char *title, const QString &name, const QByteArray &bytes, qint64 hole = 0,
+                        bool listed = true) { QTest::newRow(title) << name << bytes << hole << listed; };
+    row("truncated HEIC", u"IMG_0002.HEIC"_s, heic.first(heic.size() / 2));
+    row("HEIC grid behind two meta boxes", u"IMG_0002.HEIC"_s,
+        vlTestPhotoFormats::derived(heic, "grid", QSize(320, 240), H::SecondMeta, QSize(12000, 12000)));
+    row("HEIC grid behind a repeated location", u"IMG_0002.HEIC"_s,
+        vlTestPhotoFormats::derived(heic, "grid", QSize(320, 240), H::SecondLocation, QSize(12000, 12000)));
+    row("HEIC whose declared size lies", u"IMG_0002.HEIC"_s,
+        vlTestPhotoFormats::claiming(vlTestPhotoFormats::heic(vlTestJpeg::quarters(640, 480), {}), 320, 240));
+    row("AV1 behind HEIC brands", u"IMG_0002.HEIC"_s, vlTestPhotoFormats::av1BehindHeicBrands(picture));
+    row("PNG of 40 compressed text chunks", u"IMG_0002.png"_s,
+        vlTestPhotoFormats::pngWithCompressedTexts(picture, 40, 7 * 1024 * 1024));
+    row("sparse 1.5 GB PNG", u"IMG_0002.png"_s, {}, 1536LL * 1024 * 1024);
+    // A camera's raw file that starts like a TIFF: not taken from the folder at all.
+    row("RAW-named TIFF", u"DSC_0002.NEF"_s, vlTestPhotoFormats::tiff(picture), 0, false);
+}
+
+// Files made to hurt, beside a good photo, taken from their folder as a drop
+// takes them and uploaded through the real window: nothing of them reaches
+// the storage service, and the good photo goes up as ever.
+void tst_uploadFormats::hostileFilesAreNotSent()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, hole);
+    QFETCH(bool, listed);
     vlUploadFixture f;
     QVERIFY(f.start());
-    const QByteArray heic = vlTestPhotoFormats::heic(vlTestJpeg::quarters(320, 240), {});
-    const QString damaged = f.dir().filePath(u"phone/IMG_0002.HEIC"_s);
-    const QString good = f.dir().filePath(u"phone/IMG_0003.HEIC"_s);
-    QVERIFY(vlTestJpeg::write(damaged, heic.first(heic.size() / 2)));
-    QVERIFY(vlTestJpeg::write(good, heic));
-    f.window()->photoList()->addFiles({QFileInfo(damaged), QFileInfo(good)}, false);
+    const QString folder = f.dir().filePath(u"phone"_s);
+    const QString hostile = folder + u"/"_s + name;
+    const QString good = folder + u"/IMG_0003.HEIC"_s;
+    QVERIFY(vlTestJpeg::write(good, vlTestPhotoFormats::heic(vlTestJpeg::quarters(320, 240), {})));
+    if (hole > 0)
+        QVERIFY(vlTestPhotoFormats::writeSparsePng(hostile, vlTestJpeg::quarters(1, 1), hole));
+    else
+        QVERIFY(vlTestJpeg::write(hostile, bytes));
+    QFileInfoList files;
+    for (const QString &path : vlPhotoFiles::collect({QUrl::fromLocalFile(folder)}))
+        files.append(QFileInfo(path));
+    QCOMPARE(files.size(), listed ? 2 : 1);
+    f.window()->photoList()->addFiles(files, false);
 
-    // No JPEG could be made of the damaged one: it fails as an unreadable
-    // file does, and its HEIC bytes never reach the storage service.
     f.upload({u"btnNo"_s});
     QVERIFY(f.waitForRunEnd());
-    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
-    QVERIFY2(f.textsShown.last().startsWith(u"1 photo(s): "_s), qPrintable(f.textsShown.last()));
+    if (listed) {
+        // No JPEG could be made of it: it fails as an unreadable file does.
+        QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
+        QVERIFY2(f.textsShown.last().startsWith(u"1 photo(s): "_s), qPrintable(f.textsShown.last()));
+    } else {
+        QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
+    }
     QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 1);
     const QList<QJsonObject> registered = f.sitePhotos();
     QCOMPARE(registered.size(), 1);
