@@ -2,6 +2,7 @@
 
 #include "app/vlIniParser.h"
 #include "app/vlProtectedPassword.h"
+#include "app/vlServerSettings.h"
 #include "site/vlCertificateAlarm.h"
 #include "site/vlLogin.h"
 #include "site/vlNewAlbums.h"
@@ -77,8 +78,25 @@ void vlSession::loadSettings()
     // whole and the cut applies to the password it opens to.
     const QString stored = ini.readString(section, QStringLiteral("password"));
     m_password = vlProtectedPassword::reveal(stored).left(savedValueCapacity - 1);
-    if (!m_userName.isEmpty() && !m_password.isEmpty())
-        startAutoLogin();
+    if (m_userName.isEmpty() || m_password.isEmpty())
+        return;
+    // Over a site reached without encryption the saved password would cross
+    // the network readable at every start, unseen: the first time for such a
+    // host the member is asked, and the answer is kept (no means no
+    // automatic login until the next sign-in in the dialog, which says so too).
+    const QString host = vlServerSettings::siteHost();
+    if (!vlServerSettings::siteAddress().isSecure()
+        && ini.readString(section, QStringLiteral("plainSiteAgreed")) != host) {
+        const QString text = tr("%1 is reached without encryption: your e-mail and password would cross the "
+                                "network readable by anyone on the way. Sign in automatically anyway?")
+                                 .arg(vlServerSettings::siteDomain());
+        if (vlMessageBox::ask(m_dialogParent, text) != vlMessageBox::Answer::OK) {
+            ini.writeBool(section, QStringLiteral("autologin"), false);
+            return;
+        }
+        ini.writeString(section, QStringLiteral("plainSiteAgreed"), host);
+    }
+    startAutoLogin();
 }
 
 QNetworkReply *vlSession::send(const QUrl &url, QPointer<QNetworkReply> &slot)

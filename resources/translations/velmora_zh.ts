@@ -836,6 +836,10 @@
         <source>Please login!</source>
         <translation>请先登录！</translation>
     </message>
+    <message>
+        <source>%1 is reached without encryption: your e-mail and password would cross the network readable by anyone on the way. Sign in automatically anyway?</source>
+        <translation>%1 的连接未加密：您的邮箱和密码将以明文在网络上传输，途经之处任何人都能读到。仍要自动登录吗？</translation>
+    </message>
 </context>
 <context>
     <name>vlSkin</name>

@@ -396,6 +396,7 @@ void tst_install::installedProgramLogsInWithTheSavedPassword()
     QVERIFY(ini.writeString(u"user.info"_s, u"username"_s, u"desk@example.com"_s));
     QVERIFY(ini.writeString(u"user.info"_s, u"password"_s, saved));
     QVERIFY(ini.writeBool(u"user.info"_s, u"autologin"_s, true));
+    QVERIFY(ini.writeString(u"user.info"_s, u"plainSiteAgreed"_s, site.host()));
 
     QTemporaryDir startedIn;
     QProcess *p = startInstalled(startedIn.path());

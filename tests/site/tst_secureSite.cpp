@@ -97,6 +97,8 @@ void tst_secureSite::writeSettings(const vlDevSite &site, bool tls, bool trust)
     ini.writeString(u"server"_s, u"siteCodec"_s, u"UTF-8"_s);
     if (trust)
         ini.writeString(u"server"_s, u"caCertificates"_s, site.authorityPath());
+    if (!tls) // agreed once to signing in automatically over plain HTTP
+        ini.writeString(u"user.info"_s, u"plainSiteAgreed"_s, site.host());
 }
 
 QString tst_secureSite::login(const QString &password, int *result)

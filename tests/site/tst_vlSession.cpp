@@ -7,15 +7,19 @@
 #include "vlModalDriver.h"
 #include "vlSiteTestKit.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlMessageBox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 #include <memory>
@@ -48,6 +52,8 @@ private slots:
     void albumCountUpdateRefreshesEntry();
     void manualLoginDropsPendingAutomaticLogin();
     void storageAccountAskedAgainAtLogin();
+    void plainSiteAskedOnceBeforePasswordLeaves_data();
+    void plainSiteAskedOnceBeforePasswordLeaves();
 
 private:
     void saveCredentials(const QString &autologin, const QString &user, const QString &password);
@@ -107,6 +113,8 @@ void tst_vlSession::saveCredentials(const QString &autologin, const QString &use
     ini.writeString(u"user.info"_s, u"username"_s, user);
     ini.writeString(u"user.info"_s, u"password"_s, password);
     ini.writeString(u"user.info"_s, u"autologin"_s, autologin);
+    // Agreed once to signing in automatically over the stand-in's plain HTTP.
+    ini.writeString(u"user.info"_s, u"plainSiteAgreed"_s, m_site->host());
 }
 
 bool tst_vlSession::waitLoggedIn(bool expected)
@@ -489,6 +497,46 @@ void tst_vlSession::storageAccountAskedAgainAtLogin()
     m_session->ensureUploadInfo();
     QVERIFY(!m_session->isRequestingUploadInfo());
     QCOMPARE(m_site->requestsTo(u"userAndPwd.jsp"_s).size(), 2);
+}
+
+void tst_vlSession::plainSiteAskedOnceBeforePasswordLeaves_data()
+{
+    QTest::addColumn<bool>("agree");
+    QTest::newRow("agreed") << true;
+    QTest::newRow("declined") << false;
+}
+
+// A saved password for a site reached over plain HTTP: before the first
+// automatic login the member is asked, nothing is sent until then, and the
+// answer holds for the next start.
+void tst_vlSession::plainSiteAskedOnceBeforePasswordLeaves()
+{
+    QFETCH(bool, agree);
+    saveCredentials(u"1"_s, member(), vlProtectedPassword::protect(u"secret"_s));
+    vlIniParser(vlIniParser::systemIniPath()).writeString(u"user.info"_s, u"plainSiteAgreed"_s, QString());
+    QStringList asked;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<vlMessageBox *>(QApplication::activeModalWidget())) {
+            asked.append(box->findChild<QLabel *>(u"label"_s)->text());
+            QCOMPARE(m_site->requestsTo(u"login.jsp"_s).size(), 0); // nothing has left yet
+            agree ? box->on_btnOK_clicked() : box->on_btnCancel_clicked();
+        }
+    });
+    answer.start(5);
+    // Two starts of the program: asked at the first only.
+    for (int start = 0; start < 2; ++start) {
+        m_session->loadSettings();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.at(0).contains(u"without encryption"_s), qPrintable(asked.at(0)));
+        if (agree) {
+            QTRY_COMPARE_WITH_TIMEOUT(m_site->requestsTo(u"login.jsp"_s).size(), start + 1, 10000);
+        } else {
+            QTest::qWait(0);
+            QCOMPARE(m_site->requestsTo(u"login.jsp"_s).size(), 0);
+            QVERIFY(!m_session->isLoggedIn());
+        }
+    }
 }
 
 QTEST_MAIN(tst_vlSession)

@@ -126,7 +126,9 @@ void tst_uploadTls::storageRefusedBeforeSignatureLeaves()
     f.site().setOptions(options);
     QVERIFY(f.startSite());
     // The site over its plain port; only the storage service is refused.
-    vlIniParser(vlIniParser::systemIniPath()).writeString(u"server"_s, u"siteHost"_s, f.site().host());
+    vlIniParser ini(vlIniParser::systemIniPath());
+    ini.writeString(u"server"_s, u"siteHost"_s, f.site().host());
+    ini.writeString(u"user.info"_s, u"plainSiteAgreed"_s, f.site().host()); // agreed once to plain HTTP
     QVERIFY(prepare(f));
 
     vlSecretWatch watch(errorLogPath());

@@ -66,6 +66,9 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
             + "\r\ncaCertificates=" + m_site->authorityPath().toUtf8() + "\r\nsiteCodec=UTF-8\r\n";
     if (saveLogin)
         ini += "[user.info]\r\nusername=tester@example.com\r\npassword=tester-password\r\nautologin=1\r\n";
+    // The member agreed once to signing in automatically over plain HTTP.
+    if (saveLogin && m_plainHttp)
+        ini += "plainSiteAgreed=" + m_site->host().toUtf8() + "\r\n";
     m_dir->writeFile(u"system.ini"_s, ini);
     QDir().mkpath(u"data"_s);
     QDir().mkpath(u"TempImages"_s);
