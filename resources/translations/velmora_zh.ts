@@ -249,6 +249,13 @@
     </message>
 </context>
 <context>
+    <name>vlDraftOffer</name>
+    <message>
+        <source>Your last edit of %1 was not saved. Keep it?</source>
+        <translation>上次对 %1 的编辑没有保存。要保留吗？</translation>
+    </message>
+</context>
+<context>
     <name>vlEditHistory</name>
     <message>
         <source>Undo %1</source>
