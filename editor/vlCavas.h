@@ -38,6 +38,7 @@ public:
     ~vlCavas() override;
 
     vlCanvasScene *scene() const { return m_scene; }
+    vlEditHistory *history() const { return m_history; }
     vlFileNode *node() const;
     bool hasPhoto() const;
     // The photo could not be decoded: the editor says so and offers Cancel only.

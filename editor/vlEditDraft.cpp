@@ -39,7 +39,8 @@ std::optional<vlEditDraft::Draft> vlEditDraft::read(const QString &path)
     const QJsonObject o = QJsonDocument::fromJson(in.read(maxDraftBytes)).object();
     Draft d {o.value(QStringLiteral("copy")).toString(), o.value(QStringLiteral("original")).toString(),
              o.value(QStringLiteral("name")).toString()};
-    if (o.value(QStringLiteral("state")).toString() != unsavedMark || d.copy.isEmpty() || d.original.isEmpty())
+    if (o.value(QStringLiteral("state")).toString() != unsavedMark || d.copy.isEmpty()
+        || d.original.isEmpty())
         return std::nullopt;
     // The copy is one of the editor's own, never a file elsewhere that a
     // later removal could take.

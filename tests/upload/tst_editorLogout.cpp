@@ -43,7 +43,9 @@ void tst_editorLogout::questionOpenAtLogoutKeepsTheEdit()
     QCOMPARE(p->exitStatus(), QProcess::NormalExit);
     QCOMPARE(p->exitCode(), 0);
     const std::optional<vlEditDraft::Draft> draft = vlEditDraft::read();
-    QVERIFY2(draft, qPrintable(QString::fromUtf8(f.dir().readFile(vlEditDraft::defaultPath())) + vlProgramRunner::output(p)));
+    QVERIFY2(draft,
+             qPrintable(QString::fromUtf8(f.dir().readFile(vlEditDraft::defaultPath()))
+                        + vlProgramRunner::output(p)));
     QCOMPARE(draft->original, beach);
     QCOMPARE(QImageReader(draft->copy).size(), QSize(48, 64));
 
@@ -57,7 +59,8 @@ void tst_editorLogout::questionOpenAtLogoutKeepsTheEdit()
     const QList<QJsonObject> onSite = f.sitePhotos();
     QCOMPARE(onSite.size(), 1);
     QCOMPARE(onSite.at(0).value(u"name"_s).toString(), u"beach"_s);
-    QCOMPARE(QSize(onSite.at(0).value(u"width"_s).toInt(), onSite.at(0).value(u"height"_s).toInt()), QSize(48, 64));
+    QCOMPARE(QSize(onSite.at(0).value(u"width"_s).toInt(), onSite.at(0).value(u"height"_s).toInt()),
+             QSize(48, 64));
     QVERIFY(!QFileInfo::exists(vlEditDraft::defaultPath()));
 }
 
