@@ -162,7 +162,12 @@ void tst_vlUpdateSwap::blockedUndoFinishedAtNextStart()
         vlUpdate dlg(QStringLiteral("element"), target);
         QString notice;
         vlModalDriver answers;
-        answers.answerMessageBox(QStringLiteral("btnOK"), &notice, waitMs);
+        answers.whenModal(
+            [&notice](QWidget *box) {
+                notice = box->findChild<QLabel *>(QStringLiteral("label"))->text();
+                vlModalDriver::clickButton(box, QStringLiteral("btnOK"));
+            },
+            waitMs, &dlg);
         dlg.open();
         QTRY_COMPARE_WITH_TIMEOUT(status(dlg), failedText, waitMs);
         QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), waitMs);
