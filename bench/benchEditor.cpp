@@ -13,12 +13,18 @@
 //   editor-peak-rss-ratio    that peak over the decoded picture (4 bytes a pixel); goal <= 4
 //   editor-gui-max-stall-ms  longest gap between runs of a zero-interval timer on
 //                            the GUI thread while the photo loads; goal <= 50
+//   editor-undo-peak-rss-ratio  on a 48-megapixel photo: the peak resident memory
+//                            over 20 crops (each followed by its draft), all 20
+//                            undone and redone, against the resident memory with
+//                            the photo open before any edit; goal <= 1.5
 //
 // The editor runs in a child process of its own, so that making the photo and the
 // TurboJPEG reference do not count in its memory.
 
 #include "editor/vlCanvasScene.h"
 #include "editor/vlCavas.h"
+#include "editor/vlEditHistory.h"
+#include "editor/vlImageItem.h"
 #include "imaging/vlImageDecoder.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
@@ -139,6 +145,72 @@ int runEditor(const QString &dir, const QString &photo, bool watchStalls)
     return 0;
 }
 
+// The child for the undo figure: opens the editor on the photo, then crops it
+// 20 times (the frame as it opens, a tenth in from each side), letting each
+// draft be written, undoes all and redoes all. Prints the resident memory with
+// the photo open and the peak after.
+int runUndo(const QString &dir, const QString &photo)
+{
+    QDir::setCurrent(dir);
+    vlFileList list;
+    list.addFiles({QFileInfo(photo)}, false);
+    vlFileNode *node = list.node(0);
+    vlBenchCommon::waitUntil([node] { return !node->thumbnail().isNull(); });
+    auto *editor = new vlCavas(node, nullptr);
+    editor->resize(1000, 600);
+    editor->show();
+    vlBenchCommon::waitUntil([editor] { return editor->hasPhoto() || editor->photoUnusable(); });
+    if (!editor->hasPhoto())
+        return 2;
+    QCoreApplication::processEvents();
+    if (!vlBenchCommon::resetPeakRss())
+        return 6;
+    const long openKb = vlBenchCommon::peakRssKb();
+    vlCanvasScene *scene = editor->scene();
+    for (int i = 0; i < 20; ++i) {
+        const QString draftBefore = editor->draftPath();
+        // The crop dialog only picks a print size; the frame as it opens is cut.
+        scene->photoItem()->setCropMode(true);
+        editor->on_btnOk_clicked();
+        vlBenchCommon::waitUntil([&] { return editor->draftPath() != draftBefore; });
+    }
+    for (int i = 0; i < 20; ++i)
+        editor->history()->undo();
+    for (int i = 0; i < 20; ++i)
+        editor->history()->redo();
+    QCoreApplication::processEvents();
+    const long peakKb = vlBenchCommon::peakRssKb();
+    delete editor;
+    std::printf("open-kb %ld\npeak-kb %ld\n", openKb, peakKb);
+    return 0;
+}
+
+// The undo figure, with a 48-megapixel photo of its own.
+double undoPeakRatio()
+{
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("IMG_4800.JPG"));
+    if (!dir.isValid() || !vlTestJpeg::write(photo, vlTestJpeg::jpeg(8000, 6000, 90, 48)))
+        return -1;
+    QTemporaryDir work;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--undo"), work.path(), photo});
+    if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0)
+        return -1;
+    double openKb = 0, peakKb = 0;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> kv = line.split(' ');
+        if (kv.size() == 2 && kv.at(0) == "open-kb")
+            openKb = kv.at(1).toDouble();
+        else if (kv.size() == 2 && kv.at(0) == "peak-kb")
+            peakKb = kv.at(1).toDouble();
+    }
+    vlBenchCommon::print("editor-undo-open-rss-mb", openKb / 1024.0, 1);
+    vlBenchCommon::print("editor-undo-peak-rss-mb", peakKb / 1024.0, 1);
+    return openKb > 0 ? peakKb / openKb : -1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -149,6 +221,12 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() == 5 && args.at(1) == QLatin1String("--editor"))
         return runEditor(args.at(2), args.at(3), args.at(4) == QLatin1String("stalls"));
+    if (args.size() == 4 && args.at(1) == QLatin1String("--undo"))
+        return runUndo(args.at(2), args.at(3));
+    if (args.size() == 2 && args.at(1) == QLatin1String("--undo-only")) {
+        vlBenchCommon::print("editor-undo-peak-rss-ratio", undoPeakRatio());
+        return 0;
+    }
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -205,5 +283,6 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("editor-peak-rss-mb", peakKb / 1024.0, 1);
     vlBenchCommon::print("editor-peak-rss-ratio", peakKb / 1024.0 / decodedMb);
     vlBenchCommon::print("editor-gui-max-stall-ms", stall);
+    vlBenchCommon::print("editor-undo-peak-rss-ratio", undoPeakRatio());
     return 0;
 }

@@ -19,6 +19,26 @@
 #include <cmath>
 #include <utility>
 
+namespace {
+
+// A part of `whole` that reads its pixels (read only: a write copies them
+// first) and keeps them alive while it lives, so a crop costs no picture.
+QImage sharedPart(const QImage &whole, const QRect &r)
+{
+    if (r == whole.rect())
+        return whole;
+    if (whole.depth() % 8 != 0)
+        return whole.copy(r);
+    const uchar *first = whole.constBits() + qsizetype(r.y()) * whole.bytesPerLine()
+        + qsizetype(r.x()) * (whole.depth() / 8);
+    auto *owner = new QImage(whole);
+    return QImage(
+        first, r.width(), r.height(), whole.bytesPerLine(), whole.format(),
+        [](void *image) { delete static_cast<QImage *>(image); }, owner);
+}
+
+} // namespace
+
 vlCanvasScene::vlCanvasScene(QObject *parent)
     : QGraphicsScene(parent)
 {
@@ -29,6 +49,8 @@ bool vlCanvasScene::setPhoto(const QImage &image)
     if (image.isNull())
         return false;
     clear();
+    m_original = image;
+    m_part = image.rect();
     m_photo = new vlImageItem;
     m_photo->setImage(image);
     const QSize s = m_photo->orientedSize();
@@ -193,6 +215,15 @@ void vlCanvasScene::replacePhotoImage(const QImage &image, const QPoint &shift)
     restoreOverlays(anchors, shift);
 }
 
+void vlCanvasScene::showOriginalPart(const QRect &part, const QPoint &shift)
+{
+    const QRect r = part & m_original.rect();
+    if (!m_photo || r.isEmpty())
+        return;
+    m_part = r;
+    replacePhotoImage(sharedPart(m_original, r), shift);
+}
+
 QPointF vlCanvasScene::composedPosition(const QGraphicsItem *item) const
 {
     if (!m_photo)
@@ -216,6 +247,10 @@ QImage vlCanvasScene::composeImage() const
     if (out.isNull())
         return QImage();
     const int angle = m_photo->itemAngle();
+    // Nothing to turn or draw: the picture as it is, sharing its pixels (a
+    // draft after every crop of a big photo must not copy it each time).
+    if (angle % 360 == 0 && overlays().isEmpty())
+        return out;
     if (angle != 0) {
         const QSize s = m_photo->orientedSize();
         QTransform t;
@@ -346,7 +381,7 @@ void vlCanvasScene::finishCrop(bool apply)
     if (apply) {
         const QRect cut = m_photo->cropCut();
         if (!cut.isEmpty())
-            push(new vlCropCommand(this, m_photo->imageRef(), cut));
+            push(new vlCropCommand(this, m_part, cut));
     }
     m_photo->setCropMode(false);
 }

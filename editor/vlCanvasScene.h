@@ -57,6 +57,11 @@ public:
     // new picture's top-left pixel lay in the old one, so overlays keep their
     // place on what they cover. The zoom text is applied again.
     void replacePhotoImage(const QImage &image, const QPoint &shift);
+    // Shows `part` of the picture the photo was installed with, sharing its
+    // pixels (a crop, or its undo: nothing is copied); `shift` as above.
+    void showOriginalPart(const QRect &part, const QPoint &shift);
+    // The part of the installed picture the photo shows now.
+    QRect shownPart() const { return m_part; }
 
     // The photo at full resolution, turned as shown, with every overlay drawn in
     // stacking order; null without a photo or when memory runs out.
@@ -97,6 +102,8 @@ private:
     vlCanvasView *m_view = nullptr;
     vlCavas *m_editor = nullptr;
     vlImageItem *m_photo = nullptr;
+    QImage m_original; // as installed; crops show parts of it
+    QRect m_part; // the part of m_original shown
     QUndoStack *m_undo = nullptr;
     bool m_loadingShown = true;
     Anchors m_pressed; // the selected overlays where a press found them

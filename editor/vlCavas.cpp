@@ -6,6 +6,7 @@
 #include "editor/vlAddText.h"
 #include "editor/vlCanvasScene.h"
 #include "editor/vlCloseQuestion.h"
+#include "editor/vlDraftKeeper.h"
 #include "editor/vlEditHistory.h"
 #include "editor/vlEditedCopy.h"
 #include "editor/vlOverlayTools.h"
@@ -77,6 +78,9 @@ vlCavas::vlCavas(vlFileNode *node, QWidget *parent, const QString &loginName)
     connect(m_ui->comboBox, &QComboBox::currentIndexChanged, this, &vlCavas::slot_scaleChanged);
     connect(m_scene, &QGraphicsScene::selectionChanged, this, &vlCavas::slot_selectChanged);
     connect(m_history->stack(), &QUndoStack::indexChanged, this, &vlCavas::slot_selectChanged);
+    // Every completed step is kept as a draft, so that a session's end never loses it.
+    m_draft = new vlDraftKeeper(this);
+    connect(m_history->stack(), &QUndoStack::indexChanged, m_draft, &vlDraftKeeper::stepDone);
     setUpButtons();
     m_ui->label->setPixmap(
         vlSkinPicture::pixmap(QStringLiteral(":/Resources/e_f_display"), devicePixelRatioF()));
@@ -158,6 +162,11 @@ vlFileNode *vlCavas::node() const
 bool vlCavas::hasPhoto() const
 {
     return m_scene->hasPhoto();
+}
+
+QString vlCavas::draftPath() const
+{
+    return m_draft->copy();
 }
 
 bool vlCavas::hasChanges() const
@@ -273,6 +282,9 @@ void vlCavas::resizeEvent(QResizeEvent *event)
 void vlCavas::done(int result)
 {
     m_closing = true;
+    // Saved or given up: the draft has done its work. (A session's end never
+    // comes here: the event loops just stop, and the draft stays.)
+    m_draft->drop();
     letGoOfNode();
     QDialog::done(result);
 }

@@ -14,6 +14,7 @@ class vlCavasClass;
 class QSizeGrip;
 class vlAddElement;
 class vlCanvasScene;
+class vlDraftKeeper;
 class vlEditHistory;
 class vlFileNode;
 class vlOverlayTools;
@@ -37,6 +38,7 @@ public:
     ~vlCavas() override;
 
     vlCanvasScene *scene() const { return m_scene; }
+    vlEditHistory *history() const { return m_history; }
     vlFileNode *node() const;
     bool hasPhoto() const;
     // The photo could not be decoded: the editor says so and offers Cancel only.
@@ -55,6 +57,8 @@ public:
     QString statusText() const { return m_statusText; }
     // The copy the last OK wrote (empty before).
     QString savedPath() const { return m_savedPath; }
+    // The copy the draft of unsaved work names (empty when there is none).
+    QString draftPath() const;
     // Opens the add-text dialog on a caption to change its text, font and colour.
     void editCaption(vlTextItem *caption);
 
@@ -109,6 +113,7 @@ private:
     QPointer<vlFileNode> m_node;
     vlCanvasScene *m_scene = nullptr;
     vlEditHistory *m_history = nullptr;
+    vlDraftKeeper *m_draft = nullptr;
     std::unique_ptr<vlZoomControl> m_zoom;
     vlOverlayTools *m_overlays = nullptr;
     vlAddElement *m_addElement = nullptr;

@@ -4,7 +4,7 @@
 
 #include <QCoreApplication>
 
-vlCropCommand::vlCropCommand(vlCanvasScene *scene, const QImage &before, const QRect &cut)
+vlCropCommand::vlCropCommand(vlCanvasScene *scene, const QRect &before, const QRect &cut)
     : QUndoCommand(QCoreApplication::translate("vlCavas", "crop"))
     , m_scene(scene)
     , m_before(before)
@@ -14,10 +14,10 @@ vlCropCommand::vlCropCommand(vlCanvasScene *scene, const QImage &before, const Q
 
 void vlCropCommand::redo()
 {
-    m_scene->replacePhotoImage(m_before.copy(m_cut), m_cut.topLeft());
+    m_scene->showOriginalPart(m_cut.translated(m_before.topLeft()), m_cut.topLeft());
 }
 
 void vlCropCommand::undo()
 {
-    m_scene->replacePhotoImage(m_before, -m_cut.topLeft());
+    m_scene->showOriginalPart(m_before, -m_cut.topLeft());
 }

@@ -1,6 +1,7 @@
 #include "editor/vlOverlayPresenceCommand.h"
 
 #include "editor/vlCanvasScene.h"
+#include "editor/vlImageItem.h"
 
 #include <QCoreApplication>
 #include <QGraphicsItem>
@@ -20,12 +21,31 @@ vlOverlayPresenceCommand::~vlOverlayPresenceCommand()
     // The items are this step's while its last run took them out: an added
     // one undone, a deleted one not. Otherwise they are the scene's, or
     // another step's, and not touched.
-    if (m_adding == m_done)
-        return;
-    for (QGraphicsItem *item : std::as_const(m_items)) {
-        if (!item->scene())
-            delete item;
+    release();
+}
+
+qint64 vlOverlayPresenceCommand::heldBytes() const
+{
+    if (!ownsItems())
+        return 0;
+    qint64 bytes = 0;
+    for (const QGraphicsItem *item : std::as_const(m_items)) {
+        if (const auto *picture = dynamic_cast<const vlImageItem *>(item))
+            bytes += picture->imageRef().sizeInBytes();
     }
+    return bytes;
+}
+
+void vlOverlayPresenceCommand::release()
+{
+    if (ownsItems()) {
+        for (QGraphicsItem *item : std::as_const(m_items)) {
+            if (!item->scene())
+                delete item;
+        }
+    }
+    m_items.clear();
+    m_states.clear();
 }
 
 void vlOverlayPresenceCommand::redo()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/vlHeldPixels.h"
 #include "editor/vlOverlayState.h"
 
 #include <QList>
@@ -11,7 +12,8 @@ class vlCanvasScene;
 // Overlays put on the photo or deleted from it, as an undoable step. While
 // this step has taken them out of the scene (an addition undone, a deletion
 // done) it owns them; dropped from the history in that state, it deletes them.
-class vlOverlayPresenceCommand : public QUndoCommand
+// Their pixels then count toward the history's budget.
+class vlOverlayPresenceCommand : public QUndoCommand, public vlHeldPixels
 {
 public:
     // `adding`: the items are new and go into the scene (set up as they are
@@ -22,7 +24,11 @@ public:
     void redo() override;
     void undo() override;
 
+    qint64 heldBytes() const override;
+    void release() override;
+
 private:
+    bool ownsItems() const { return m_adding != m_done; }
     void put();
     void take();
 

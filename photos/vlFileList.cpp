@@ -134,7 +134,7 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes,
     // freezes the window. Each insertion would otherwise lay out the list again.
     m_batchChange = true;
     for (vlFileNode *photo : std::as_const(added))
-        addItem(photo);
+        insertItem(m_nameOrder ? m_nameOrder->rowFor(this, photo->displayName()) : count(), photo);
     m_batchChange = false;
     scheduleDelayedItemsLayout();
     if (m_sight) {

@@ -2,6 +2,7 @@
 
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
+#include "photos/vlNameOrder.h"
 #include "photos/vlThumbnailBudget.h"
 #include "photos/vlViewMode.h"
 
@@ -42,6 +43,10 @@ public:
     // shows and sends (a photo kept edited from the last start).
     void addFiles(const QFileInfoList &files, bool withCheckBoxes,
                   const QHash<QString, QString> &editedCopies = {});
+    // From now on photos are inserted where their names go (vlNameOrder), not
+    // appended: the selection dialog's rows, which come in batches in the
+    // folder's own order. Ticks stay with their photos.
+    void keepNameOrder() { m_nameOrder = std::make_unique<vlNameOrder>(); }
 
     // Before the first photo: the list makes no item widget per photo but draws
     // its photos itself (for a folder of thousands), decodes thumbnails only
@@ -130,6 +135,7 @@ private:
     std::unique_ptr<vlImageThreads> m_imageThreads;
     const QSet<QString> *m_uploadedPaths = nullptr;
     vlSightLoader *m_sight = nullptr; // only in a list with painted items
+    std::unique_ptr<vlNameOrder> m_nameOrder;
     bool m_uploading = false;
     bool m_inShowItemWidgets = false;
     bool m_batchChange = false; // many rows come or go: no layout per row

@@ -1,100 +1,114 @@
 #include "photos/vlFolderLister.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <QThread>
-#include <QTimer>
+#include <QDirIterator>
 
-#include <algorithm>
+#include <mutex>
+#include <thread>
+
+// One listing, shared by the lister and its reader. The lock covers handing
+// over a batch: once `abandoned` is set under it, no batch is posted to the
+// lister any more, so the lister may go without waiting.
+struct vlFolderLister::Reading
+{
+    std::mutex lock;
+    std::atomic<bool> abandoned {false};
+};
+
+namespace {
+
+std::atomic<int> allReaders {0};
+
+vlFolderLister::EntryHook &entryHook()
+{
+    static vlFolderLister::EntryHook hook;
+    return hook;
+}
+
+} // namespace
 
 vlFolderLister::vlFolderLister(QObject *parent)
     : QObject(parent)
+    , m_running(std::make_shared<std::atomic<int>>(0))
 {
 }
 
 vlFolderLister::~vlFolderLister()
 {
-    for (QThread *reader : std::as_const(m_readers)) {
-        reader->wait();
-        delete reader;
-    }
+    cancel();
 }
 
-void vlFolderLister::start(const QString &path, QDir::Filters filters, QDir::SortFlags sort,
+int vlFolderLister::runningReaders()
+{
+    return allReaders.load();
+}
+
+void vlFolderLister::setEntryHook(EntryHook hook)
+{
+    entryHook() = std::move(hook);
+}
+
+void vlFolderLister::start(const QString &path, QDir::Filters filters,
                            std::function<bool(const QFileInfo &)> accept)
 {
     cancel();
-    reap();
     m_listing = true;
-    const quint64 generation = m_generation;
-    const QPointer<vlFolderLister> self(this);
-    QThread *reader = QThread::create([self, generation, path, filters, sort, accept = std::move(accept)] {
-        QFileInfoList files = QDir(path).entryInfoList(filters, sort);
-        files.removeIf([&accept](const QFileInfo &file) { return !accept(file); });
-        // Handed to the GUI thread, where `self` is looked at.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, generation, files] {
-                if (self)
-                    self->received(generation, files);
-            },
-            Qt::QueuedConnection);
-    });
-    m_readers.append(reader);
-    reader->start();
-}
-
-bool vlFolderLister::isReading() const
-{
-    return std::any_of(m_readers.cbegin(), m_readers.cend(),
-                       [](QThread *reader) { return !reader->isFinished(); });
+    auto reading = std::make_shared<Reading>();
+    m_current = reading;
+    ++*m_running;
+    ++allReaders;
+    std::thread([this, reading, running = m_running, path, filters, accept = std::move(accept),
+                 hook = entryHook()] {
+        QFileInfoList batch;
+        // Posted to the lister only while it still wants this listing (and so exists).
+        const auto handOver = [&](bool last) {
+            const std::lock_guard<std::mutex> guard(reading->lock);
+            if (reading->abandoned)
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, reading, batch, last] { received(reading, batch, last); }, Qt::QueuedConnection);
+        };
+        QDirIterator it(path, filters);
+        int read = 0;
+        while (it.hasNext() && !reading->abandoned) {
+            it.next();
+            if (hook)
+                hook(path, it.fileName());
+            if (reading->abandoned)
+                break;
+            const QFileInfo file = it.fileInfo();
+            if (accept(file))
+                batch.append(file);
+            if (++read % BatchSize == 0 && !batch.isEmpty()) {
+                handOver(false);
+                batch.clear();
+            }
+        }
+        if (!reading->abandoned)
+            handOver(true);
+        --*running;
+        --allReaders;
+    }).detach();
 }
 
 void vlFolderLister::cancel()
 {
-    ++m_generation;
-    m_listing = false;
-    m_pending.clear();
-    m_sent = 0;
-}
-
-void vlFolderLister::reap()
-{
-    // Readers of abandoned listings that have ended.
-    m_readers.removeIf([](QThread *reader) {
-        if (!reader->isFinished())
-            return false;
-        reader->wait();
-        delete reader;
-        return true;
-    });
-}
-
-void vlFolderLister::received(quint64 generation, const QFileInfoList &files)
-{
-    if (generation != m_generation)
-        return;
-    reap();
-    m_pending = files;
-    m_sent = 0;
-    sendNext(generation);
-}
-
-void vlFolderLister::sendNext(quint64 generation)
-{
-    if (generation != m_generation)
-        return;
-    const QFileInfoList batch = m_pending.mid(m_sent, BatchSize);
-    m_sent += batch.size();
-    if (!batch.isEmpty())
-        emit sig_batch(batch);
-    if (generation != m_generation)
-        return; // a receiver started another listing
-    if (m_sent >= m_pending.size()) {
-        m_listing = false;
-        m_pending.clear();
-        emit sig_done();
-        return;
+    if (m_current) {
+        const std::lock_guard<std::mutex> guard(m_current->lock);
+        m_current->abandoned = true;
     }
-    QTimer::singleShot(0, this, [this, generation] { sendNext(generation); });
+    m_current.reset();
+    m_listing = false;
+}
+
+void vlFolderLister::received(const std::shared_ptr<Reading> &reading, const QFileInfoList &files, bool last)
+{
+    if (reading != m_current)
+        return;
+    if (!files.isEmpty())
+        emit sig_batch(files);
+    if (reading != m_current || !last)
+        return; // a receiver started another listing, or more is to come
+    m_listing = false;
+    m_current.reset();
+    emit sig_done();
 }

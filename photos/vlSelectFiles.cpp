@@ -19,6 +19,8 @@ vlSelectFiles::vlSelectFiles(QWidget *parent)
     // A folder may hold thousands of photos: no widget per photo, thumbnails
     // decoded near sight only, the folder read off the GUI thread.
     m_ui->fileList->setPaintedItems();
+    // The folder comes in batches in its own order; the rows stay in name order.
+    m_ui->fileList->keepNameOrder();
     m_lister = new vlFolderLister(this);
     connect(m_lister, &vlFolderLister::sig_batch, this, &vlSelectFiles::addListed);
     connect(m_lister, &vlFolderLister::sig_done, this, &vlSelectFiles::sig_folderListed);
@@ -72,7 +74,12 @@ void vlSelectFiles::slot_URLChanged(QString url)
     // symbolic links (shortcuts) are left out, hidden files kept.
     m_lister->start(url.isEmpty() ? QDir::currentPath() : url,
                     QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot,
-                    QDir::Name | QDir::IgnoreCase | QDir::LocaleAware, &vlPhotoFormats::isPhotoFile);
+                    &vlPhotoFormats::isPhotoFile);
+    // "select all" was pressed for the folder left, not for this one.
+    {
+        const QSignalBlocker quiet(m_ui->cbSelectAll);
+        m_ui->cbSelectAll->setChecked(false);
+    }
     // The photos of the folder left go at once, with their pending decodes.
     m_ui->fileList->threads()->loader()->clearQueue();
     m_ui->fileList->clearAll();
@@ -86,8 +93,24 @@ bool vlSelectFiles::isListing() const
 
 void vlSelectFiles::addListed(const QFileInfoList &files)
 {
-    m_ui->fileList->addFiles(files, true);
-    slot_updateSelectInfo(m_ui->fileList->checkedCount(), m_ui->fileList->count(), false, 0);
+    vlFileList *list = m_ui->fileList;
+    list->addFiles(files, true);
+    qint64 ticked = 0;
+    if (m_ui->cbSelectAll->isChecked()) {
+        // "select all" pressed in this folder covers its photos still to come.
+        QSet<QString> arrived;
+        for (const QFileInfo &file : files)
+            arrived.insert(file.absoluteFilePath());
+        for (int row = 0; row < list->count(); ++row) {
+            vlFileNode *photo = list->node(row);
+            if (photo->checkState() != Qt::Checked && arrived.contains(photo->absoluteFilePath())) {
+                photo->setCheckState(Qt::Checked);
+                ticked += photo->fileSize();
+            }
+        }
+        list->viewport()->update();
+    }
+    slot_updateSelectInfo(list->checkedCount(), list->count(), true, ticked);
 }
 
 void vlSelectFiles::slot_selectAll(int state)

@@ -7,6 +7,7 @@
 #include "photos/vlImageThreads.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
+#include "ui/vlDraftOffer.h"
 #include "ui/vlRunNotice.h"
 #include "ui/vlStatusBar.h"
 #include "ui/vlToolPanel.h"
@@ -28,6 +29,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 vlMainWnd *g_mainWnd = nullptr;
@@ -97,6 +99,12 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     m_session->loadSettings();
     m_session->requestUploadInfo();
     m_scheduler->resumeInterrupted();
+    // Once the window runs: an edit a session's end left unsaved is offered
+    // back before anything else can be done with the list.
+    QTimer::singleShot(0, this, [this] {
+        if (!isUploading())
+            vlDraftOffer::offer(this, m_fileList);
+    });
 }
 
 vlMainWnd::~vlMainWnd()

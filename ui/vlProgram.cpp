@@ -6,6 +6,7 @@
 #include "app/vlTempImages.h"
 #include "app/vlTerminationSignals.h"
 #include "app/vlWorkDir.h"
+#include "editor/vlEditDraft.h"
 #include "ui/vlMainWnd.h"
 #include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,6 +29,16 @@ void showStartupNotice(const QString &text)
 {
     vlMessageBox box(vlMessageBox::OK, QObject::tr("哈哈"), text);
     box.exec();
+}
+
+// The copies in "TempImages" that are the user's work: edited photos of the
+// kept list, and the editor's draft of an edit not saved.
+QSet<QString> userCopies()
+{
+    QSet<QString> copies = vlKeptList::editedCopies();
+    if (const std::optional<vlEditDraft::Draft> draft = vlEditDraft::read())
+        copies.insert(QFileInfo(draft->copy).absoluteFilePath());
+    return copies;
 }
 
 } // namespace
@@ -94,8 +106,9 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
             showStartupNotice(QStringLiteral("升级包也可以自动升级了！"));
     }
 
-    // Edited copies of photos kept for this start stay: they are the user's work.
-    vlTempImages::cleanUp(vlKeptList::editedCopies());
+    // Edited copies of photos kept for this start stay, and the editor's
+    // unsaved draft: they are the user's work.
+    vlTempImages::cleanUp(userCopies());
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
@@ -105,7 +118,14 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     auto *window = new vlMainWnd;
     g_mainWnd = window;
     window->show();
-    QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, window, &QWidget::close);
+    QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, window, [window] {
+        // The window closes the orderly way (the kept list and the log are
+        // saved), then every event loop ends, those of a question or a modal
+        // dialog too: a session's end waits for no answer. The editor's work
+        // is in its draft already.
+        window->close();
+        QCoreApplication::exit(0);
+    });
     if (started)
         started(window);
 
@@ -115,6 +135,6 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     // no decode or re-encode is running when the temporary copies are removed.
     g_mainWnd = nullptr;
     delete window;
-    vlTempImages::cleanUp(vlKeptList::editedCopies());
+    vlTempImages::cleanUp(userCopies());
     return exitCode;
 }

@@ -9,6 +9,8 @@
 #include "update/vlUpdateFetcher.h"
 #include "widgets/vlMessageBox.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <algorithm>
@@ -64,6 +66,7 @@ vlUpdate::vlUpdate(const QString &kind, const QString &targetFolder, QWidget *pa
     connect(m_fetcher, &vlUpdateFetcher::sig_finished, this, &vlUpdate::slot_finished);
     connect(m_fetcher, &vlUpdateFetcher::sig_log, this, &vlUpdate::slot_log);
     connect(m_fetcher, &vlUpdateFetcher::sig_tlsRefused, this, &vlUpdate::slot_tlsRefused);
+    connect(m_fetcher, &vlUpdateFetcher::sig_unsettled, this, &vlUpdate::slot_unsettled);
     m_fetcher->start();
 }
 
@@ -152,6 +155,15 @@ void vlUpdate::slot_tlsRefused(const QString &text)
     // The fetcher's signal comes queued, from the event loop: the notice may
     // run a loop of its own here. It comes before the fetch's end.
     vlMessageBox::tell(this, text);
+}
+
+void vlUpdate::slot_unsettled(const QString &inTheWay)
+{
+    // Queued from the fetcher, like the refusal notice: a loop of its own is fine here.
+    vlMessageBox::tell(this,
+                       tr("An earlier update could not be finished: %1 is in the way. The old stickers "
+                          "come back once it is gone; until then no update can start.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(inTheWay).absoluteFilePath())));
 }
 
 void vlUpdate::paintEvent(QPaintEvent *)

@@ -49,6 +49,7 @@ private:
     void slot_finished(int outcome);
     void slot_log(const QString &line);
     void slot_tlsRefused(const QString &text);
+    void slot_unsettled(const QString &inTheWay);
     // Stops the fetch (a swap under way finishes first); returns how it ended.
     int stopFetcher();
 

@@ -114,9 +114,16 @@ bool vlUpdateFetcher::readListing(QByteArray *listing, bool *machineForm)
 
 vlUpdateFetcher::Outcome vlUpdateFetcher::fetchAll()
 {
-    // An update of this folder that a crash cut short is finished or undone first.
-    for (const QString &line : vlUpdateSwap::recover(m_settings.targetFolder))
+    // An update of this folder that a crash cut short is finished or undone
+    // first. One that cannot be undone yet keeps its journal, the only record
+    // of where the old files are: no new fetch may write over it.
+    QString inTheWay;
+    for (const QString &line : vlUpdateSwap::recover(m_settings.targetFolder, &inTheWay))
         emit sig_log(line);
+    if (!inTheWay.isEmpty()) {
+        emit sig_unsettled(inTheWay);
+        return Failed;
+    }
     if (!m_settings.addressError.isEmpty()) {
         log(QStringLiteral("updateHost: ") + m_settings.addressError);
         return Failed;

@@ -56,6 +56,9 @@ signals:
     // The secure connection was refused: the notice for the user, naming the
     // server and why (the error log has its line already).
     void sig_tlsRefused(const QString &text);
+    // An earlier swap into the folder could not be undone yet: `inTheWay` is
+    // the path that keeps an old file from returning. Nothing is fetched.
+    void sig_unsettled(const QString &inTheWay);
     // The last signal; an Outcome.
     void sig_finished(int outcome);
 

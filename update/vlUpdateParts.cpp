@@ -21,7 +21,7 @@ bool vlUpdateParts::begin(const QList<Part> &parts, QString *why)
 {
     QList<vlUpdateJournal::Entry> entries;
     for (const Part &p : parts)
-        entries.append({p.name, QFileInfo::exists(m_swap.finalPath(p.name))});
+        entries.append({p.name, QFileInfo::exists(m_swap.finalPath(p.name)), p.size, {}});
     m_parts = parts;
     QString err;
     if (!vlUpdateJournal(m_folder).write(vlUpdateJournal::Fetching, entries, &err)) {

@@ -84,7 +84,14 @@ bool vlUpdateSwap::putInPlace(QStringList names, QString *why, bool *stuck)
             *why = QStringLiteral("%1 is in the way").arg(asidePath(name));
             return false;
         }
-        entries.append({name, present(finalPath(name))});
+        // What the journal will recognise as its own: the part's size and hash.
+        const QFileInfo part(partPath(name));
+        const QByteArray hash = vlUpdateJournal::fileHash(partPath(name));
+        if (hash.isEmpty()) {
+            *why = QStringLiteral("%1 cannot be read").arg(partPath(name));
+            return false;
+        }
+        entries.append({name, present(finalPath(name)), part.size(), hash});
     }
     QString err;
     if (!m_journal.write(vlUpdateJournal::Swapping, entries, &err)) {
@@ -118,7 +125,7 @@ bool vlUpdateSwap::putInPlace(QStringList names, QString *why, bool *stuck)
         placed = false;
     }
     if (!placed) {
-        if (!rollBack(entries, moved, &err)) {
+        if (!rollBack(entries, moved, &err, nullptr)) {
             *stuck = true;
             *why += QStringLiteral("; the old files could not all be put back: ") + err;
         }
@@ -145,30 +152,38 @@ QList<vlUpdateSwap::Moved> vlUpdateSwap::movedOnDisk(const QList<vlUpdateJournal
 }
 
 bool vlUpdateSwap::rollBack(const QList<vlUpdateJournal::Entry> &entries, const QList<Moved> &moved,
-                            QString *why) const
+                            QString *why, QString *inTheWay) const
 {
     bool ok = true;
     for (qsizetype i = entries.size() - 1; i >= 0; --i) {
         const vlUpdateJournal::Entry &e = entries[i];
         if (moved[i] == NotMoved)
             continue;
+        const QString name = finalPath(e.name);
+        const bool ours = vlUpdateJournal::holdsPlaced(name, e);
         QString err;
         if (e.hadOld) {
             // Over the new file, if it got there; never over anything else.
-            if (!vlFileSync::rename(asidePath(e.name), finalPath(e.name), &err)) {
-                *why = QStringLiteral("%1: %2").arg(e.name, err);
-                ok = false;
+            if (present(name) && !ours) {
+                err = QStringLiteral("something else is in the way");
+            } else if (vlFileSync::rename(asidePath(e.name), name, &err)) {
+                continue;
             }
-        } else if (present(finalPath(e.name)) && !isFolder(finalPath(e.name))) {
+            *why = QStringLiteral("%1: %2").arg(e.name, err);
+            if (inTheWay && ok)
+                *inTheWay = name;
+            ok = false;
+        } else if (ours) {
             // The part took the name that was free before: the new file goes.
-            QFile::remove(finalPath(e.name));
+            QFile::remove(name);
         }
     }
     vlFileSync::syncFolder(m_folder);
     if (!ok)
         return false;
     for (const vlUpdateJournal::Entry &e : entries)
-        QFile::remove(partPath(e.name));
+        if (vlUpdateJournal::holdsPlaced(partPath(e.name), e))
+            QFile::remove(partPath(e.name));
     m_journal.remove();
     return true;
 }
@@ -176,15 +191,17 @@ bool vlUpdateSwap::rollBack(const QList<vlUpdateJournal::Entry> &entries, const 
 void vlUpdateSwap::dropOld(const QList<vlUpdateJournal::Entry> &entries) const
 {
     for (const vlUpdateJournal::Entry &e : entries) {
-        if (e.hadOld)
+        // The old file goes only where the new one is in place.
+        if (e.hadOld && vlUpdateJournal::holdsPlaced(finalPath(e.name), e))
             QFile::remove(asidePath(e.name));
-        QFile::remove(partPath(e.name));
+        if (vlUpdateJournal::holdsPlaced(partPath(e.name), e))
+            QFile::remove(partPath(e.name));
     }
     vlFileSync::syncFolder(m_folder);
     m_journal.remove();
 }
 
-QStringList vlUpdateSwap::recover(const QString &folder)
+QStringList vlUpdateSwap::recover(const QString &folder, QString *inTheWay)
 {
     const vlUpdateJournal journal(folder);
     if (!journal.exists())
@@ -200,16 +217,21 @@ QStringList vlUpdateSwap::recover(const QString &folder)
     const vlUpdateSwap swap(folder);
     switch (stage) {
     case vlUpdateJournal::Fetching:
+        // Parts are not whole yet; their suffix is one no listed name may have.
         for (const vlUpdateJournal::Entry &e : std::as_const(entries))
             QFile::remove(swap.partPath(e.name));
         journal.remove();
         return {QStringLiteral("update: %1: an interrupted download left parts; removed").arg(shown(folder))};
-    case vlUpdateJournal::Swapping:
-        if (swap.rollBack(entries, swap.movedOnDisk(entries), &why))
+    case vlUpdateJournal::Swapping: {
+        QString blocker;
+        if (swap.rollBack(entries, swap.movedOnDisk(entries), &why, &blocker))
             return {QStringLiteral("update: %1: an interrupted update was undone; the old files are back")
                         .arg(shown(folder))};
+        if (inTheWay)
+            *inTheWay = blocker;
         return {QStringLiteral("update: %1: an interrupted update could not be undone yet: %2")
                     .arg(shown(folder), why)};
+    }
     case vlUpdateJournal::Committed:
         swap.dropOld(entries);
         return {QStringLiteral("update: %1: an interrupted update was finished").arg(shown(folder))};

@@ -29,9 +29,13 @@ public:
     bool putInPlace(QStringList names, QString *why, bool *stuck);
 
     // Finishes or undoes what the journal of `folder` records, removes the
-    // parts it names and then the journal. Lines for the error log; none when
-    // there was no journal.
-    static QStringList recover(const QString &folder);
+    // parts it names and then the journal; a file under a journal's name is
+    // removed or replaced only when it is the very file the update placed
+    // (size and hash). Lines for the error log; none when there was no
+    // journal. When a swap cannot be undone yet, `inTheWay` (if given) names
+    // the path that blocks it and the journal stays: until then the folder
+    // takes no other update.
+    static QStringList recover(const QString &folder, QString *inTheWay = nullptr);
 
     // Test seam: called on the swapping thread before each rename and once the
     // swap is committed; unset in normal runs.
@@ -45,11 +49,14 @@ private:
     // What the folder shows of how far each file got, after a crash.
     QList<Moved> movedOnDisk(const QList<vlUpdateJournal::Entry> &entries) const;
     // Back to the old files: set-aside ones return, new names that had no old
-    // file go; then the parts and the journal go. False when a set-aside file
-    // could not return: then parts and journal stay for the next try.
-    bool rollBack(const QList<vlUpdateJournal::Entry> &entries, const QList<Moved> &moved,
-                  QString *why) const;
-    // Committed: the set-aside old files and any parts go.
+    // file go (each only over, or as, the file the update placed); then the
+    // parts and the journal go. False when a set-aside file could not return:
+    // then parts and journal stay for the next try, and `inTheWay` names the
+    // first path in its way.
+    bool rollBack(const QList<vlUpdateJournal::Entry> &entries, const QList<Moved> &moved, QString *why,
+                  QString *inTheWay) const;
+    // Committed: the set-aside old files of names that hold the placed file,
+    // and any parts, go.
     void dropOld(const QList<vlUpdateJournal::Entry> &entries) const;
     void step(Step s, const QString &name) const;
 

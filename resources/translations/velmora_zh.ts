@@ -249,6 +249,13 @@
     </message>
 </context>
 <context>
+    <name>vlDraftOffer</name>
+    <message>
+        <source>Your last edit of %1 was not saved. Keep it?</source>
+        <translation>上次对 %1 的编辑没有保存。要保留吗？</translation>
+    </message>
+</context>
+<context>
     <name>vlEditHistory</name>
     <message>
         <source>Undo %1</source>
@@ -1162,6 +1169,10 @@
     <message>
         <source>Download failed!</source>
         <translation>下载失败！</translation>
+    </message>
+    <message>
+        <source>An earlier update could not be finished: %1 is in the way. The old stickers come back once it is gone; until then no update can start.</source>
+        <translation>上一次更新未能完成：%1 挡住了原来的文件。它移走后，原来的贴图会恢复；在此之前无法开始新的更新。</translation>
     </message>
 </context>
 <context>

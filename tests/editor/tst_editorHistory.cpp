@@ -2,6 +2,7 @@
 #include "editor/vlCanvasScene.h"
 #include "editor/vlCanvasView.h"
 #include "editor/vlCavas.h"
+#include "editor/vlEditHistory.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlRazorDialog.h"
 #include "editor/vlTextItem.h"
@@ -78,6 +79,8 @@ private slots:
     void noQuestionWithoutChanges_data();
     void noQuestionWithoutChanges();
     void escapeDuringACropLeavesTheCropOnly();
+    void twentyCropsUndoneWithinBudget();
+    void oldestStepsLeavePastTheBudget();
 
 private:
     std::unique_ptr<vlCavas> open(int w = 1200, int h = 900);
@@ -370,6 +373,82 @@ void tst_editorHistory::escapeDuringACropLeavesTheCropOnly()
     QVERIFY(!ed->scene()->isCropping());
     QVERIFY(ed->isVisible());
     QCOMPARE(ed->scene()->photoItem()->imageRef().size(), QSize(400, 300));
+}
+
+// Crops are recorded as rectangles and shown from the installed picture: with
+// a budget no picture fits in, twenty of them still undo and redo pixel for
+// pixel, and the photo shown never stops sharing the installed pixels.
+void tst_editorHistory::twentyCropsUndoneWithinBudget()
+{
+    const QString path = writePhoto(u"photo.jpg"_s, vlTestJpeg::jpeg(1200, 900, 92, 7));
+    auto ed = std::make_unique<vlCavas>(addPhoto(m_list.get(), path), nullptr, u"demo"_s);
+    QVERIFY(openAndWait(ed.get()) && ed->hasPhoto());
+    vlCanvasScene *scene = ed->scene();
+    ed->history()->setBudget(1);
+    const QImage installed = scene->photoItem()->image();
+    const uchar *first = installed.constBits();
+    const uchar *end = first + installed.sizeInBytes();
+    const QImage before = scene->composeImage();
+    QSize size = installed.size();
+    vlModalDriver driver;
+    for (int i = 0; i < 20; ++i) {
+        driver.whenModal([](QWidget *razor) { vlModalDriver::clickButton(razor, u"btnOk"_s); }, 10000,
+                         ed.get());
+        ed->on_btnRazor_clicked();
+        ed->on_btnOk_clicked(); // the frame as the print size leaves it
+        const QImage &shown = scene->photoItem()->imageRef();
+        QVERIFY2(shown.size().width() < size.width(), qPrintable(QString::number(i)));
+        size = shown.size();
+        QVERIFY2(shown.constBits() >= first && shown.constBits() < end, "a crop copied the picture");
+    }
+    const QImage after = scene->composeImage();
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnUndo"_s));
+    QCOMPARE(scene->composeImage(), before);
+    QVERIFY(!ed->hasChanges());
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRedo"_s));
+    QCOMPARE(scene->composeImage(), after);
+}
+
+// Deleted stickers are held by their steps; past the budget the oldest steps
+// leave the history (their stickers freed) and undo stops where it now begins.
+void tst_editorHistory::oldestStepsLeavePastTheBudget()
+{
+    auto ed = open(400, 300);
+    QVERIFY(ed);
+    vlCanvasScene *scene = ed->scene();
+    QImage big(512, 512, QImage::Format_ARGB32);
+    big.fill(QColor(20, 200, 60));
+    const QString sticker = QDir::current().absoluteFilePath(u"big.png"_s);
+    QVERIFY(big.save(sticker, "PNG"));
+    qint64 unit = 0;
+    for (int i = 0; i < 5; ++i) {
+        ed->slot_addElement(sticker);
+        QGraphicsItem *item = newestOverlay(scene);
+        QVERIFY(item);
+        if (!unit) {
+            unit = dynamic_cast<vlImageItem *>(item)->imageRef().sizeInBytes();
+            ed->history()->setBudget(3 * unit);
+        }
+        scene->clearSelection();
+        item->setSelected(true);
+        ed->on_btnDelete_clicked();
+        QVERIFY(scene->overlays().isEmpty());
+    }
+    // Three deletions fit; the two oldest additions and deletions left.
+    QCOMPARE(ed->history()->heldBytes(), 3 * unit);
+    int undone = 0;
+    while (vlFormChild<vlPushButton>(ed.get(), "btnUndo")->isEnabled()) {
+        QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnUndo"_s));
+        ++undone;
+    }
+    QCOMPARE(undone, 6);
+    press(ed.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(scene->overlays().isEmpty());
+    QVERIFY(ed->hasChanges());
+    QVERIFY(vlModalDriver::clickButton(ed.get(), u"btnRedo"_s));
+    QCOMPARE(scene->overlays().size(), 1);
 }
 
 QTEST_MAIN(tst_editorHistory)

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                       "the name survives the file system's encoding");
         vlUpdateJournal::Stage stage;
         QList<vlUpdateJournal::Entry> entries;
-        const QList<vlUpdateJournal::Entry> written {{name, true}};
+        const QList<vlUpdateJournal::Entry> written {{name, true, 12, QByteArray(64, 'a')}};
         vlFuzz::check(vlUpdateJournal::parse(vlUpdateJournal::format(vlUpdateJournal::Swapping, written),
                                              &stage, &entries)
                           && stage == vlUpdateJournal::Swapping && entries == written,

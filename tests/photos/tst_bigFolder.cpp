@@ -11,15 +11,52 @@
 #include "support/vlTestWorkDir.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
+
+namespace {
+
+// What the readers' test hook sees; static, since a reader may outlive a
+// failed test function.
+std::atomic<int> slowEntriesRead {0};
+std::atomic<bool> slowGateOpen {true};
+
+// Every entry of `slow` takes 10 ms, as on a network share; while the gate is
+// shut an entry waits for it (at most 20 s).
+void slowFolderHook(const QString &slow)
+{
+    vlFolderLister::setEntryHook([slow](const QString &folder, const QString &) {
+        if (folder != slow)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!slowGateOpen && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        QThread::msleep(10);
+        ++slowEntriesRead;
+    });
+}
+
+bool inNameOrder(vlFileList *list)
+{
+    for (int row = 1; row < list->count(); ++row) {
+        if (list->node(row - 1)->fileName().compare(list->node(row)->fileName(), Qt::CaseInsensitive) > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 // The selection dialog over a folder of thousands of photos: no widget per
 // photo, thumbnails decoded near sight only and kept within a byte budget,
@@ -39,6 +76,8 @@ private slots:
     void listingComesInBatches();
     void cacheStaysWithinItsBudgetWhileScrolling();
     void leavingAFolderDropsItsDecodes();
+    void slowFolderShowsRowsAsItReads();
+    void batchesKeepNameOrderTicksAndSelectAll();
 
 private:
     static constexpr int kBigFolder = 2000;
@@ -99,6 +138,9 @@ void tst_bigFolder::init()
 
 void tst_bigFolder::cleanup()
 {
+    slowGateOpen = true;
+    QTRY_COMPARE(vlFolderLister::runningReaders(), 0);
+    vlFolderLister::setEntryHook({});
     work.reset();
 }
 
@@ -304,6 +346,97 @@ void tst_bigFolder::leavingAFolderDropsItsDecodes()
     QCoreApplication::processEvents(); // what the readers posted
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->node(0)->fileName(), QStringLiteral("one.jpg"));
+}
+
+// A folder read slowly shows its first rows long before its end, a folder
+// left stops being read at its next entry, and closing the dialog waits for
+// no reader.
+void tst_bigFolder::slowFolderShowsRowsAsItReads()
+{
+    const QString slow = work->filePath(QStringLiteral("slow"));
+    QVERIFY(QDir().mkpath(slow));
+    const QByteArray source = QFile::encodeName(m_big + QStringLiteral("/IMG_0000.jpg"));
+    for (int i = 0; i < 400; ++i) {
+        const QByteArray link
+            = QFile::encodeName(slow + QStringLiteral("/S_%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        QCOMPARE(::link(source.constData(), link.constData()), 0);
+    }
+    const QString small = work->filePath(QStringLiteral("small"));
+    vlTestJpeg::write(small + QStringLiteral("/one.jpg"), vlTestJpeg::jpeg(100, 75));
+    slowEntriesRead = 0;
+    slowFolderHook(slow);
+
+    auto dialog = std::make_unique<vlSelectFiles>();
+    dialog->show();
+    vlFileList *list = fileList(*dialog);
+    dialog->slot_URLChanged(slow);
+    QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0, 10000);
+    QVERIFY2(slowEntriesRead < 300, qPrintable(QString::number(slowEntriesRead)));
+    QVERIFY(inNameOrder(list));
+
+    // Left: its reader stops at its next entry.
+    QSignalSpy listed(dialog.get(), &vlSelectFiles::sig_folderListed);
+    dialog->slot_URLChanged(small);
+    const int readWhenLeft = slowEntriesRead;
+    QVERIFY(listed.wait(5000));
+    QTRY_COMPARE(vlFolderLister::runningReaders(), 0);
+    QVERIFY2(slowEntriesRead <= readWhenLeft + 1, qPrintable(QString::number(slowEntriesRead)));
+    QCOMPARE(list->count(), 1);
+
+    // Closed while a reader waits on its disk: the dialog goes at once.
+    slowGateOpen = false;
+    dialog->slot_URLChanged(slow);
+    QTRY_VERIFY(slowEntriesRead > readWhenLeft + 1 || vlFolderLister::runningReaders() == 1);
+    dialog.reset();
+    QCOMPARE(vlFolderLister::runningReaders(), 1);
+    slowGateOpen = true;
+    QTRY_COMPARE(vlFolderLister::runningReaders(), 0);
+}
+
+// Batches come in the folder's own order and are put in name order; a tick
+// stays with its photo as rows are inserted around it; "select all" covers
+// the batches still to come of its folder, and not the next folder.
+void tst_bigFolder::batchesKeepNameOrderTicksAndSelectAll()
+{
+    const QString small = work->filePath(QStringLiteral("small"));
+    vlTestJpeg::write(small + QStringLiteral("/one.jpg"), vlTestJpeg::jpeg(100, 75));
+    vlSelectFiles dialog;
+    dialog.show();
+    vlFileList *list = fileList(dialog);
+    auto *selectAll = dialog.findChild<QCheckBox *>(QStringLiteral("cbSelectAll"));
+    QVERIFY(selectAll);
+
+    QString ticked;
+    QMetaObject::Connection first = connect(list, &vlFileList::sig_countChanged, this, [&](int n) {
+        if (n > 0 && ticked.isEmpty()) {
+            vlFileNode *last = list->node(n - 1);
+            last->setCheckState(Qt::Checked);
+            ticked = last->absoluteFilePath();
+        }
+    });
+    show(dialog, m_big);
+    disconnect(first);
+    QCOMPARE(list->count(), kBigFolder);
+    QVERIFY(inNameOrder(list));
+    QVERIFY(!ticked.isEmpty());
+    QCOMPARE(list->checkedFiles(), QFileInfoList {QFileInfo(ticked)});
+
+    bool pressed = false;
+    first = connect(list, &vlFileList::sig_countChanged, this, [&](int n) {
+        if (n > 0 && !pressed) {
+            pressed = true;
+            selectAll->setChecked(true);
+        }
+    });
+    show(dialog, m_big);
+    disconnect(first);
+    QVERIFY(pressed);
+    QCOMPARE(list->checkedCount(), kBigFolder);
+
+    show(dialog, small);
+    QVERIFY(!selectAll->isChecked());
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->checkedCount(), 0);
 }
 
 QTEST_MAIN(tst_bigFolder)

@@ -1,10 +1,12 @@
 #include "elements/vlAddElement.h"
 #include "support/vlFtpStandIn.h"
+#include "support/vlModalDriver.h"
 #include "update/vlUpdateFetcher.h"
 #include "update/vlUpdateSwap.h"
 #include "vlUpdateFixture.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -122,8 +124,8 @@ void tst_vlUpdateSwap::failedRenameRestoresAll()
 }
 
 // The old c.png is set aside and something takes its name: it cannot return
-// yet, so it stays set aside under the journal, and the next start puts it
-// back once the name is free.
+// yet, so it stays set aside under the journal, a second update leaves that
+// journal alone, and the next start puts c.png back once the name is free.
 void tst_vlUpdateSwap::blockedUndoFinishedAtNextStart()
 {
     vlTestWorkDir wd;
@@ -150,12 +152,38 @@ void tst_vlUpdateSwap::blockedUndoFinishedAtNextStart()
     QCOMPARE(wd.readFile(file(QStringLiteral("c.png.tmp"))), QByteArray("old c"));
     QVERIFY(QFileInfo::exists(file(QStringLiteral(".velmora-update"))));
 
+    const QByteArray journal = wd.readFile(file(QStringLiteral(".velmora-update")));
+
+    // Update pressed again, the server gone: the journal is the only record
+    // of where the old c.png is, so nothing may replace it; the user is told
+    // what is in the way.
+    ftp.stop();
+    {
+        vlUpdate dlg(QStringLiteral("element"), target);
+        QString notice;
+        vlModalDriver answers;
+        answers.whenModal(
+            [&notice](QWidget *box) {
+                notice = box->findChild<QLabel *>(QStringLiteral("label"))->text();
+                vlModalDriver::clickButton(box, QStringLiteral("btnOK"));
+            },
+            waitMs, &dlg);
+        dlg.open();
+        QTRY_COMPARE_WITH_TIMEOUT(status(dlg), failedText, waitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!notice.isEmpty(), waitMs);
+        QVERIFY2(notice.contains(QFileInfo(blocker).absoluteFilePath())
+                     && notice.contains(QStringLiteral("in the way")),
+                 qPrintable(notice));
+        clickCancel(dlg);
+    }
+    QCOMPARE(wd.readFile(file(QStringLiteral(".velmora-update"))), journal);
+    QCOMPARE(wd.readFile(file(QStringLiteral("c.png.tmp"))), QByteArray("old c"));
     // A start while the name is still taken changes nothing.
     {
         vlAddElement library;
     }
     QCOMPARE(wd.readFile(file(QStringLiteral("c.png.tmp"))), QByteArray("old c"));
-    QVERIFY(QFileInfo::exists(file(QStringLiteral(".velmora-update"))));
+    QCOMPARE(wd.readFile(file(QStringLiteral(".velmora-update"))), journal);
     QVERIFY(QDir().rmdir(blocker));
     vlAddElement library;
     QCOMPARE(wd.readFile(file(QStringLiteral("c.png"))), QByteArray("old c"));
@@ -163,8 +191,6 @@ void tst_vlUpdateSwap::blockedUndoFinishedAtNextStart()
              (QStringList {file(QStringLiteral("a.png")), file(QStringLiteral("c.png"))}));
 }
 
-// A cancel that comes while the files are put in place waits for the swap and
-// answers with what the folder then holds: every new file.
 void tst_vlUpdateSwap::cancelDuringSwapWaits()
 {
     vlTestWorkDir wd;
@@ -321,19 +347,40 @@ void tst_vlUpdateSwap::crashRecovered()
 void tst_vlUpdateSwap::forgedJournalTouchesNothing_data()
 {
     QTest::addColumn<QByteArray>("journal");
+    const QByteArray zeros(64, '0');
+    // The hash of the folder's own c.png: a journal that names it with it,
+    // whole, would remove it as a file the update placed.
+    const QByteArray realC = QCryptographicHash::hash("old c", QCryptographicHash::Sha256).toHex();
+    const auto journal = [](const char *stage, const QByteArray &count, const QByteArray &lines, bool ended) {
+        return "velmora-update 2\n" + QByteArray(stage) + '\n' + count + " entries\n" + lines
+            + (ended ? "end\n" : "");
+    };
     QTest::newRow("not a journal") << QByteArray("hello\n");
-    QTest::newRow("unknown stage") << QByteArray("velmora-update 1\nhalfway\nold a.png\n");
-    QTest::newRow("cut short") << QByteArray("velmora-update 1\nswapping\nold a.p");
+    QTest::newRow("an older form") << QByteArray("velmora-update 1\nswapping\nnew c.png\n");
+    QTest::newRow("unknown stage") << journal("halfway", "1", "old 5 " + realC + " a.png\n", true);
+    QTest::newRow("cut within a line") << journal("swapping", "1", "new 5 " + realC + " c.p", false);
+    QTest::newRow("cut at a line end") << journal("swapping", "1", "new 5 " + realC + " c.png\n", false);
+    QTest::newRow("count does not match") << journal("swapping", "2", "new 5 " + realC + " c.png\n", true);
+    QTest::newRow("no hash past fetching") << journal("swapping", "1", "new 5 - c.png\n", true);
+    // Well formed, but c.png is the user's own, not the file the journal placed.
+    QTest::newRow("planted new file, other hash")
+        << journal("swapping", "1", "new 5 " + zeros + " c.png\n", true);
+    QTest::newRow("planted new file, other size")
+        << journal("swapping", "1", "new 6 " + realC + " c.png\n", true);
+    QTest::newRow("planted finished swap") << journal("committed", "1", "old 5 " + zeros + " a.png\n", true);
     // Undone, it would remove ../victim.png as a new file without an old one.
-    QTest::newRow("name leaving the folder") << QByteArray("velmora-update 1\nswapping\nnew ../victim.png\n");
+    QTest::newRow("name leaving the folder")
+        << journal("swapping", "1", "new 8 " + zeros + " ../victim.png\n", true);
     // Finished, it would remove ../victim.png.tmp as a set-aside old file.
     QTest::newRow("set-aside name leaving the folder")
-        << QByteArray("velmora-update 1\ncommitted\nold ../victim.png\n");
-    QTest::newRow("absolute name") << QByteArray("velmora-update 1\nfetching\nnew /tmp/x.png\n");
-    QTest::newRow("control character") << QByteArray("velmora-update 1\ncommitted\nold a\rb.png\n");
+        << journal("committed", "1", "old 8 " + zeros + " ../victim.png\n", true);
+    QTest::newRow("absolute name") << journal("fetching", "1", "new 1 - /tmp/x.png\n", true);
+    QTest::newRow("control character") << journal("committed", "1", "old 1 " + zeros + " a\rb.png\n", true);
 }
 
-// A journal the program did not write is removed and nothing it names is touched.
+// A journal the program did not write, or one cut short, is removed and
+// nothing it names is touched; one that reads whole touches only the files
+// it placed, by size and hash.
 void tst_vlUpdateSwap::forgedJournalTouchesNothing()
 {
     QFETCH(QByteArray, journal);

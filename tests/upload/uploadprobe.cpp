@@ -4,6 +4,12 @@
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
 // or ends it with SIGTERM.
+//
+// With VELMORA_PROBE_EDIT set it edits instead: it opens the editor on the
+// first photo, turns it, waits for the draft and asks to close, and leaves
+// the question "Save them?" open ("question open: <text>") for the test's
+// SIGTERM.
+#include "editor/vlCavas.h"
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
@@ -43,6 +49,33 @@ void answer(QWidget *modal)
         modal->close();
 }
 
+// The edit mode's step for one tick.
+void editTick(vlMainWnd *window, int &stage)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *editor = qobject_cast<vlCavas *>(modal);
+    auto *box = qobject_cast<vlMessageBox *>(modal);
+    if (modal && !editor && !(stage >= 3 && box)) {
+        answer(modal);
+        return;
+    }
+    vlFileList *list = window->photoList();
+    if (stage == 0 && list->count() > 0) {
+        stage = 1;
+        // Not from inside this notification: the editor runs modally.
+        QTimer::singleShot(0, window, [list] { emit list->sig_editNode(list->node(0), false); });
+    } else if (stage == 1 && editor && editor->hasPhoto()) {
+        stage = 2;
+        editor->on_btnRight_clicked();
+    } else if (stage == 2 && editor && !editor->draftPath().isEmpty()) {
+        stage = 3;
+        QTimer::singleShot(0, editor, [editor] { editor->on_btnCancel_clicked(); });
+    } else if (stage == 3 && box) {
+        stage = 4;
+        say(QStringLiteral("question open: ") + box->findChild<QLabel *>(QStringLiteral("label"))->text());
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,6 +83,12 @@ int main(int argc, char *argv[])
     return vlProgram::run(argc, argv, [](vlMainWnd *window) {
         auto *timer = new QTimer(window);
         timer->setInterval(20);
+        if (!qEnvironmentVariableIsEmpty("VELMORA_PROBE_EDIT")) {
+            QObject::connect(timer, &QTimer::timeout, window,
+                             [window, stage = 0]() mutable { editTick(window, stage); });
+            timer->start();
+            return;
+        }
         QObject::connect(timer, &QTimer::timeout, window, [window, pressed = false]() mutable {
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 answer(modal);

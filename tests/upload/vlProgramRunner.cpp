@@ -17,7 +17,7 @@ vlProgramRunner::~vlProgramRunner()
     stopAll();
 }
 
-QProcess *vlProgramRunner::start(const QString &workDir)
+QProcess *vlProgramRunner::start(const QString &workDir, const QStringList &environment)
 {
     auto *p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -28,6 +28,8 @@ QProcess *vlProgramRunner::start(const QString &workDir)
     env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    for (const QString &entry : environment)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(workDir);
     p->setProcessChannelMode(QProcess::SeparateChannels);

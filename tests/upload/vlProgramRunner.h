@@ -22,7 +22,8 @@ public:
     vlProgramRunner();
     ~vlProgramRunner() override;
 
-    QProcess *start(const QString &workDir);
+    // `environment`: NAME=VALUE entries added to the program's environment.
+    QProcess *start(const QString &workDir, const QStringList &environment = {});
     // SIGKILL: no chance to clean up.
     static void kill(QProcess *p);
     // SIGTERM (what a session's end sends; the window closes the orderly
