@@ -115,38 +115,53 @@ bool trailerHasPlace(QByteArrayView trailer)
     return false;
 }
 
-// A segment without its place; an empty result leaves it out.
+// A rewritten part is kept only when it reads back whole and without a
+// place; one that does not (a hostile structure that zeroing broke, a packet
+// that grew past a segment) is left out rather than sent half-known.
+template<typename Strip>
+QByteArray checked(quint8 marker, QByteArrayView header, const QByteArray &part, Strip strip)
+{
+    bool again = false;
+    const std::optional<QByteArray> reread = strip(part, &again);
+    if (!reread || again || part.size() + header.size() > kMaxLocationSegmentPayload)
+        return QByteArray();
+    return segmentOf(marker, header.toByteArray() + part);
+}
+
+// A segment without its place; an empty result leaves it out; none: kept as it is.
 std::optional<QByteArray> stripped(const HeaderSegment &s, bool *changed)
 {
     if (s.marker == kApp1Marker && s.payload.startsWith(k_exifHeader)) {
-        if (!vlExifLocation::hasLocation(s.payload)) {
-            if (vlExifLocation::withoutLocation(s.payload))
-                return std::nullopt;
-            *changed = true;
-            return QByteArray();
-        }
+        const auto strip = [](QByteArrayView exif, bool *placed) {
+            *placed = vlExifLocation::hasLocation(exif);
+            return vlExifLocation::withoutLocation(exif);
+        };
+        bool placed = false;
+        const std::optional<QByteArray> exif = strip(s.payload, &placed);
+        if (exif && !placed)
+            return std::nullopt;
         *changed = true;
-        const std::optional<QByteArray> exif = vlExifLocation::withoutLocation(s.payload);
-        return exif ? segmentOf(s.marker, *exif) : QByteArray();
+        return exif ? checked(s.marker, {}, *exif, strip) : QByteArray();
     }
     if (s.marker == kApp1Marker && s.payload.startsWith(k_xmpHeader)) {
+        const auto strip
+            = [](QByteArrayView xmp, bool *placed) { return vlXmpLocation::withoutLocation(xmp, placed); };
         bool placed = false;
-        const std::optional<QByteArray> xmp
-            = vlXmpLocation::withoutLocation(s.payload.sliced(k_xmpHeader.size()), &placed);
+        const std::optional<QByteArray> xmp = strip(s.payload.sliced(k_xmpHeader.size()), &placed);
         if (xmp && !placed)
             return std::nullopt;
         *changed = true;
-        if (!xmp || xmp->size() + k_xmpHeader.size() > kMaxLocationSegmentPayload)
-            return QByteArray();
-        return segmentOf(s.marker, k_xmpHeader.toByteArray() + *xmp);
+        return xmp ? checked(s.marker, k_xmpHeader, *xmp, strip) : QByteArray();
     }
     if (s.marker == kApp13Marker && s.payload.startsWith(k_photoshopHeader)) {
+        const auto strip
+            = [](QByteArrayView iptc, bool *placed) { return vlIptcLocation::withoutLocation(iptc, placed); };
         bool placed = false;
-        const std::optional<QByteArray> iptc = vlIptcLocation::withoutLocation(s.payload, &placed);
+        const std::optional<QByteArray> iptc = strip(s.payload, &placed);
         if (iptc && !placed)
             return std::nullopt;
         *changed = true;
-        return iptc ? segmentOf(s.marker, *iptc) : QByteArray();
+        return iptc ? checked(s.marker, {}, *iptc, strip) : QByteArray();
     }
     return std::nullopt;
 }
