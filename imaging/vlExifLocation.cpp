@@ -166,7 +166,7 @@ bool vlExifLocation::hasLocation(QByteArrayView exif)
         return false;
     for (quint32 ifd : std::as_const(dirs)) {
         quint32 count = 0;
-        tiff.entries(ifd, &count);
+        tiff.entries(ifd, &count); // every one was read whole by directories()
         for (quint32 i = 0; i < count; ++i) {
             if (tiff.tag(ifd + 2 + i * 12) == kGpsPointerTag)
                 return true;
@@ -184,8 +184,11 @@ std::optional<QByteArray> vlExifLocation::withoutLocation(QByteArrayView exif)
         return std::nullopt;
     QList<quint32> gpsDirs;
     for (quint32 ifd : std::as_const(dirs)) {
+        // Directories that overlap change under each other's removals; one
+        // that no longer reads whole cannot be told about.
         quint32 count = 0;
-        tiff.entries(ifd, &count);
+        if (!tiff.entries(ifd, &count))
+            return std::nullopt;
         for (quint32 i = 0; i < count;) {
             const quint32 entry = ifd + 2 + i * 12;
             if (tiff.tag(entry) != kGpsPointerTag) {

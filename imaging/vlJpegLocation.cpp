@@ -176,11 +176,15 @@ bool vlJpegLocation::hasLocation(QByteArrayView jpeg)
 
 std::optional<QByteArray> vlJpegLocation::withoutLocation(QByteArrayView jpeg, bool *changed)
 {
-    const qsizetype end = vlJpegMetadata::imageEnd(jpeg);
+    if (jpeg.size() < 2 || quint8(jpeg[0]) != 0xFF || quint8(jpeg[1]) != 0xD8)
+        return std::nullopt;
     QList<HeaderSegment> segments;
     qsizetype scanAt = 0;
-    if (end < 0 || !headerSegments(jpeg, &segments, &scanAt))
+    if (!headerSegments(jpeg, &segments, &scanAt))
         return std::nullopt;
+    // A file cut short has no end to find, and nothing behind it; its header
+    // is stripped all the same.
+    const qsizetype end = vlJpegMetadata::imageEnd(jpeg);
 
     QList<HeaderSegment> extension;
     for (const HeaderSegment &s : std::as_const(segments)) {
@@ -188,7 +192,7 @@ std::optional<QByteArray> vlJpegLocation::withoutLocation(QByteArrayView jpeg, b
             extension.append(s);
     }
     const bool dropExtension = !extension.isEmpty() && extensionHasPlace(extension);
-    const QByteArrayView trailer = jpeg.sliced(end);
+    const QByteArrayView trailer = end > 0 ? jpeg.sliced(end) : QByteArrayView();
     const bool dropTrailer = !trailer.isEmpty() && trailerHasPlace(trailer);
 
     bool any = dropExtension || dropTrailer;

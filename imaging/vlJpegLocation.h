@@ -20,7 +20,8 @@ public:
     // without it, or left out when it does not parse (nobody can tell what it
     // holds); the pictures behind the main one go with their MPF index when
     // any of them holds a place. `changed` tells whether anything was taken
-    // out; when not, the bytes come back as they were. None when the file is
-    // not a whole JPEG.
+    // out; when not, the bytes come back as they were. A JPEG cut short has
+    // its header stripped and the rest copied. None when the file is not a
+    // JPEG or its header does not parse.
     static std::optional<QByteArray> withoutLocation(QByteArrayView jpeg, bool *changed = nullptr);
 };

@@ -1,7 +1,7 @@
 // Taking the place out of a photo's metadata. Whatever the bytes, a result
 // holds no place any more, reads the same when stripped again, keeps an
-// EXIF block's size (nothing in it moves), and a JPEG stays whole with its
-// picture data untouched.
+// EXIF block's size (nothing in it moves), and a JPEG stays as whole as it
+// was, its picture data untouched.
 #include "imaging/vlExifLocation.h"
 #include "imaging/vlIptcLocation.h"
 #include "imaging/vlJpegLocation.h"
@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (const std::optional<QByteArray> jpeg = vlJpegLocation::withoutLocation(input, &changed)) {
         vlFuzz::check(changed || *jpeg == input, "a JPEG without a place comes back as it was");
-        vlFuzz::check(vlJpegMetadata::isWhole(*jpeg), "a stripped JPEG is whole");
+        vlFuzz::check(vlJpegMetadata::isWhole(*jpeg) == vlJpegMetadata::isWhole(input),
+                      "a stripped JPEG is whole when the photo was");
         bool again = true;
         const std::optional<QByteArray> reread = vlJpegLocation::withoutLocation(*jpeg, &again);
         vlFuzz::check(reread && !again, "a stripped JPEG has nothing more to take out");

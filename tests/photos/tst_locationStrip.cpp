@@ -5,6 +5,7 @@
 #include "vlTestGeoTags.h"
 #include "vlTestJpeg.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTest>
 
@@ -104,6 +105,14 @@ void tst_locationStrip::brokenExifCannotBeTold()
     const QByteArray exif = vlTestGeoTags::exifPayload(k_camera);
     for (const QByteArray &broken : {exif.left(10), QByteArray("Exif\0\0XX*\0\0\0\0\x08", 14), exif.left(40)})
         QVERIFY2(!vlExifLocation::withoutLocation(broken), broken.toHex().constData());
+    // IFD0 overlapping the EXIF directory: taking the pointer out of one
+    // changes the other, which must not make the block grow or go on half-read.
+    QFile overlapping(qEnvironmentVariable("VELMORA_SOURCE_DIR")
+                      + QStringLiteral("/tests/fuzz/corpus/locationStrip/exif-overlapping-directories"));
+    QVERIFY(overlapping.open(QIODevice::ReadOnly));
+    const QByteArray overlapped = overlapping.readAll();
+    const std::optional<QByteArray> result = vlExifLocation::withoutLocation(overlapped);
+    QVERIFY(!result || (result->size() == overlapped.size() && !vlExifLocation::hasLocation(*result)));
     // A directory chain that loops back on itself.
     QByteArray looped = vlTestJpeg::exifSegmentPointingOutside().mid(4);
     QVERIFY(!vlExifLocation::withoutLocation(looped));
@@ -205,8 +214,17 @@ void tst_locationStrip::jpegWithoutPlaceComesBackAsItWas()
     bool changed = true;
     QCOMPARE(vlJpegLocation::withoutLocation(jpeg, &changed), jpeg);
     QVERIFY(!changed);
-    // Not a whole JPEG: nothing can be said of it.
-    QVERIFY(!vlJpegLocation::withoutLocation(jpeg.left(jpeg.size() / 2)));
+    // Not a JPEG, or a header that does not parse: nothing can be said of it.
+    QVERIFY(!vlJpegLocation::withoutLocation(QByteArray("GIF89a")));
+    QVERIFY(!vlJpegLocation::withoutLocation(jpeg.left(40)));
+    // A JPEG cut short in its picture has its header stripped all the same.
+    const QByteArray placed
+        = vlTestJpeg::withSegment(vlTestJpeg::jpeg(200, 150), vlTestGeoTags::exifSegment(k_camera));
+    const QByteArray cut = placed.left(placed.size() - 300);
+    const std::optional<QByteArray> stripped = vlJpegLocation::withoutLocation(cut, &changed);
+    QVERIFY(stripped && changed);
+    QVERIFY(!stripped->contains(vlTestGeoTags::latitudeSecondsBytes()));
+    QVERIFY(stripped->endsWith(cut.right(1000)));
 }
 
 void tst_locationStrip::picturesBehindTheMainOne_data()
