@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace {
 
 constexpr quint32 kExifPointerTag = 0x8769;
@@ -127,17 +129,30 @@ qsizetype tiffStart(QByteArrayView exif)
 }
 
 // The directories that may hold a GPS pointer: IFD0, the ones it links to,
-// and the EXIF directory. False when one of them does not parse.
+// and the EXIF directory. A directory that starts past the block's end holds
+// nothing any reader could find, and a link back to one already seen ends the
+// chain; but one that starts inside and does not fit may be read in part by
+// a lenient reader, so it makes the block unreadable (false).
 bool directories(ExifTiff &tiff, QList<quint32> *out)
 {
     quint32 ifd = 0;
     if (!tiff.parseHeader(&ifd))
         return false;
+    const auto readable = [&tiff](quint32 at, quint32 *count) -> std::optional<bool> {
+        if (qint64(at) + 2 > tiff.size())
+            return false; // nothing there
+        if (!tiff.entries(at, count))
+            return std::nullopt; // there, but cut short
+        return true;
+    };
     quint32 exifIfd = 0;
-    while (ifd != 0) {
+    while (ifd != 0 && !out->contains(ifd)) {
         quint32 count = 0;
-        if (out->size() >= kMaxExifDirectories || out->contains(ifd) || !tiff.entries(ifd, &count))
+        const std::optional<bool> there = readable(ifd, &count);
+        if (!there || out->size() >= kMaxExifDirectories)
             return false;
+        if (!*there)
+            break;
         out->append(ifd);
         for (quint32 i = 0; i < count && out->size() == 1; ++i) {
             const quint32 entry = ifd + 2 + i * 12;
@@ -146,11 +161,13 @@ bool directories(ExifTiff &tiff, QList<quint32> *out)
         }
         ifd = tiff.link(ifd, count);
     }
-    if (exifIfd != 0) {
+    if (exifIfd != 0 && !out->contains(exifIfd)) {
         quint32 count = 0;
-        if (out->contains(exifIfd) || !tiff.entries(exifIfd, &count))
+        const std::optional<bool> there = readable(exifIfd, &count);
+        if (!there)
             return false;
-        out->append(exifIfd);
+        if (*there)
+            out->append(exifIfd);
     }
     return true;
 }

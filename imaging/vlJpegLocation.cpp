@@ -29,12 +29,18 @@ struct HeaderSegment
     QByteArrayView whole; // marker, length and payload
 };
 
-// The header segments up to the first scan, and where the scan starts.
-bool headerSegments(QByteArrayView jpeg, QList<HeaderSegment> *out, qsizetype *scanAt)
+// The header segments from `pos` up to the first scan, and where the scan
+// starts; with `toEnd`, a run of segments that simply ends (as copies carry
+// them) is whole too.
+bool headerSegments(QByteArrayView jpeg, QList<HeaderSegment> *out, qsizetype *scanAt, qsizetype pos = 2,
+                    bool toEnd = false)
 {
     const qsizetype n = jpeg.size();
-    qsizetype pos = 2;
     for (;;) {
+        if (toEnd && pos == n) {
+            *scanAt = n;
+            return true;
+        }
         if (pos >= n || quint8(jpeg[pos]) != 0xFF)
             return false;
         const qsizetype start = pos;
@@ -167,6 +173,23 @@ std::optional<QByteArray> stripped(const HeaderSegment &s, bool *changed)
 }
 
 } // namespace
+
+QByteArray vlJpegLocation::segmentsWithoutLocation(QByteArrayView segments)
+{
+    QList<HeaderSegment> parsed;
+    qsizetype end = 0;
+    if (!headerSegments(segments, &parsed, &end, 0, true))
+        return {};
+    QByteArray out;
+    bool changed = false;
+    for (const HeaderSegment &s : std::as_const(parsed)) {
+        if (const std::optional<QByteArray> rewritten = stripped(s, &changed))
+            out.append(*rewritten);
+        else
+            out.append(s.whole);
+    }
+    return out;
+}
 
 bool vlJpegLocation::hasLocation(QByteArrayView jpeg)
 {

@@ -24,4 +24,9 @@ public:
     // its header stripped and the rest copied. None when the file is not a
     // JPEG or its header does not parse.
     static std::optional<QByteArray> withoutLocation(QByteArrayView jpeg, bool *changed = nullptr);
+
+    // The same for header segments carried into a copy (marker, length and
+    // payload, one after the other, as vlJpegMetadata::carriedSegments gives
+    // them); all of them are left out when they do not parse.
+    static QByteArray segmentsWithoutLocation(QByteArrayView segments);
 };

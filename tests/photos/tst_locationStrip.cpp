@@ -113,9 +113,12 @@ void tst_locationStrip::brokenExifCannotBeTold()
     const QByteArray overlapped = overlapping.readAll();
     const std::optional<QByteArray> result = vlExifLocation::withoutLocation(overlapped);
     QVERIFY(!result || (result->size() == overlapped.size() && !vlExifLocation::hasLocation(*result)));
-    // A directory chain that loops back on itself.
-    QByteArray looped = vlTestJpeg::exifSegmentPointingOutside().mid(4);
-    QVERIFY(!vlExifLocation::withoutLocation(looped));
+    // A directory chain that loops back on itself and a pointer past the
+    // block's end: nothing any reader could find there, so the block is
+    // readable, holds no place and stays as it is.
+    const QByteArray looped = vlTestJpeg::exifSegmentPointingOutside().mid(4);
+    QCOMPARE(vlExifLocation::withoutLocation(looped), looped);
+    QVERIFY(!vlExifLocation::hasLocation(looped));
 }
 
 void tst_locationStrip::xmpPacket()
