@@ -10,6 +10,7 @@
 #include "vlTestPhotoFormats.h"
 #include "vlUploadFixture.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -169,8 +170,12 @@ void tst_uploadLocation::sharedPlaceArrives()
     QHash<QString, QByteArray> stored = uploadAll(f, photos, {u"btnOK"_s});
     QCOMPARE(stored.size(), 2);
 
-    // Ticked: the place goes up, the small photo byte for byte.
-    QVERIFY(vlUploadSettings::setShareLocation(true));
+    // Ticked beside the progress line: remembered, and the place goes up, the small photo byte for byte.
+    auto *share = f.window()->findChild<QCheckBox *>(u"chkShareLocation"_s);
+    QVERIFY(share && share->isEnabled() && !share->isChecked());
+    QCOMPARE(share->text(), u"Share where photos were taken"_s);
+    share->click();
+    QVERIFY(vlUploadSettings::shareLocation());
     f.dialogsShown.clear();
     // The same files again are known by their content, whatever went up of them.
     stored = uploadAll(f, photos, {u"btnYesAll"_s, u"btnOK"_s});
