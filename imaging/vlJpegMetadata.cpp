@@ -101,8 +101,13 @@ QByteArray vlJpegMetadata::carriedSegments(QByteArrayView jpeg, bool *hasIcc)
 
 bool vlJpegMetadata::isWhole(QByteArrayView jpeg)
 {
+    return imageEnd(jpeg) > 0;
+}
+
+qsizetype vlJpegMetadata::imageEnd(QByteArrayView jpeg)
+{
     if (!startsWithSoi(jpeg))
-        return false;
+        return -1;
     const qsizetype n = jpeg.size();
     qsizetype pos = 2;
     bool inScans = false;
@@ -114,20 +119,20 @@ bool vlJpegMetadata::isWhole(QByteArrayView jpeg)
         while (pos < n && quint8(jpeg[pos]) == 0xFF)
             ++pos;
         if (pos >= n)
-            return false;
+            return -1;
         const quint8 marker = quint8(jpeg[pos]);
         ++pos;
         if (marker == kEOI)
-            return inScans;
+            return inScans ? pos : -1;
         if (marker == 0x00 || marker == kTEM || (marker >= 0xD0 && marker <= 0xD7))
             continue;
         // A segment with a length (tables, a scan header, metadata): its
         // payload may hold any bytes and is skipped whole.
         if (n - pos < 2)
-            return false;
+            return -1;
         const qsizetype length = (qsizetype(quint8(jpeg[pos])) << 8) | quint8(jpeg[pos + 1]);
         if (length < 2 || length > n - pos)
-            return false;
+            return -1;
         pos += length;
         if (marker == kSOS)
             inScans = true;

@@ -28,6 +28,11 @@ public:
     // as if that were the photo. Stray bytes between segments are skipped as
     // the decoder skips them.
     static bool isWhole(QByteArrayView jpeg);
+    // Where the picture of a whole `jpeg` ends: the offset just past the
+    // end-of-image marker after its first scan (bytes after it, such as the
+    // pictures a phone adds behind it, are not part of it); -1 when it is
+    // not whole.
+    static qsizetype imageEnd(QByteArrayView jpeg);
 
     // `segments` (as carriedSegments gives them) for a copy whose pixels are
     // already turned upright and are `width` x `height`: in the EXIF block the

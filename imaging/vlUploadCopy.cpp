@@ -1,7 +1,9 @@
 #include "imaging/vlUploadCopy.h"
 #include "imaging/vlCancelFlag.h"
 
+#include "imaging/vlExifLocation.h"
 #include "imaging/vlImageDecoder.h"
+#include "imaging/vlJpegLocation.h"
 #include "imaging/vlJpegMetadata.h"
 #include "imaging/vlJpegTranscoder.h"
 #include "imaging/vlPhotoFormats.h"
@@ -9,6 +11,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +95,7 @@ QImage jpegReady(QImage image)
 
 } // namespace
 
-vlUploadCopy::Result vlUploadCopy::convert(const QString &source, const std::atomic_bool *cancel)
+vlUploadCopy::Result vlUploadCopy::convert(const QString &source, const std::atomic_bool *cancel, Place place)
 {
     const auto ended = [cancel](Outcome otherwise) {
         return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}, {}};
@@ -106,6 +109,9 @@ vlUploadCopy::Result vlUploadCopy::convert(const QString &source, const std::ato
     bytes = QByteArray();
     if (image.isNull())
         return ended(Outcome::Unreadable);
+    // A block that cannot be read cannot be told free of a place: it stays out.
+    if (place == Place::Removed)
+        exif = vlExifLocation::withoutLocation(exif).value_or(QByteArray());
     // The picture is upright now: its EXIF block says so (orientation 1) and
     // gives the copy's own size.
     if (icc.isEmpty() && image.colorSpace().isValid())
@@ -145,7 +151,7 @@ vlUploadCopy::Result vlUploadCopy::writeCopy(const QString &source, const QByteA
     return {Outcome::Made, QFileInfo(out.fileName()).absoluteFilePath(), {}};
 }
 
-vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic_bool *cancel)
+vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic_bool *cancel, Place place)
 {
     const auto ended = [cancel](Outcome otherwise) {
         return Result {isCancelled(cancel) ? Outcome::Cancelled : otherwise, {}, {}};
@@ -154,16 +160,31 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     if (!readWhole(source, &bytes, cancel))
         return ended(Outcome::Unreadable);
     // A JPEG cut short decodes with its missing part grey: re-encoding that
-    // would pass the damage off as the photo, so it goes up as it is.
-    if (bytes.startsWith("\xFF\xD8") && !vlJpegMetadata::isWhole(bytes))
-        return ended(Outcome::Unreadable);
-    // A photo small enough to go as it is goes so, but for an orientation tag
-    // of several values, which is made the one value the program read.
-    if (bytes.size() <= ReencodeAbove && vlJpegMetadata::plainOrientation(&bytes))
-        return writeCopy(source, bytes, {}, cancel);
+    // would pass the damage off as the photo, so it goes up as it is (its
+    // place taken out). So does a photo small enough, but for an orientation
+    // tag of several values, which is made the one value the program read.
+    const bool jpeg = bytes.startsWith("\xFF\xD8");
+    const bool whole = !jpeg || vlJpegMetadata::isWhole(bytes);
+    if (jpeg && (!whole || bytes.size() <= ReencodeAbove)) {
+        bool changed = whole && vlJpegMetadata::plainOrientation(&bytes);
+        bool placed = false;
+        if (place == Place::Removed) {
+            std::optional<QByteArray> stripped = vlJpegLocation::withoutLocation(bytes, &placed);
+            if (!stripped)
+                return ended(Outcome::Withheld);
+            if (placed)
+                bytes = std::move(*stripped);
+        }
+        if (changed || placed)
+            return writeCopy(source, bytes, {}, cancel);
+        if (!whole)
+            return ended(Outcome::Unreadable);
+    }
     bool hasIcc = false;
     QByteArray segments = vlJpegMetadata::carriedSegments(bytes, &hasIcc);
     vlJpegMetadata::plainOrientation(&segments);
+    if (place == Place::Removed)
+        segments = vlJpegLocation::segmentsWithoutLocation(segments);
     // Straight from the decoder to the encoder, a band of lines at a time: the
     // decoded picture is never held whole. CMYK files go the longer way.
     QByteArray encoded;
@@ -188,16 +209,42 @@ vlUploadCopy::Result vlUploadCopy::make(const QString &source, const std::atomic
     return writeCopy(source, encoded, segments, cancel);
 }
 
-bool vlUploadCopy::wanted(const QString &path, qint64 size)
+bool vlUploadCopy::wanted(const QString &path, qint64 size, Place place)
 {
     if (size > ReencodeAbove)
         return true;
-    // The header segments come first; an EXIF block fits one segment.
+    // Read whole: the pictures a phone stores behind the main one may say a
+    // place too. A photo whose header does not parse cannot be told free of one.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QByteArray head = file.read(256 * 1024);
-    return vlJpegMetadata::plainOrientation(&head);
+    QByteArray bytes = file.read(ReencodeAbove + 1);
+    if (place == Place::Removed && bytes.startsWith("\xFF\xD8")) {
+        bool placed = false;
+        if (!vlJpegLocation::withoutLocation(bytes, &placed) || placed)
+            return true;
+    }
+    return vlJpegMetadata::plainOrientation(&bytes);
+}
+
+QString vlUploadCopy::fileMd5(const QString &path, const std::atomic_bool *cancel)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    QByteArray chunk(256 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return QString();
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        if (isCancelled(cancel))
+            return QString();
+    }
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool vlUploadCopy::createTempFile(const QString &name, QFile *file)

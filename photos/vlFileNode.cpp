@@ -10,37 +10,11 @@
 #include "photos/vlPhotoJob.h"
 #include "photos/vlThumbnailLoader.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
 
 #include <utility>
-
-namespace {
-
-// MD5 of a file in hex; empty when it cannot be read.
-QString hashFile(const QString &path, const std::atomic_bool *cancel)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    QByteArray chunk(256 * 1024, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = file.read(chunk.data(), chunk.size());
-        if (n < 0)
-            return QString();
-        if (n == 0)
-            break;
-        hash.addData(QByteArrayView(chunk.constData(), n));
-        if (isCancelled(cancel))
-            return QString();
-    }
-    return QString::fromLatin1(hash.result().toHex());
-}
-
-} // namespace
 
 vlFileNode::vlFileNode() = default;
 
@@ -285,10 +259,11 @@ void vlFileNode::setJob(vlPhotoJob *job)
         job->setParent(this);
 }
 
-void vlFileNode::setPreparationRun(quint64 run)
+void vlFileNode::setPreparationRun(quint64 run, bool shareLocation)
 {
     QMutexLocker locker(&m_lock);
     m_preparationRun = run;
+    m_shareLocation = shareLocation;
 }
 
 void vlFileNode::requestPath()
@@ -410,14 +385,19 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
 {
     QString path, madeCopy;
     quint64 run = 0;
-    bool sizeKnown = false;
+    bool sizeKnown = false, share = false;
     {
         QMutexLocker locker(&m_lock);
+        // A copy made under the other choice about the place is made again.
+        if (m_file == m_uploadCopy && m_copySharesLocation != m_shareLocation)
+            m_file = m_userFile;
         path = m_file;
         madeCopy = m_uploadCopy;
         run = m_preparationRun;
+        share = m_shareLocation;
         sizeKnown = m_width >= 0 && m_height >= 0;
     }
+    const auto place = share ? vlUploadCopy::Place::Shared : vlUploadCopy::Place::Removed;
     // The size is registered with the photo; one uploaded before its thumbnail
     // was decoded must not be registered as -1 x -1.
     if (!sizeKnown) {
@@ -436,7 +416,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     // The content as the user has it (an edited photo is its edited copy; a copy of ours
     // hashes as its source did); none for a photo of another format that cannot be read.
     if (path != madeCopy && (!foreign || !readImageSize(path).isEmpty())) {
-        const QString hash = hashFile(path, cancel);
+        const QString hash = vlUploadCopy::fileMd5(path, cancel);
         if (isCancelled(cancel))
             return;
         QMutexLocker locker(&m_lock);
@@ -448,13 +428,13 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
     // encode would only lose quality and leave another file behind. A JPEG that
     // cannot be copied goes up as it is; a photo in another format always goes
     // up as its JPEG copy, and not at all when none can be made.
-    if (foreign || (path != madeCopy && file.exists() && vlUploadCopy::wanted(path, file.size()))) {
+    if (foreign || (path != madeCopy && file.exists() && vlUploadCopy::wanted(path, file.size(), place))) {
         const vlUploadCopy::Result copy
-            = foreign ? vlUploadCopy::convert(path, cancel) : vlUploadCopy::make(path, cancel);
+            = foreign ? vlUploadCopy::convert(path, cancel, place) : vlUploadCopy::make(path, cancel, place);
         if (copy.outcome == vlUploadCopy::Outcome::Cancelled)
             return;
         if (copy.outcome == vlUploadCopy::Outcome::Made) {
-            const QString copyMd5 = hashFile(copy.path, cancel);
+            const QString copyMd5 = vlUploadCopy::fileMd5(copy.path, cancel);
             bool published = false;
             {
                 QMutexLocker locker(&m_lock);
@@ -462,6 +442,7 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
                 if (m_file == path && !isCancelled(cancel)) {
                     m_file = copy.path;
                     m_uploadCopy = copy.path;
+                    m_copySharesLocation = share;
                     m_uploadMd5 = copyMd5;
                     m_sendable = true;
                     // The site registers the picture it gets: the converted one.
@@ -474,13 +455,16 @@ void vlFileNode::prepareUpload(const std::atomic_bool *cancel)
             }
             if (!published)
                 QFile::remove(copy.path);
-        } else if (foreign) {
+        } else if (foreign || copy.outcome == vlUploadCopy::Outcome::Withheld) {
             {
                 QMutexLocker locker(&m_lock);
                 m_sendable = false;
             }
             vlErrorLog::instance().writeLine(
-                QStringLiteral("Photo \"%1\" (%2) could not be converted to JPEG and is not uploaded")
+                (foreign
+                     ? QStringLiteral("Photo \"%1\" (%2) could not be converted to JPEG and is not uploaded")
+                     : QStringLiteral("Photo \"%1\" (%2) may say where it was taken, which could not be "
+                                      "taken out: it is not uploaded"))
                     .arg(QDir::toNativeSeparators(path),
                          vlPhotoFormats::name(vlPhotoFormats::kindOfFile(path))));
         }

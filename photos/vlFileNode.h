@@ -141,8 +141,9 @@ public:
 
     // The upload run a preparation is made for: set before the photo is handed
     // to the saving thread, and read back from the report, so that a report of
-    // an earlier run's preparation can be told apart.
-    void setPreparationRun(quint64 run);
+    // an earlier run's preparation can be told apart. `shareLocation`: the
+    // run's photos go up with the place they were taken (else it is taken out).
+    void setPreparationRun(quint64 run, bool shareLocation = false);
     quint64 preparedRun() const { return m_preparedRun; }
 
     // The upload steps, forwarded to the job.
@@ -203,6 +204,8 @@ private:
     int m_height = -1;
     QString m_make, m_model, m_dateTime;
     quint64 m_preparationRun = 0;
+    bool m_shareLocation = false;
+    bool m_copySharesLocation = false; // how m_uploadCopy was made
     QString m_contentHash;
     QString m_uploadMd5;
     bool m_sendable = true;

@@ -1,9 +1,11 @@
 #include "ui/vlStatusBar.h"
 
+#include "app/vlUploadSettings.h"
 #include "ui_vlStatusBar.h"
 #include "widgets/vlSkinPicture.h"
 
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -19,11 +21,25 @@ vlStatusBar::vlStatusBar(QWidget *parent)
     m_ui->label->setPixmap(failed);
     m_ui->label_2->setPixmap(failed);
 
+    // The choice about the place photos were taken, beside the run's progress:
+    // remembered in system.ini at once, read by each run when it starts, and
+    // out of the way of the progress line while a run goes.
+    m_shareLocation = new QCheckBox(tr("Share where photos were taken"), this);
+    m_shareLocation->setObjectName(QStringLiteral("chkShareLocation"));
+    m_shareLocation->setToolTip(
+        tr("Unticked, the GPS position and the place names in your photos stay on this computer"));
+    m_shareLocation->setChecked(vlUploadSettings::shareLocation());
+    connect(m_shareLocation, &QCheckBox::toggled, this,
+            [](bool share) { vlUploadSettings::setShareLocation(share); });
+
     m_progress = new QLabel(this);
     m_progress->setObjectName(QStringLiteral("lblProgress"));
     m_progress->setTextFormat(Qt::PlainText);
-    if (auto *row = qobject_cast<QBoxLayout *>(layout()))
+    if (auto *row = qobject_cast<QBoxLayout *>(layout())) {
+        row->insertSpacing(row->indexOf(m_ui->horizontalSpacer), 16);
+        row->insertWidget(row->indexOf(m_ui->horizontalSpacer), m_shareLocation);
         row->insertWidget(row->indexOf(m_ui->horizontalSpacer), m_progress);
+    }
 
     connect(m_ui->lblDeleteAll_2, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeSelected);
     connect(m_ui->lblDeleteAll, &vlClickLabel::Clicked, this, &vlStatusBar::sig_removeAll);
@@ -38,6 +54,7 @@ void vlStatusBar::setUploading(bool uploading)
 {
     m_ui->lblDeleteAll->setEnabled(!uploading);
     m_ui->lblDeleteAll_2->setEnabled(!uploading);
+    m_shareLocation->setVisible(!uploading);
 }
 
 void vlStatusBar::setProgressText(const QString &text)

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class QCheckBox;
 class QLabel;
 
 namespace Ui {
@@ -39,5 +40,6 @@ protected:
 
 private:
     std::unique_ptr<Ui::vlStatusBarClass> m_ui;
+    QCheckBox *m_shareLocation = nullptr;
     QLabel *m_progress = nullptr;
 };

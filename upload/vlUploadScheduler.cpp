@@ -1,5 +1,6 @@
 #include "upload/vlUploadScheduler.h"
 
+#include "app/vlUploadSettings.h"
 #include "photos/_saveImageThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
@@ -158,6 +159,7 @@ void vlUploadScheduler::start()
                                     [journal = m_journal.get()] { journal->flush(); });
     m_session->ensureUploadInfo();
 
+    const bool shareLocation = vlUploadSettings::shareLocation(); // for the whole run
     QList<vlFileNode *> run;
     QList<vlUploadJob *> jobs;
     for (const QPointer<vlFileNode> &node : std::as_const(photos)) {
@@ -180,7 +182,7 @@ void vlUploadScheduler::start()
         if (job->state() == vlFileNode::Committing)
             continue;
         job->setState(vlFileNode::New);
-        node->setPreparationRun(m_run);
+        node->setPreparationRun(m_run, shareLocation);
         run.append(node);
         jobs.append(job);
     }

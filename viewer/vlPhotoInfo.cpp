@@ -3,7 +3,9 @@
 
 #include "ui_vlPhotoInfo.h"
 
+#include "app/vlUploadSettings.h"
 #include "imaging/vlPhotoFormats.h"
+#include "imaging/vlPhotoLocation.h"
 #include "photos/vlFileNode.h"
 
 #include <QPainter>
@@ -22,11 +24,12 @@ vlPhotoInfo::vlPhotoInfo(QWidget *parent)
     m_ui->label_7->setText(tr("Model:"));
     m_ui->label_6->setText(tr("company:"));
     m_ui->label_2->setText(tr("Path:"));
+    m_ui->label_8->setText(tr("Location:"));
     m_ui->lblPath->clear();
     // Camera texts, names and folders come from the file: never read as markup
     // (an <img> in an EXIF tag would make the label open that file).
     for (QLabel *value : {m_ui->lblName, m_ui->lblPhotoSize, m_ui->lblSize, m_ui->lblDate, m_ui->lblModel,
-                          m_ui->lblCompany, m_ui->lblPath})
+                          m_ui->lblCompany, m_ui->lblPath, m_ui->lblLocation})
         value->setTextFormat(Qt::PlainText);
 
     m_ui->widget->setButtons(4);
@@ -52,6 +55,10 @@ void vlPhotoInfo::setPhoto(const vlFileNode *node)
     m_ui->lblPhotoSize->setText(QString::number(node->fileSize()));
     m_ui->lblPath->setText(node->absolutePath());
     m_ui->lblName->setText(vlPhotoFormats::shownName(node->displayName()));
+    // Whether the user's own file says where it was taken, and whether that goes up.
+    m_ui->lblLocation->setText(!vlPhotoLocation::saysWhere(node->userFile()) ? tr("none")
+                                   : vlUploadSettings::shareLocation()       ? tr("yes, shared")
+                                                                             : tr("yes, not shared"));
 }
 
 void vlPhotoInfo::slot_ok()

@@ -579,6 +579,22 @@
         <source>pix</source>
         <translation>像素</translation>
     </message>
+    <message>
+        <source>Location:</source>
+        <translation>拍摄地点：</translation>
+    </message>
+    <message>
+        <source>none</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>yes, shared</source>
+        <translation>有，随照片上传</translation>
+    </message>
+    <message>
+        <source>yes, not shared</source>
+        <translation>有，不上传</translation>
+    </message>
 </context>
 <context>
     <name>vlPhotoInfoClass</name>
@@ -613,6 +629,10 @@
     <message>
         <source>Path:</source>
         <translation>路径：</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>拍摄地点：</translation>
     </message>
 </context>
 <context>
@@ -999,6 +1019,17 @@
         <source>Keep editing</source>
         <extracomment>skin picture keepEditing.png (85 x 25)</extracomment>
         <translation>继续编辑</translation>
+    </message>
+</context>
+<context>
+    <name>vlStatusBar</name>
+    <message>
+        <source>Share where photos were taken</source>
+        <translation>上传拍摄地点</translation>
+    </message>
+    <message>
+        <source>Unticked, the GPS position and the place names in your photos stay on this computer</source>
+        <translation>不勾选时，照片中的GPS位置和地名只留在这台电脑上</translation>
     </message>
 </context>
 <context>

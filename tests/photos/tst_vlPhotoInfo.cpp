@@ -1,8 +1,11 @@
+#include "app/vlUploadSettings.h"
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "photos/vlFileNodeUI.h"
 #include "support/vlMarkupProbe.h"
+#include "support/vlTestGeoTags.h"
 #include "support/vlTestJpeg.h"
+#include "support/vlTestPhotoFormats.h"
 #include "support/vlTestWorkDir.h"
 #include "viewer/vlPhotoInfo.h"
 #include "viewer/vlPhotoViewers.h"
@@ -28,6 +31,8 @@ private slots:
     void painting();
     void openedFromInfoButton();
     void markupInFileTextsShownAsText();
+    void location_data();
+    void location();
 
 private:
     std::unique_ptr<vlTestWorkDir> work;
@@ -151,6 +156,49 @@ void tst_vlPhotoInfo::markupInFileTextsShownAsText()
     for (QLabel *label : values) {
         QVERIFY2(label->text().contains(probe), qPrintable(label->objectName()));
         QVERIFY2(vlMarkupProbe::shownLiterally(label), qPrintable(label->objectName()));
+    }
+}
+
+void tst_vlPhotoInfo::location_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("placed");
+    const vlTestJpeg::Exif camera {QStringLiteral("Canon"), QStringLiteral("EOS"),
+                                   QStringLiteral("2011:05:01 12:30:45")};
+    const QByteArray jpeg = vlTestJpeg::jpeg(300, 200);
+    QTest::newRow("GPS in EXIF") << "gps.jpg"
+                                 << vlTestJpeg::withSegment(jpeg, vlTestGeoTags::exifSegment(camera)) << true;
+    QTest::newRow("city in XMP only")
+        << "xmp.jpg" << vlTestJpeg::withSegment(jpeg, vlTestGeoTags::xmpSegment(true)) << true;
+    QTest::newRow("PNG with GPS") << "shot.png"
+                                  << vlTestPhotoFormats::png(vlTestJpeg::quarters(64, 48),
+                                                             vlTestGeoTags::exifPayload(camera))
+                                  << true;
+    QTest::newRow("camera data without a place")
+        << "plain.jpg" << vlTestJpeg::withSegment(jpeg, vlTestJpeg::exifSegment(camera)) << false;
+}
+
+// The information says whether the photo holds the place it was taken, and
+// whether that goes up with it.
+void tst_vlPhotoInfo::location()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, placed);
+    const QString path = work->filePath(QStringLiteral("album/") + name);
+    vlTestJpeg::write(path, bytes);
+    vlFileNode node;
+    node.setFile(QFileInfo(path));
+    for (const bool shared : {false, true}) {
+        QVERIFY(vlUploadSettings::setShareLocation(shared));
+        vlPhotoInfo info;
+        info.setPhoto(&node);
+        QCOMPARE(info.findChild<QLabel *>(QStringLiteral("label_8"))->text(), QStringLiteral("Location:"));
+        QCOMPARE(info.findChild<QLabel *>(QStringLiteral("lblLocation"))->text(),
+                 !placed      ? QStringLiteral("none")
+                     : shared ? QStringLiteral("yes, shared")
+                              : QStringLiteral("yes, not shared"));
     }
 }
 
