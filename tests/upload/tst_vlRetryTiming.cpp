@@ -37,29 +37,31 @@ void tst_vlRetryTiming::httpDate_data()
 
     const QDateTime rfcExample = utc(1994, 11, 6, 8, 49, 37);
     QTest::newRow("preferred form") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT") << rfcExample;
-    QTest::newRow("obsolete form, two-digit year") << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << rfcExample;
+    QTest::newRow("obsolete form, two-digit year")
+        << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << rfcExample;
     QTest::newRow("asctime, day padded with a space") << QByteArray("Sun Nov  6 08:49:37 1994") << rfcExample;
     QTest::newRow("asctime, day with a zero") << QByteArray("Sun Nov 06 08:49:37 1994") << rfcExample;
-    QTest::newRow("surrounding spaces") << QByteArray("  Fri, 18 Dec 2026 10:00:03 GMT ")
-                                        << utc(2026, 12, 18, 10, 0, 3);
+    QTest::newRow("surrounding spaces")
+        << QByteArray("  Fri, 18 Dec 2026 10:00:03 GMT ") << utc(2026, 12, 18, 10, 0, 3);
     QTest::newRow("leap day") << QByteArray("Thu, 29 Feb 2024 23:59:59 GMT") << utc(2024, 2, 29, 23, 59, 59);
-    QTest::newRow("leap second") << QByteArray("Sat, 31 Dec 2016 23:59:60 GMT") << utc(2016, 12, 31, 23, 59, 59);
+    QTest::newRow("leap second") << QByteArray("Sat, 31 Dec 2016 23:59:60 GMT")
+                                 << utc(2016, 12, 31, 23, 59, 59);
     // A two-digit year more than 50 years ahead belongs to the century before.
-    QTest::newRow("two-digit year, near future") << QByteArray("Tuesday, 01-Jan-30 00:00:00 GMT")
-                                                 << utc(2030, 1, 1);
-    QTest::newRow("two-digit year, far ahead is the past") << QByteArray("Saturday, 01-Jan-77 00:00:00 GMT")
-                                                           << utc(1977, 1, 1);
+    QTest::newRow("two-digit year, near future")
+        << QByteArray("Tuesday, 01-Jan-30 00:00:00 GMT") << utc(2030, 1, 1);
+    QTest::newRow("two-digit year, far ahead is the past")
+        << QByteArray("Saturday, 01-Jan-77 00:00:00 GMT") << utc(1977, 1, 1);
 
     QTest::newRow("weekday does not match") << QByteArray("Mon, 06 Nov 1994 08:49:37 GMT") << QDateTime();
     QTest::newRow("no such day") << QByteArray("Fri, 30 Feb 2026 08:00:00 GMT") << QDateTime();
     QTest::newRow("another zone") << QByteArray("Sun, 06 Nov 1994 08:49:37 CET") << QDateTime();
     QTest::newRow("numeric zone") << QByteArray("Sun, 06 Nov 1994 08:49:37 +0000") << QDateTime();
-    QTest::newRow("one-digit day in the preferred form") << QByteArray("Sun, 6 Nov 1994 08:49:37 GMT")
-                                                         << QDateTime();
+    QTest::newRow("one-digit day in the preferred form")
+        << QByteArray("Sun, 6 Nov 1994 08:49:37 GMT") << QDateTime();
     QTest::newRow("hour 24") << QByteArray("Sun, 06 Nov 1994 24:00:00 GMT") << QDateTime();
     QTest::newRow("month in full") << QByteArray("Sun, 06 November 1994 08:49:37 GMT") << QDateTime();
-    QTest::newRow("short weekday in the obsolete form") << QByteArray("Sun, 06-Nov-94 08:49:37 GMT")
-                                                        << QDateTime();
+    QTest::newRow("short weekday in the obsolete form")
+        << QByteArray("Sun, 06-Nov-94 08:49:37 GMT") << QDateTime();
     QTest::newRow("lower-case month") << QByteArray("Sun, 06 nov 1994 08:49:37 GMT") << QDateTime();
     QTest::newRow("signed number") << QByteArray("Sun, +6 Nov 1994 08:49:37 GMT") << QDateTime();
     QTest::newRow("empty") << QByteArray() << QDateTime();
@@ -84,17 +86,18 @@ void tst_vlRetryTiming::retryAfter_data()
 
     QTest::newRow("seconds") << QByteArray("3") << QByteArray() << qint64(3000);
     QTest::newRow("zero seconds") << QByteArray("0") << QByteArray() << qint64(0);
-    QTest::newRow("seconds beyond any wait") << QByteArray("99999999999999999999999") << QByteArray()
-                                             << qint64(10) * 365 * 24 * 3600 * 1000;
+    QTest::newRow("seconds beyond any wait")
+        << QByteArray("99999999999999999999999") << QByteArray() << qint64(10) * 365 * 24 * 3600 * 1000;
     // The server's clock is an hour behind this machine's: a date 30 s after
     // its own "Date" is a 30-second wait, not a moment already past.
     QTest::newRow("date counted from the reply's date")
         << QByteArray("Fri, 18 Dec 2026 09:00:30 GMT") << QByteArray("Fri, 18 Dec 2026 09:00:00 GMT")
         << qint64(30000);
-    QTest::newRow("date in the obsolete form") << QByteArray("Friday, 18-Dec-26 09:02:00 GMT")
-                                               << QByteArray("Fri, 18 Dec 2026 09:00:00 GMT") << qint64(120000);
-    QTest::newRow("date in asctime form") << QByteArray("Fri Dec 18 09:00:05 2026")
-                                          << QByteArray("Fri Dec 18 09:00:00 2026") << qint64(5000);
+    QTest::newRow("date in the obsolete form")
+        << QByteArray("Friday, 18-Dec-26 09:02:00 GMT") << QByteArray("Fri, 18 Dec 2026 09:00:00 GMT")
+        << qint64(120000);
+    QTest::newRow("date in asctime form")
+        << QByteArray("Fri Dec 18 09:00:05 2026") << QByteArray("Fri Dec 18 09:00:00 2026") << qint64(5000);
     QTest::newRow("date without a reply date counts from now")
         << QByteArray("Fri, 18 Dec 2026 10:00:07 GMT") << QByteArray() << qint64(7000);
     QTest::newRow("unreadable reply date counts from now")
