@@ -32,6 +32,9 @@ private slots:
     void faultForAnyTarget();
     void faultAfterProcessing();
     void dropSeenByClient();
+    void retryAfter_data();
+    void retryAfter();
+    void outage();
     void delayDoesNotBlock();
     void stallLeavesOthersServed();
     void badFaultRequests_data();
@@ -274,6 +277,57 @@ void tst_devsiteAdmin::dropSeenByClient()
     const vlHttpResult t = m_http.get(endpoint(QStringLiteral("albumTag.jsp")));
     QVERIFY(t.error != QNetworkReply::NoError);
     QCOMPARE(m_site->requestsTo(QStringLiteral("albumTag.jsp")).size(), 1);
+}
+
+void tst_devsiteAdmin::retryAfter_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("busy, seconds") << 503 << QStringLiteral("3");
+    QTest::newRow("too many, a date") << 429 << QStringLiteral("Fri, 18 Dec 2026 10:00:03 GMT");
+    QTest::newRow("asctime date") << 503 << QStringLiteral("Fri Dec 18 10:00:03 2026");
+}
+
+void tst_devsiteAdmin::retryAfter()
+{
+    QFETCH(int, status);
+    QFETCH(QString, value);
+    QUrlQuery params;
+    params.addQueryItem(QStringLiteral("status"), QString::number(status));
+    params.addQueryItem(QStringLiteral("retryAfter"), value);
+    QVERIFY(m_site->injectFault(QStringLiteral("storage"), QStringLiteral("fail"), params) > 0);
+    const vlHttpResult r
+        = m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "velmora-photos/2026/a.jpg"));
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.header("Retry-After"), value.toLatin1());
+    // Only a failure carries the header.
+    QUrlQuery dropped;
+    dropped.addQueryItem(QStringLiteral("retryAfter"), QStringLiteral("3"));
+    QVERIFY(m_site->injectFault(QStringLiteral("storage"), QStringLiteral("drop"), dropped) <= 0);
+}
+
+void tst_devsiteAdmin::outage()
+{
+    QCOMPARE(m_site->admin(QStringLiteral("outage"), QUrlQuery(QStringLiteral("ms=600000")))
+                 .object()
+                 .value(QStringLiteral("ok"))
+                 .toBool(),
+             true);
+    // Every request goes unanswered, and no planned fault is used up meanwhile.
+    QVERIFY(m_site->injectFault(QStringLiteral("login.jsp"), QStringLiteral("fail")) > 0);
+    const vlHttpResult gone = m_http.get(login());
+    QCOMPARE(gone.error, QNetworkReply::RemoteHostClosedError);
+    const QJsonObject logged = m_site->requestsTo(QStringLiteral("login.jsp")).at(0).toObject();
+    QCOMPARE(logged.value(QStringLiteral("delivery")).toString(), QStringLiteral("drop"));
+    QCOMPARE(logged.value(QStringLiteral("fault")).toInt(), -1);
+    QCOMPARE(m_site->faults().size(), 1);
+
+    // Its end brings the site back, with the planned fault still to come.
+    m_site->admin(QStringLiteral("outage"), QUrlQuery(QStringLiteral("ms=0")));
+    QCOMPARE(m_http.get(login()).status, 500);
+    QCOMPARE(m_http.get(login()).status, 200);
+    QCOMPARE(m_http.get(QUrl::fromEncoded(m_site->baseUrl().toEncoded() + "_admin/outage?ms=-1")).status,
+             400);
 }
 
 void tst_devsiteAdmin::delayDoesNotBlock()

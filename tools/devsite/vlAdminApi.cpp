@@ -99,6 +99,14 @@ vlHttpResponse vlAdminApi::handle(const vlHttpRequest &request)
         m_faults.setThrottle(rate);
         return success();
     }
+    if (what == "outage") {
+        bool ok = false;
+        const qint64 ms = q.value(QStringLiteral("ms")).toLongLong(&ok);
+        if (!ok || ms < 0 || ms > 3600 * 1000)
+            return failure(400, QStringLiteral("'ms' wants milliseconds, 0 to 3600000"));
+        m_faults.setOutage(ms);
+        return success();
+    }
     if (what == "faults")
         return jsonReply(m_faults.toJson());
     if (what == "clear-faults") {

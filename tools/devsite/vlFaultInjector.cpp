@@ -56,6 +56,7 @@ QJsonObject vlFaultRule::toJson() const
     o.insert(QStringLiteral("remaining"), remaining);
     o.insert(QStringLiteral("status"), status);
     o.insert(QStringLiteral("body"), body);
+    o.insert(QStringLiteral("retryAfter"), QString::fromLatin1(retryAfter));
     o.insert(QStringLiteral("value"), value);
     o.insert(QStringLiteral("delay"), delayMs);
     o.insert(QStringLiteral("process"), process);
@@ -113,6 +114,18 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     rule.body = query.contains(QStringLiteral("body")) ? query.value(QStringLiteral("body"))
                                                        : QStringLiteral("Internal Server Error");
     rule.method = query.value(QStringLiteral("method")).trimmed().toUpper().toLatin1();
+    // Sent as given, so a test can send any of the forms a server may use.
+    const QString retryAfter = query.value(QStringLiteral("retryAfter"));
+    if (retryAfter.contains(QLatin1Char('\r')) || retryAfter.contains(QLatin1Char('\n'))
+        || retryAfter.size() > 100) {
+        *error = QStringLiteral("'retryAfter' wants one short line");
+        return false;
+    }
+    if (!retryAfter.isEmpty() && rule.action != vlFaultRule::Action::Fail) {
+        *error = QStringLiteral("'retryAfter' goes with action 'fail'");
+        return false;
+    }
+    rule.retryAfter = retryAfter.toLatin1();
     if (query.contains(QStringLiteral("chance"))) {
         bool ok = false;
         rule.chance = query.value(QStringLiteral("chance")).trimmed().toDouble(&ok);
@@ -162,6 +175,18 @@ std::optional<vlFaultRule> vlFaultInjector::take(const QString &target, const QB
 void vlFaultInjector::clear()
 {
     m_rules.clear();
+    m_outageMs = 0;
+}
+
+void vlFaultInjector::setOutage(qint64 ms)
+{
+    m_outageMs = ms;
+    m_outageClock.start();
+}
+
+bool vlFaultInjector::inOutage() const
+{
+    return m_outageMs > 0 && m_outageClock.elapsed() < m_outageMs;
 }
 
 QJsonArray vlFaultInjector::toJson() const

@@ -32,6 +32,7 @@ struct vlFaultRule
     int remaining = 1; // requests still to hit; -1: until cleared
     int status = 500;
     QString body;
+    QByteArray retryAfter; // a fail's "Retry-After" header; empty: none
     qint64 value = 0;
     int delayMs = 0;
     bool process = false; // handle the request normally first, then misbehave
@@ -60,6 +61,11 @@ public:
     qint64 throttle() const { return m_throttle; }
     // How long to wait before reading more after `bytes` were read now.
     int throttleDelayMs(qint64 bytes);
+    // A network outage: for `ms` milliseconds from now every connection that
+    // brings a request (other than the admin interface's) is closed without
+    // an answer. 0 ends it.
+    void setOutage(qint64 ms);
+    bool inOutage() const;
     void clear();
     QJsonArray toJson() const;
 
@@ -69,4 +75,6 @@ private:
     qint64 m_throttle = 0;
     QElapsedTimer m_clock;
     qint64 m_linkFreeAtMs = 0;
+    QElapsedTimer m_outageClock;
+    qint64 m_outageMs = 0;
 };

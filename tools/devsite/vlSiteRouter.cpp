@@ -107,12 +107,28 @@ bool vlSiteRouter::init(QString *error)
     return true;
 }
 
+namespace {
+
+// What an outage does to a request: the connection closes unanswered. Logged
+// with fault id -1.
+vlFaultRule outageDrop()
+{
+    vlFaultRule rule;
+    rule.id = -1;
+    rule.action = vlFaultRule::Action::Drop;
+    return rule;
+}
+
+} // namespace
+
 vlHttpResponse vlSiteRouter::faultResponse(const vlFaultRule &rule, const QString &target) const
 {
     vlHttpResponse r;
     switch (rule.action) {
     case vlFaultRule::Action::Fail:
         r = vlHttpResponse::text(rule.status, rule.body.toUtf8());
+        if (!rule.retryAfter.isEmpty())
+            r.setHeader("Retry-After", rule.retryAfter);
         break;
     case vlFaultRule::Action::Empty:
         r = vlHttpResponse::text(200, QByteArray(), "text/html");
@@ -150,7 +166,10 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
     else if (m_storage->handlesPath(request.path))
         target = QStringLiteral("storage");
 
-    const std::optional<vlFaultRule> fault = m_faults->take(target, request.method);
+    // During an outage nothing reaches the site, and no planned fault is used up.
+    const bool outage = m_faults->inOutage();
+    const std::optional<vlFaultRule> fault
+        = outage ? std::optional<vlFaultRule>(outageDrop()) : m_faults->take(target, request.method);
     const bool replaced = fault && fault->action != vlFaultRule::Action::Delay;
 
     vlHttpResponse response;
