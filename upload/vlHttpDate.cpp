@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr const char *k_months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr const char *k_months[]
+    = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr const char *k_shortDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-constexpr const char *k_longDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday",
-                                      "Friday", "Saturday", "Sunday"};
+constexpr const char *k_longDays[]
+    = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
 
 // A run of exactly `width` digits (any width when 0), or -1.
 int digits(QByteArrayView text, qsizetype width = 0)
@@ -100,8 +100,8 @@ std::optional<QDateTime> imfFixdate(const QList<QByteArrayView> &w)
 // "Sunday, 06-Nov-94 08:49:37 GMT"
 std::optional<QDateTime> rfc850(const QList<QByteArrayView> &w, const QDateTime &now)
 {
-    if (w.size() != 4 || w[3] != "GMT" || !w[0].endsWith(',') || w[1].size() != 9 || w[1][2] != '-' ||
-        w[1][6] != '-')
+    if (w.size() != 4 || w[3] != "GMT" || !w[0].endsWith(',') || w[1].size() != 9 || w[1][2] != '-'
+        || w[1][6] != '-')
         return std::nullopt;
     const int dow = weekday(w[0].chopped(1), k_longDays);
     const int day = digits(w[1].sliced(0, 2), 2);

@@ -11,7 +11,8 @@ constexpr qint64 k_longestSeconds = qint64(10) * 365 * 24 * 3600;
 
 } // namespace
 
-std::optional<qint64> vlRetryAfter::waitMs(QByteArrayView retryAfter, QByteArrayView replyDate, const QDateTime &now)
+std::optional<qint64> vlRetryAfter::waitMs(QByteArrayView retryAfter, QByteArrayView replyDate,
+                                           const QDateTime &now)
 {
     retryAfter = retryAfter.trimmed();
     if (retryAfter.isEmpty())

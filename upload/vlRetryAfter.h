@@ -14,5 +14,6 @@ class vlRetryAfter
 public:
     // Milliseconds from the reply's arrival; none when the header is absent or
     // unreadable. A moment already past asks for no wait.
-    static std::optional<qint64> waitMs(QByteArrayView retryAfter, QByteArrayView replyDate, const QDateTime &now);
+    static std::optional<qint64> waitMs(QByteArrayView retryAfter, QByteArrayView replyDate,
+                                        const QDateTime &now);
 };
