@@ -7,10 +7,20 @@
 //                   80 (4:2:0) of the same file, also read from and written to
 //                   disk, in the same run; goal <= 1.3
 //
+//   strip-location-ms-per-photo
+//                   the copy of a phone photo of at most 1 MiB that says where it
+//                   was taken (GPS in EXIF, place names in XMP and IPTC), with the
+//                   place taken out and the picture data copied (read, rewrite the
+//                   header segments, write the copy)
+//   strip-location-copy-ratio
+//                   that against a plain copy of the same file (read, write)
+//
 // Each photo is measured a few times, alternating which side goes first, and
 // the best time of each side counts.
 
+#include "imaging/vlUploadCopy.h"
 #include "photos/vlFileNode.h"
+#include "support/vlTestGeoTags.h"
 #include "support/vlTestJpeg.h"
 #include "vlBenchCommon.h"
 
@@ -67,6 +77,50 @@ bool prepareTurbo(tjhandle decoder, tjhandle encoder, const QString &path, const
     return ok;
 }
 
+// Phone photos just under 1 MiB with a place everywhere: the copy without it
+// against a plain copy of the file.
+bool benchStripLocation(const QTemporaryDir &dir)
+{
+    constexpr int kPhones = 12;
+    const vlTestJpeg::Exif camera {QStringLiteral("Phone"), QStringLiteral("Model 12"),
+                                   QStringLiteral("2026:07:14 09:30:00")};
+    const QByteArray place = vlTestGeoTags::exifSegment(camera) + vlTestGeoTags::xmpSegment(true)
+        + vlTestGeoTags::iptcSegment(true);
+    QStringList phones;
+    for (int i = 0; i < kPhones; ++i) {
+        const QString path = dir.filePath(QStringLiteral("PXL_%1.jpg").arg(i));
+        if (!vlTestJpeg::write(path,
+                               vlTestJpeg::withSegment(vlTestJpeg::jpeg(1600, 1200, 88, 40 + i), place)))
+            return false;
+        phones.append(path);
+    }
+    const QString plainOut = dir.filePath(QStringLiteral("plain-copy.jpg"));
+    double ours = 0, reference = 0;
+    QElapsedTimer clock;
+    for (const QString &phone : std::as_const(phones)) {
+        double bestOurs = 1e18, bestRef = 1e18;
+        for (int round = 0; round < kRounds; ++round) {
+            clock.start();
+            const vlUploadCopy::Result copy = vlUploadCopy::make(phone);
+            bestOurs = std::min(bestOurs, double(clock.nsecsElapsed()));
+            if (copy.outcome != vlUploadCopy::Outcome::Made)
+                return false;
+            QFile::remove(copy.path);
+            QFile::remove(plainOut);
+            clock.start();
+            if (!QFile::copy(phone, plainOut))
+                return false;
+            bestRef = std::min(bestRef, double(clock.nsecsElapsed()));
+        }
+        ours += bestOurs;
+        reference += bestRef;
+    }
+    vlBenchCommon::print("strip-location-ms-per-photo", ours / kPhones / 1e6, 3);
+    vlBenchCommon::print("plain-copy-ms-per-photo", reference / kPhones / 1e6, 3);
+    vlBenchCommon::print("strip-location-copy-ratio", ours / reference, 3);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -119,6 +173,8 @@ int main(int argc, char *argv[])
     vlBenchCommon::print("prepare-ms-per-photo", sumOurs / kPhotos / 1e6);
     vlBenchCommon::print("turbojpeg-prepare-ms-per-photo", sumRef / kPhotos / 1e6);
     vlBenchCommon::print("prepare-ratio", sumOurs / sumRef, 3);
+    if (!benchStripLocation(dir))
+        return 4;
     QDir::setCurrent(QDir::tempPath());
     return 0;
 }
