@@ -1,23 +1,29 @@
 #include "ui/vlProgram.h"
 #include "app/vlDesktopNotifier.h"
 #include "app/vlErrorLog.h"
+#include "app/vlHandOver.h"
 #include "app/vlSelfUpdate.h"
 #include "app/vlSingleInstance.h"
 #include "app/vlTempImages.h"
 #include "app/vlTerminationSignals.h"
 #include "app/vlWorkDir.h"
 #include "ui/vlMainWnd.h"
+#include "ui/vlOpenedFiles.h"
 #include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlSkinPicture.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPalette>
 #include <QTranslator>
+
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -27,6 +33,35 @@ void showStartupNotice(const QString &text)
 {
     vlMessageBox box(vlMessageBox::OK, QObject::tr("哈哈"), text);
     box.exec();
+}
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 1; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+// The executable's folder before there is an application object to ask.
+QString executableDir()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+// A later start's files go into the list; its window asks to come to the
+// front with the token the desktop gave that start.
+void takeHandOver(vlMainWnd *window, vlOpenedFiles *opened, const vlHandOver::Message &message)
+{
+    // Qt's Wayland platform reads the token from the environment when the
+    // window asks to be activated.
+    if (!message.activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", message.activationToken);
+    opened->open(message.files);
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace
@@ -55,10 +90,25 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
 {
     vlTerminationSignals::holdUntilHandled();
 
-    // A second copy leaves at once, without a window or a word.
-    vlSingleInstance instance;
-    if (!instance.acquire())
+    // A second start for the same working folder hands its files to the
+    // running copy, which comes to the front, and leaves.
+    const QStringList arguments = argumentList(argc, argv);
+    const QStringList files = vlHandOver::fileArguments(arguments);
+    const QString workDir = vlWorkDir::choose(arguments, executableDir()).path;
+    const vlHandOver::Message handOver = vlHandOver::fromStart(files);
+    if (!workDir.isEmpty() && vlHandOver::send(workDir, handOver))
         return 0;
+    vlSingleInstance instance;
+    if (!instance.acquire()) {
+        // A copy that has not opened its socket yet (it is starting) gets the
+        // files a moment later; any other copy is left alone.
+        for (int tries = 0; !files.isEmpty() && tries < 50; ++tries) {
+            QThread::msleep(100);
+            if (vlHandOver::send(workDir, handOver))
+                return 0;
+        }
+        return 0;
+    }
 
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(true);
@@ -106,8 +156,17 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     g_mainWnd = window;
     window->show();
     QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, window, &QWidget::close);
+    auto *opened = new vlOpenedFiles(window);
+    vlHandOver handOverServer;
+    if (!handOverServer.listen(place.path))
+        std::fprintf(stderr, "velmora: later starts cannot hand their files over: %s\n",
+                     qPrintable(vlHandOver::socketPath(place.path)));
+    QObject::connect(&handOverServer, &vlHandOver::sig_received, window,
+                     [window, opened](const vlHandOver::Message &m) { takeHandOver(window, opened, m); });
     if (started)
         started(window);
+    // The files the program was started with, as a drop once the window shows.
+    QTimer::singleShot(0, opened, [opened, files = handOver.files] { opened->open(files); });
 
     const int exitCode = QApplication::exec();
 

@@ -531,6 +531,13 @@
     </message>
 </context>
 <context>
+    <name>vlOpenedFiles</name>
+    <message>
+        <source>These files were not added (not photos of a known kind, or past the limit of 500 photos):</source>
+        <translation>以下文件没有添加（不是可识别格式的照片，或超过了 500 张照片的上限）：</translation>
+    </message>
+</context>
+<context>
     <name>vlPhotoInfo</name>
     <message>
         <source>Name:</source>
