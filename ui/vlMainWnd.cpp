@@ -17,6 +17,7 @@
 #include "viewer/vlPhotoViewers.h"
 #include "viewer/vlPlayer.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlPlacement.h"
 #include "widgets/vlPushButton.h"
 
 #include <QCloseEvent>
@@ -346,6 +347,15 @@ void vlMainWnd::slot_Help()
 
 void vlMainWnd::slot_showMax(bool maximize)
 {
+    if (!vlPlacement::programPlacesWindows()) {
+        // The compositor knows the work area; the window asks for the state.
+        m_maximized = maximize;
+        if (maximize)
+            showMaximized();
+        else
+            showNormal();
+        return;
+    }
     if (maximize) {
         m_maximized = true;
         if (!m_normalGeometry.isValid())

@@ -252,7 +252,8 @@ void tst_install::debianPackageNamesWhatItNeeds()
     for (const QString &library : {u"libqt6widgets6"_s, u"libqt6network6"_s, u"libexif12"_s, u"libsodium23"_s,
                                    u"libcurl4"_s, u"libc6"_s})
         QVERIFY2(depends.contains(library), qPrintable(depends));
-    for (const QString &loaded : {u"qt6-qpa-plugins"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
+    for (const QString &loaded :
+         {u"qt6-qpa-plugins"_s, u"qt6-wayland"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
         QVERIFY2(depends.contains(loaded), qPrintable(depends));
     // Installable here: one choice of every dependency is installed.
     for (const QString &item : depends.split(u',', Qt::SkipEmptyParts)) {
