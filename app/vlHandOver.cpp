@@ -150,6 +150,9 @@ void vlHandOver::read(QLocalSocket *socket)
     const bool ok = decode(socket->readLine(MaxMessageBytes), &m);
     socket->write(ok ? "ok\n" : "no\n");
     socket->disconnectFromServer();
+    // Not from inside the socket's notification: what is done with the files
+    // may open a dialog, whose event loop may delete the socket.
     if (ok)
-        emit sig_received(m);
+        QMetaObject::invokeMethod(
+            this, [this, m] { emit sig_received(m); }, Qt::QueuedConnection);
 }

@@ -104,6 +104,7 @@ void tst_openWith::secondStartHandsItsFilesOver()
 
     first.terminate();
     QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
 }
 
