@@ -52,6 +52,10 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     m_toolPanel = new vlToolPanel(this);
     m_fileList = new vlFileList(m_central, true);
     m_fileList->setUploadedPaths(&m_uploadLog.uploadedPaths());
+    m_fileList->setAccessibleName(tr("Photo list"));
+    m_fileList->setAccessibleDescription(tr("The photos to upload; drop photos here"));
+    m_fileList->addPhotoButton()->setAccessibleName(tr("Add photos"));
+    m_fileList->addPhotoButton()->setAccessibleDescription(tr("Chooses photos to add to the list"));
     m_statusBar = new vlStatusBar(m_central);
     layout->addWidget(m_toolPanel);
     layout->addWidget(m_fileList, 1);
