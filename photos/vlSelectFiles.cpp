@@ -87,6 +87,9 @@ bool vlSelectFiles::isListing() const
 void vlSelectFiles::addListed(const QFileInfoList &files)
 {
     m_ui->fileList->addFiles(files, true);
+    // A current photo from the start, for Space to tick when Tab comes in.
+    if (!m_ui->fileList->currentIndex().isValid() && m_ui->fileList->count() > 0)
+        m_ui->fileList->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     slot_updateSelectInfo(m_ui->fileList->checkedCount(), m_ui->fileList->count(), false, 0);
 }
 
