@@ -1,5 +1,7 @@
 #include "photos/vlThumbnailCache.h"
 
+#include "app/vlXdgDirs.h"
+
 #include "photos/vlCrc32.h"
 
 #include "photos/vlImageDecoder.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <array>
@@ -94,8 +95,7 @@ vlThumbnailCache::vlThumbnailCache(const QString &root)
     : m_root(root)
 {
     if (m_root.isEmpty()) {
-        // GenericCacheLocation is $XDG_CACHE_HOME, or ~/.cache without it.
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QString base = vlXdgDirs::cacheHome();
         if (!base.isEmpty())
             m_root = base + QStringLiteral("/thumbnails");
     }

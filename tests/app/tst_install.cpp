@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <csignal>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,8 @@ private slots:
     void choice_data();
     void choice();
     void desktopFolderGetsTheSamples();
+    void relativeDataHomeIsIgnored();
+    void desktopFolderIsPrivate();
     void unusableFolderIsRefused();
 
     void installPutsEverythingInPlace();
@@ -150,6 +154,64 @@ void tst_install::desktopFolderGetsTheSamples()
     QVERIFY(vlWorkDir::enter(c));
     QVERIFY(!QFile::exists(dataHome.filePath(u"velmora/Elements/Stars/star.png"_s)));
     QDir::setCurrent(dir.path());
+}
+
+// The base-directory rules: a relative path in the variable counts as none.
+void tst_install::relativeDataHomeIsIgnored()
+{
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(u"prefix/share/velmora/translations/velmora_zh.qm"_s, "qm"));
+    QVERIFY(QDir().mkpath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", "relative/data");
+    const vlWorkDir::Choice c = vlWorkDir::choose({}, dir.filePath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data-home"_s)));
+    QCOMPARE(c.path, QDir::homePath() + u"/.local/share/velmora"_s);
+}
+
+// The desktop's folder and all in it become the user's alone, new files too;
+// a folder given with --workdir keeps its modes.
+void tst_install::desktopFolderIsPrivate()
+{
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(u"prefix/share/velmora/translations/velmora_zh.qm"_s, "qm"));
+    QVERIFY(QDir().mkpath(u"prefix/bin"_s));
+    QTemporaryDir dataHome;
+    constexpr auto open755 = QFileDevice::Permissions(0x7755);
+    constexpr auto open644 = QFileDevice::Permissions(0x6644);
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // As an earlier version left it.
+    QVERIFY(write(dataHome.filePath(u"velmora/data/history.sqlite"_s), "journal"));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora/data/history.sqlite"_s), open644));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora/data"_s), open755));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora"_s), open755));
+    QVERIFY(dir.writeFile(u"given/system.ini"_s, "x"));
+    QVERIFY(QFile::setPermissions(dir.filePath(u"given/system.ini"_s), open644));
+    QVERIFY(QFile::setPermissions(dir.filePath(u"given"_s), open755));
+
+    const mode_t umaskBefore = ::umask(022);
+    auto restore = qScopeGuard([&] {
+        ::umask(umaskBefore);
+        QDir::setCurrent(dir.path());
+    });
+    QVERIFY(vlWorkDir::enter(vlWorkDir::choose({u"--workdir"_s, dir.filePath(u"given"_s)}, QString())));
+    QCOMPARE(QFileInfo(dir.filePath(u"given"_s)).permissions(), open755);
+    QCOMPARE(QFileInfo(dir.filePath(u"given/system.ini"_s)).permissions(), open644);
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const vlWorkDir::Choice c = vlWorkDir::choose({}, dir.filePath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data-home"_s)));
+    QVERIFY(vlWorkDir::enter(c));
+    constexpr auto private700 = QFileDevice::Permissions(0x7700);
+    constexpr auto private600 = QFileDevice::Permissions(0x6600);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora"_s)).permissions(), private700);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/data"_s)).permissions(), private700);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/data/history.sqlite"_s)).permissions(), private600);
+    QVERIFY(write(dataHome.filePath(u"velmora/error.txt"_s), "new"));
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/error.txt"_s)).permissions(), private600);
 }
 
 void tst_install::unusableFolderIsRefused()
