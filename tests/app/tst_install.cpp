@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ private slots:
     void installPutsEverythingInPlace();
     void desktopFileAndMetainfoValidate_data();
     void desktopFileAndMetainfoValidate();
+    void menuEntryOpensPhotosAndMetainfoHasReleaseNotes();
     void debianPackageNamesWhatItNeeds();
     void installedProgramWorksInTheDesktopFolder();
     void installedProgramLogsInWithTheSavedPassword();
@@ -287,6 +289,28 @@ void tst_install::desktopFileAndMetainfoValidate()
 // under /usr, and dependencies taken from the libraries the program links
 // (dpkg-shlibdeps) plus what it loads at run time, all of them satisfied by
 // what a machine set up by the bootstrap has.
+// "Open with" offers the program for the photo formats it reads, and it takes
+// the files (%F); the software centre shows release notes and a content rating.
+void tst_install::menuEntryOpensPhotosAndMetainfoHasReleaseNotes()
+{
+    const QString entry
+        = QString::fromUtf8(contents(m_prefix.filePath(u"share/applications/org.velmora.Velmora.desktop"_s)));
+    QVERIFY2(entry.contains(u"\nExec=velmora %F\n"_s), qPrintable(entry));
+    QStringList types;
+    for (const QString &line : entry.split(u'\n')) {
+        if (line.startsWith(u"MimeType="_s))
+            types = line.mid(9).split(u';', Qt::SkipEmptyParts);
+    }
+    types.sort();
+    QCOMPARE(types,
+             (QStringList {u"image/heic"_s, u"image/heif"_s, u"image/jpeg"_s, u"image/png"_s, u"image/tiff"_s,
+                           u"image/webp"_s}));
+    const QString metainfo = QString::fromUtf8(
+        contents(m_prefix.filePath(u"share/metainfo/org.velmora.Velmora.metainfo.xml"_s)));
+    QVERIFY(metainfo.contains(QRegularExpression(u"<release [^>]*>\\s*<description>\\s*<p>"_s)));
+    QVERIFY(metainfo.contains(u"<content_rating type=\"oars-1.1\">"_s));
+}
+
 void tst_install::debianPackageNamesWhatItNeeds()
 {
     QTemporaryDir out;
