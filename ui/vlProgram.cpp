@@ -111,6 +111,16 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     }
 
     QApplication app(argc, argv);
+    // From here on a terminate request is honoured at once: a start-up
+    // notice it meets is closed, and no window is made after it.
+    vlTerminationSignals signals_;
+    bool terminating = false;
+    QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, &app, [&terminating] {
+        terminating = true;
+        // Once the window exists, it closes the orderly way (below).
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && !g_mainWnd)
+            modal->close();
+    });
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setPalette(QPalette(QColor(147, 203, 233)));
     // The desktop matches the window to the menu entry and its icon by this name.
@@ -149,9 +159,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
-    // Made right before the window, so no event loop (a start-up notice) can
-    // take a held terminate request before there is a window to close.
-    vlTerminationSignals signals_;
+    if (terminating)
+        return 0;
     auto *window = new vlMainWnd;
     g_mainWnd = window;
     window->show();

@@ -45,6 +45,7 @@ private slots:
     void menuEntryOpensPhotosAndMetainfoHasReleaseNotes();
     void debianPackageNamesWhatItNeeds();
     void installedProgramWorksInTheDesktopFolder();
+    void terminateEndsTheStartupNotice();
     void installedProgramLogsInWithTheSavedPassword();
     void installedProgramKeepsAGivenWorkDir();
 
@@ -393,6 +394,33 @@ QProcess *tst_install::startInstalled(const QString &cwd, const QStringList &arg
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QDir(m_prefix.path()).filePath(u"bin/velmora"_s), args);
     return p;
+}
+
+// A folder that cannot be made is said in a notice (nobody reads the terminal
+// of a program started from the menu); the session's SIGTERM still ends it.
+void tst_install::terminateEndsTheStartupNotice()
+{
+    QTemporaryDir startedIn;
+    QVERIFY(QFile(m_home.filePath(u"blocked"_s)).open(QIODevice::WriteOnly));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, m_home.filePath(u"home"_s));
+    // The data folder lies below a plain file.
+    env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"blocked/data"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    QProcess program;
+    QProcess *p = &program;
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(startedIn.path());
+    p->start(QDir(m_prefix.path()).filePath(u"bin/velmora"_s), QStringList());
+    QVERIFY(p->waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += p->readAllStandardError()).contains("cannot make the folder"), 20000);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY2(p->waitForFinished(10000), "SIGTERM did not end the start-up notice");
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 1);
 }
 
 void tst_install::installedProgramWorksInTheDesktopFolder()
