@@ -1,7 +1,7 @@
 // What a screen reader is told: every control of the main window and of each
 // dialog, found by walking the accessibility tree, has a name and a
 // description in the window's language; the selection dialog's photos are
-// checkable rows that Space ticks.
+// checkable rows that Space ticks; Escape cancels every dialog.
 #include "editor/vlAddText.h"
 #include "editor/vlCavas.h"
 #include "editor/vlRazorDialog.h"
@@ -196,6 +196,10 @@ void tst_accessibility::everyControlIsNamed()
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         faults += faultsOf(dialog.get(), chinese);
+        // Escape is Cancel in every dialog.
+        QTest::keyClick(dialog.get(), Qt::Key_Escape);
+        if (dialog->isVisible())
+            faults.append(u"Escape leaves open: "_s + QLatin1String(dialog->metaObject()->className()));
     }
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
