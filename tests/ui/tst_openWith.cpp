@@ -2,9 +2,15 @@
 // second start for the same working folder hands its files to the running copy
 // and leaves with 0.
 #include "app/vlHandOver.h"
+#include "ui/vlMainWnd.h"
+#include "ui/vlOpenedFiles.h"
+#include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlMessageBox.h"
 
+#include <QDialog>
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +24,7 @@ private slots:
     void fileArguments_data();
     void fileArguments();
     void secondStartHandsItsFilesOver();
+    void filesWaitWhileARunOrADialogBlocks();
 };
 
 void tst_openWith::fileArguments_data()
@@ -108,5 +115,42 @@ void tst_openWith::secondStartHandsItsFilesOver()
     QCOMPARE(first.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_openWith)
+// Files that come while a run goes or a dialog is open wait for its end, then
+// go in as a drop's would.
+void tst_openWith::filesWaitWhileARunOrADialogBlocks()
+{
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(u"system.ini"_s, "[server]\nsiteHost=127.0.0.1:9\n"));
+    QDir().mkpath(u"data"_s);
+    QVERIFY(dir.writeFile(u"a b.jpg"_s, vlTestJpeg::jpeg(64, 48, 90, 1)));
+    QVERIFY(dir.writeFile(u"ü.jpg"_s, vlTestJpeg::jpeg(64, 48, 90, 2)));
+    vlMainWnd window;
+    g_mainWnd = &window;
+    auto forget = qScopeGuard([] { g_mainWnd = nullptr; });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    vlOpenedFiles opened(&window);
+
+    window.setUploading(true);
+    opened.open({dir.filePath(u"a b.jpg"_s)});
+    QVERIFY(opened.isWaiting());
+    QCOMPARE(window.photoCount(), 0);
+    window.setUploading(false);
+    QTRY_COMPARE(window.photoCount(), 1);
+
+    bool added = true, waiting = false;
+    vlModalDriver driver;
+    driver.whenModal([&](QWidget *modal) {
+        opened.open({dir.filePath(u"ü.jpg"_s)});
+        added = window.photoCount() == 2;
+        waiting = opened.isWaiting();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    vlMessageBox::tell(&window, u"a question"_s);
+    QVERIFY(!added && waiting);
+    QTRY_COMPARE(window.photoCount(), 2);
+    QVERIFY(!opened.isWaiting());
+}
+
+QTEST_MAIN(tst_openWith)
 #include "tst_openWith.moc"
