@@ -1,10 +1,13 @@
 #include "app/vlWorkDir.h"
 
+#include "app/vlXdgDirs.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 #ifndef VELMORA_BIN_TO_DATA
 #define VELMORA_BIN_TO_DATA "../share"
@@ -16,6 +19,24 @@ const QString kWorkDirSwitch = QStringLiteral("--workdir");
 
 // Copies the sample stickers into a new Elements folder; what cannot be
 // copied is left out (the library shows what there is).
+void makePrivate(const QString &folder)
+{
+    constexpr auto dirMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    constexpr auto groupOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QFile::setPermissions(folder, dirMode);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue; // its target is not ours to change
+        const QFileDevice::Permissions now = entry.permissions();
+        if (now & groupOther)
+            QFile::setPermissions(entry.filePath(), entry.isDir() ? dirMode : now & ~groupOther);
+    }
+}
+
 void copySamples(const QString &from, const QString &to)
 {
     QDir target;
@@ -75,7 +96,7 @@ vlWorkDir::Choice vlWorkDir::choose(const QStringList &arguments, const QString 
         choice.path = QDir::currentPath();
         return choice;
     }
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString dataHome = vlXdgDirs::dataHome();
     if (dataHome.isEmpty()) {
         choice.error = QStringLiteral("no data folder for the user (is HOME set?)");
         return choice;
@@ -102,6 +123,14 @@ bool vlWorkDir::enter(const Choice &choice, QString *problem)
         return fail(QStringLiteral("cannot make the folder ") + choice.path);
     if (!QDir::setCurrent(choice.path))
         return fail(QStringLiteral("cannot work in the folder ") + choice.path);
+    // The journal, the logs and the edited copies hold the user's album names
+    // and photos: the desktop's folder is the user's alone, also what an
+    // earlier version left readable. A folder given with --workdir is the
+    // user's choice and keeps its modes.
+    if (choice.kind == Kind::Desktop) {
+        ::umask(077);
+        makePrivate(choice.path);
+    }
     // The first start of an installed program brings the sample stickers; a
     // folder the user has emptied stays empty.
     if (choice.kind == Kind::Desktop && !choice.sampleElements.isEmpty()

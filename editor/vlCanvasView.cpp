@@ -4,6 +4,7 @@
 #include "editor/vlCavas.h"
 #include "editor/vlImageItem.h"
 #include "editor/vlRazorDialog.h"
+#include "widgets/vlPlacement.h"
 
 #include <QWheelEvent>
 
@@ -33,8 +34,7 @@ void vlCanvasView::showRazorDialog()
     connect(dialog, &vlRazorDialog::sig_terminal, this, &vlCanvasView::slot_razorTerminal);
     connect(dialog, &vlRazorDialog::sig_aspectChanged, this, &vlCanvasView::slot_aspectChanged);
     dialog->setSelection(0, true);
-    const QPoint centre = mapToGlobal(rect().center());
-    dialog->move(centre - QPoint(dialog->width() / 2, dialog->height() / 2));
+    vlPlacement::over(dialog, this);
     dialog->exec();
     delete dialog;
 }

@@ -5,6 +5,7 @@
 #include "ui_vlAddElement.h"
 #include "update/vlUpdate.h"
 #include "update/vlUpdateSwap.h"
+#include "widgets/vlPlacement.h"
 
 #include <QDate>
 #include <QDir>
@@ -99,10 +100,7 @@ QString vlAddElement::currentType() const
 
 void vlAddElement::showOver(QWidget *view)
 {
-    if (view) {
-        const QPoint topCentre = view->mapToGlobal(QPoint(view->width() / 2, 0));
-        move(topCentre.x() - width() / 2, topCentre.y() + 50);
-    }
+    vlPlacement::over(this, view, 50);
     show();
     raise();
     activateWindow();

@@ -107,6 +107,8 @@ void vlFileList::addFiles(const QFileInfoList &files, bool withCheckBoxes,
         if (withCheckBoxes)
             flags |= Qt::ItemIsUserCheckable;
         photo->setFlags(flags);
+        photo->setData(Qt::AccessibleTextRole, file.fileName());
+        photo->setCheckState(Qt::Unchecked);
         photo->setFile(file);
         // The original stays the photo's source and name; the copy is what it is now.
         if (const QString copy = editedCopies.value(path); !copy.isEmpty())

@@ -41,6 +41,8 @@ public:
     // No limit of its own: callers apply the 500-photo rule.
     // `editedCopies` maps a file's absolute path to the edited copy the photo
     // shows and sends (a photo kept edited from the last start).
+    // Assistive technology reads a photo by its file name (its display role
+    // holds the tick mark) and, where it can be ticked, as a check box.
     void addFiles(const QFileInfoList &files, bool withCheckBoxes,
                   const QHash<QString, QString> &editedCopies = {});
     // From now on photos are inserted where their names go (vlNameOrder), not

@@ -24,6 +24,7 @@ vlPushButton *makeButton(QWidget *parent, int w, int h, const char *image, const
     auto *button = new vlPushButton(parent);
     button->setImages(QString::fromLatin1(image), QString());
     button->setToolTip(tip);
+    button->setAccessibleName(tip);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(w, h);
     return button;
@@ -45,6 +46,9 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     m_removeButton = makeButton(this, 13, 13, ":/Resources/l_btn_remove.png", tr("Remove"));
     m_editButton = makeButton(this, 13, 13, ":/Resources/l_btn_edit.png", tr("Edit"));
     m_infoButton = makeButton(this, 19, 13, ":/Resources/l_btn_info.png", tr("Photo info"));
+    m_removeButton->setAccessibleDescription(tr("Takes the photo out of the list"));
+    m_editButton->setAccessibleDescription(tr("Opens the photo in the editor"));
+    m_infoButton->setAccessibleDescription(tr("Shows the photo's size, camera and date"));
     m_removeButton->setObjectName(QStringLiteral("removeButton"));
     m_editButton->setObjectName(QStringLiteral("editButton"));
     m_infoButton->setObjectName(QStringLiteral("infoButton"));
@@ -55,6 +59,7 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     // The full-screen button sits in the button row in front of the edit and
     // information buttons (the row is right-aligned, so theirs stay in place).
     m_fullScreenButton = makeButton(this, 25, 25, ":/Resources/fullscreen.png", tr("Full screen"));
+    m_fullScreenButton->setAccessibleDescription(tr("Shows the photo on the whole screen"));
     m_fullScreenButton->setObjectName(QStringLiteral("fullScreenButton"));
     connect(m_fullScreenButton, &vlPushButton::Clicked, this, &vlFileNodeUI::slot_fullScreen);
 
@@ -80,6 +85,8 @@ vlFileNodeUI::vlFileNodeUI(vlFileNode *node, QWidget *parent)
     m_nameEdit->setFrame(false);
     m_nameEdit->setMaxLength(50);
     m_nameEdit->setEnabled(false);
+    m_nameEdit->setAccessibleName(tr("Photo name"));
+    m_nameEdit->setAccessibleDescription(tr("The name the photo gets on the site"));
     m_name = node ? node->photoName() : QString();
     m_nameEdit->setText(m_name);
     // A name is text from the disk, never markup: escaped into a tool tip

@@ -5,6 +5,7 @@
 #include "photos/vlFileNode.h"
 #include "widgets/vlSkinPicture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
@@ -129,6 +130,15 @@ void vlPickItemDelegate::drawThumbnail(QPainter *painter, const QImage &thumbnai
     painter->drawPixmap(place.topLeft(), picture);
 }
 
+void vlPickItemDelegate::toggle(vlFileNode *node)
+{
+    if (!(node->flags() & Qt::ItemIsUserCheckable))
+        return;
+    const bool checked = node->checkState() != Qt::Checked;
+    node->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    emit sig_checkItem(checked, node->fileSize());
+}
+
 bool vlPickItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &,
                                      const QModelIndex &index)
 {
@@ -140,11 +150,17 @@ bool vlPickItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
             return false;
         m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         // A double click selects; picking stays a plain click.
-        if (event->type() == QEvent::MouseButtonPress && (node->flags() & Qt::ItemIsUserCheckable)) {
-            const bool checked = node->checkState() != Qt::Checked;
-            node->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-            emit sig_checkItem(checked, node->fileSize());
-        }
+        if (event->type() == QEvent::MouseButtonPress)
+            toggle(node);
+        return true;
+    }
+    case QEvent::KeyPress: {
+        // Space ticks the current photo, as a click does.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        vlFileNode *node = m_list->node(index.row());
+        if (!node || (key != Qt::Key_Space && key != Qt::Key_Select))
+            return false;
+        toggle(node);
         return true;
     }
     case QEvent::MouseButtonRelease:

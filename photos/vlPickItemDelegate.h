@@ -9,7 +9,8 @@ class vlFileNode;
 // selection dialog's list, which may hold a folder of thousands): the
 // thumbnail resting on the bottom of its square, the tick, the name below,
 // and in list mode the row colours. A press toggles the photo's check box and
-// reports it; a double click only selects. The name's tool tip is the item's.
+// reports it, as Space on the current photo does; a double click only selects. The name's tool tip is the
+// item's.
 class vlPickItemDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ signals:
     void sig_checkItem(bool checked, qint64 fileSize);
 
 private:
+    void toggle(vlFileNode *node);
     void paintIcon(QPainter *painter, const QStyleOptionViewItem &option, vlFileNode *node) const;
     void paintName(QPainter *painter, const QStyleOptionViewItem &option, const QRect &field,
                    vlFileNode *node) const;

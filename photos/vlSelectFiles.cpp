@@ -95,6 +95,9 @@ void vlSelectFiles::addListed(const QFileInfoList &files)
 {
     vlFileList *list = m_ui->fileList;
     list->addFiles(files, true);
+    // A current photo from the start, for Space to tick when Tab comes in.
+    if (!list->currentIndex().isValid() && list->count() > 0)
+        list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
     qint64 ticked = 0;
     if (m_ui->cbSelectAll->isChecked()) {
         // "select all" pressed in this folder covers its photos still to come.

@@ -1,5 +1,7 @@
 #include "photos/vlThumbnailCache.h"
 
+#include "app/vlXdgDirs.h"
+
 #include "photos/vlCrc32.h"
 
 #include "imaging/vlImageDecoder.h"
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <array>
@@ -87,15 +88,14 @@ QByteArray mimeType(const QByteArray &format)
 
 int vlThumbnailCache::edge(Flavour flavour)
 {
-    return flavour == Flavour::Normal ? 128 : 256;
+    return flavour == Flavour::Normal ? 128 : flavour == Flavour::Large ? 256 : 1;
 }
 
 vlThumbnailCache::vlThumbnailCache(const QString &root)
     : m_root(root)
 {
     if (m_root.isEmpty()) {
-        // GenericCacheLocation is $XDG_CACHE_HOME, or ~/.cache without it.
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+        const QString base = vlXdgDirs::cacheHome();
         if (!base.isEmpty())
             m_root = base + QStringLiteral("/thumbnails");
     }
@@ -129,6 +129,8 @@ QString vlThumbnailCache::thumbnailName(const QByteArray &uri)
 
 QString vlThumbnailCache::folderPath(Flavour flavour) const
 {
+    if (flavour == Flavour::Failed)
+        return m_root + QStringLiteral("/fail/velmora-") + QStringLiteral(VELMORA_VERSION);
     const char *folder = flavour == Flavour::Normal ? "normal" : "large";
     return m_root + QLatin1Char('/') + QLatin1String(folder);
 }
@@ -225,13 +227,35 @@ bool vlThumbnailCache::store(const Source &source, const QImage &picture, const 
     return wrote;
 }
 
+bool vlThumbnailCache::hasFailed(const Source &source) const
+{
+    if (!source.usable())
+        return false;
+    QImage record;
+    if (!QImageReader(thumbnailPath(source.uri, Flavour::Failed), "png").read(&record))
+        return false;
+    return isCurrent(record.text(QLatin1String(kUri)), record.text(QLatin1String(kMTime)),
+                     record.text(QLatin1String(kSize)), source);
+}
+
+bool vlThumbnailCache::storeFailure(const Source &source) const
+{
+    if (!source.usable())
+        return false;
+    QImage dot(1, 1, QImage::Format_ARGB32);
+    dot.fill(Qt::transparent);
+    return write(source, Flavour::Failed, dot, QSize(), QByteArray());
+}
+
 bool vlThumbnailCache::makeFolder(Flavour flavour) const
 {
     // Every folder of the cache is the user's alone.
     const QString parent = QFileInfo(m_root).absolutePath();
     if (!QFileInfo::exists(parent) && !QDir().mkpath(parent))
         return false;
-    for (const QString &dir : {m_root, folderPath(flavour)}) {
+    for (const QString &dir : {m_root, m_root + QStringLiteral("/fail"), folderPath(flavour)}) {
+        if (flavour != Flavour::Failed && dir.endsWith(QLatin1String("/fail")))
+            continue;
         if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
             return false;
     }

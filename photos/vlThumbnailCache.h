@@ -18,8 +18,10 @@
 class vlThumbnailCache
 {
 public:
-    enum class Flavour { Normal, Large };
-    // The longest side of a thumbnail of this flavour: 128 or 256.
+    // Failed: the record of a file no thumbnail could be made of, kept per
+    // program and version ("fail/velmora-<version>"), as the standard asks.
+    enum class Flavour { Normal, Large, Failed };
+    // The longest side of a thumbnail of this flavour: 128 or 256 (1: a record).
     static int edge(Flavour flavour);
 
     // A file as the cache knows it, taken once (before it is decoded, so that
@@ -68,6 +70,11 @@ public:
     // name, both kept as optional attributes. False when nothing was written.
     bool store(const Source &source, const QImage &picture, const QSize &storedSize,
                const QByteArray &format = QByteArray()) const;
+
+    // Whether a current record says the file could not be decoded (it has
+    // not changed since); and the record of such a decode.
+    bool hasFailed(const Source &source) const;
+    bool storeFailure(const Source &source) const;
 
 private:
     bool write(const Source &source, Flavour flavour, const QImage &picture, const QSize &storedSize,

@@ -7,6 +7,7 @@
 #include "photos/vlThumbnailCache.h"
 
 #include <QDir>
+#include <QImageReader>
 
 namespace {
 
@@ -23,6 +24,13 @@ bool isTemporaryCopy(const QString &path)
 {
     const QString temp = QDir::cleanPath(QDir::current().absoluteFilePath(vlTempImages::folderName()));
     return path.startsWith(temp + QLatin1Char('/'));
+}
+
+bool decoderAvailable(const QByteArray &format)
+{
+    const QByteArray f = format.toLower();
+    // HEIC/HEIF go through libheif, which the program links.
+    return f == "heic" || f == "heif" || QImageReader::supportedImageFormats().contains(f);
 }
 
 } // namespace
@@ -64,6 +72,13 @@ QImage vlThumbnailLoader::load(const QString &path, int box, QSize *size, QStrin
         return fitted(cached, target);
     }
 
+    // A file found broken before is not decoded again while it stays as it was.
+    if (cache.hasFailed(source)) {
+        if (origin)
+            *origin = Origin::Failed;
+        return QImage();
+    }
+
     // Decoded once at the size of the cache's large thumbnail (or the box, when
     // that is bigger), which serves both the list and the cache.
     const int large = vlThumbnailCache::edge(vlThumbnailCache::Flavour::Large);
@@ -74,6 +89,11 @@ QImage vlThumbnailLoader::load(const QString &path, int box, QSize *size, QStrin
     dt = dateTime ? *dateTime : QString();
     const QImage decoded = decodeImage(path, edge, edge, &stored, &mk, &md, &dt, cancel);
     if (decoded.isNull() || isCancelled(cancel)) {
+        // Recorded only when the decode ran to its end and found the file
+        // broken: not after a cancel, nor when no decoder for it is there.
+        if (decoded.isNull() && !isCancelled(cancel) && decoderAvailable(header.format)
+            && !isTemporaryCopy(source.path))
+            cache.storeFailure(source);
         if (size)
             *size = stored;
         if (origin)

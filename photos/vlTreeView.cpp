@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 namespace {
 
@@ -25,21 +26,39 @@ vlTreeView::vlTreeView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     connect(this, &QTreeView::expanded, this, &vlTreeView::expandNode);
-    connect(this, &QTreeView::pressed, this, &vlTreeView::activated);
+    // A click or the arrow keys: the folder that becomes current is listed.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &index) { activated(index); });
 
-    const QString desktop = desktopFolder();
-    QString name = QDir(desktop).dirName();
-    if (name.isEmpty())
-        name = desktop;
-    m_desktopItem = makeFolderItem(desktop, name, iconProvider.icon(QFileIconProvider::Computer));
-    // The root always offers its entries, even before it is read.
-    if (!m_desktopItem->hasChildren()) {
-        auto *dummy = new QStandardItem;
-        dummy->setData(placeholder(), PathRole);
-        m_desktopItem->appendRow(dummy);
+    // Where a newcomer's photos are: the home folder with its own folders,
+    // the desktop's user folders (Pictures first), cameras and cards as they
+    // are mounted, then the whole file system.
+    const QString home = QDir::homePath();
+    m_homeItem = makeFolderItem(home, QDir(home).dirName(), iconProvider.icon(QFileIconProvider::Computer));
+    m_model->appendRow(m_homeItem);
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DesktopLocation,
+                                QStandardPaths::DownloadLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (folder.isEmpty() || !QFileInfo(folder).isDir() || QDir(folder) == QDir(home))
+            continue;
+        // The folder's own name is the one the desktop gave it in the user's language.
+        m_model->appendRow(
+            makeFolderItem(folder, QDir(folder).dirName(), iconProvider.icon(QFileInfo(folder))));
     }
-    m_model->appendRow(m_desktopItem);
-    expand(m_desktopItem->index());
+    m_fileSystemItem
+        = makeFolderItem(QDir::rootPath(), tr("File System"), iconProvider.icon(QFileIconProvider::Drive));
+    m_model->appendRow(m_fileSystemItem);
+    expand(m_homeItem->index());
+
+    // Mount points of removable media come and go in these folders.
+    const QString user = QDir(home).dirName();
+    for (const QString &folder :
+         {QStringLiteral("/media/") + user, QStringLiteral("/run/media/") + user, QStringLiteral("/media")}) {
+        if (QFileInfo(folder).isDir())
+            m_mediaWatcher.addPath(folder);
+    }
+    connect(&m_mediaWatcher, &QFileSystemWatcher::directoryChanged, this, &vlTreeView::showMedia);
+    showMedia();
 
     QString recent;
     vlIniParser ini(vlIniParser::systemIniPath());
@@ -51,13 +70,34 @@ vlTreeView::vlTreeView(QWidget *parent)
     }
 }
 
-QString vlTreeView::desktopFolder()
+QStringList vlTreeView::removableMedia()
 {
-    const QString home = QDir::homePath();
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
-        return QDir(desktop).absolutePath();
-    return home;
+    QStringList roots;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        if (volume.isValid() && volume.isReady()
+            && (root.startsWith(QLatin1String("/media/")) || root.startsWith(QLatin1String("/run/media/"))))
+            roots.append(root);
+    }
+    roots.sort();
+    return roots;
+}
+
+void vlTreeView::showMedia()
+{
+    const QStringList roots = removableMedia();
+    // Entries between the user folders and the file system, in mount order.
+    const int first = m_fileSystemItem->row() - int(m_mediaItems.size());
+    for (QStandardItem *item : std::as_const(m_mediaItems))
+        m_model->removeRow(item->row());
+    m_mediaItems.clear();
+    int row = first;
+    for (const QString &root : roots) {
+        QStandardItem *item
+            = makeFolderItem(root, QDir(root).dirName(), iconProvider.icon(QFileIconProvider::Drive));
+        m_model->insertRow(row++, item);
+        m_mediaItems.append(item);
+    }
 }
 
 QStandardItem *vlTreeView::makeFolderItem(const QString &path, const QString &text, const QIcon &icon) const
@@ -93,16 +133,6 @@ void vlTreeView::expandNode(const QModelIndex &index)
     if (!folder.exists())
         return;
 
-    if (item == m_desktopItem) {
-        // The way out of the Desktop: the home folder and the whole file system.
-        const QString home = QDir::homePath();
-        if (QDir(home).absolutePath() != folder.absolutePath()) {
-            item->appendRow(makeFolderItem(home, QDir(home).dirName(), iconProvider.icon(QFileInfo(home))));
-        }
-        item->appendRow(
-            makeFolderItem(QDir::rootPath(), tr("File System"), iconProvider.icon(QFileIconProvider::Drive)));
-    }
-
     const QFileInfoList subFolders
         = folder.entryInfoList(kFolderFilter, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QFileInfo &sub : subFolders)
@@ -133,6 +163,6 @@ void vlTreeView::selectRecentFolder()
     const QModelIndex index = m_recentItem->index();
     if (!index.isValid())
         return;
+    // Listed as the current folder (currentChanged).
     setCurrentIndex(index);
-    activated(index);
 }

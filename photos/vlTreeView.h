@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QFileIconProvider>
+#include <QFileSystemWatcher>
 #include <QTreeView>
 
 class QStandardItem;
 class QStandardItemModel;
 
-// The folder tree of the selection dialog over the local file system. Its
-// root is the user's Desktop folder (the home folder when there is none),
-// holding the home folder, the file system's root and the Desktop's own
-// folders; the folder confirmed last in the dialog is a second top-level
-// entry. Folders read their sub-folders only when first expanded; until then a
-// placeholder child gives folders with sub-folders an expander.
+// The folder tree of the selection dialog over the local file system, from
+// where photos are: the home folder (opened), the desktop's user folders
+// (Pictures, Desktop, Downloads), removable media mounted under /media or
+// /run/media (kept up to date as they come and go), the file system's root,
+// and the folder confirmed last in the dialog. The folder that becomes
+// current (click or arrow keys) is listed. Folders read their sub-folders only when first expanded; until
+// then a placeholder child gives folders with sub-folders an expander.
 class vlTreeView : public QTreeView
 {
     Q_OBJECT
@@ -24,13 +26,14 @@ public:
     explicit vlTreeView(QWidget *parent = nullptr);
 
     QStandardItemModel *itemModel() const { return m_model; }
-    QStandardItem *desktopItem() const { return m_desktopItem; }
+    QStandardItem *homeItem() const { return m_homeItem; }
+    QStandardItem *fileSystemItem() const { return m_fileSystemItem; }
     QStandardItem *recentItem() const { return m_recentItem; }
 
-    // The folder the tree starts at: Desktop, or home when there is no Desktop folder.
-    static QString desktopFolder();
+    // Mount points of removable media (cameras, cards), by path.
+    static QStringList removableMedia();
 
-    // Start-up selection: makes the recent folder current and reports it as a press.
+    // Start-up selection: makes the recent folder current, which lists it.
     void selectRecentFolder();
 
 signals:
@@ -38,16 +41,20 @@ signals:
 
 public slots:
     void expandNode(const QModelIndex &index);
-    // A press on an entry: emits sig_selectFolder with its folder path (empty
+    // An entry made current: emits sig_selectFolder with its folder path (empty
     // for an entry without one).
     void activated(const QModelIndex &index);
 
 private:
     QStandardItem *makeFolderItem(const QString &path, const QString &text, const QIcon &icon) const;
     static bool hasSubFolders(const QString &path);
+    void showMedia();
 
     QStandardItemModel *m_model;
-    QStandardItem *m_desktopItem = nullptr;
+    QStandardItem *m_homeItem = nullptr;
+    QStandardItem *m_fileSystemItem = nullptr;
+    QList<QStandardItem *> m_mediaItems;
+    QFileSystemWatcher m_mediaWatcher;
     QStandardItem *m_recentItem = nullptr;
     QFileIconProvider iconProvider;
 };

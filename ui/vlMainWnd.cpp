@@ -18,6 +18,7 @@
 #include "viewer/vlPhotoViewers.h"
 #include "viewer/vlPlayer.h"
 #include "widgets/vlMessageBox.h"
+#include "widgets/vlPlacement.h"
 #include "widgets/vlPushButton.h"
 
 #include <QCloseEvent>
@@ -53,6 +54,10 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     m_toolPanel = new vlToolPanel(this);
     m_fileList = new vlFileList(m_central, true);
     m_fileList->setUploadedPaths(&m_uploadLog.uploadedPaths());
+    m_fileList->setAccessibleName(tr("Photo list"));
+    m_fileList->setAccessibleDescription(tr("The photos to upload; drop photos here"));
+    m_fileList->addPhotoButton()->setAccessibleName(tr("Add photos"));
+    m_fileList->addPhotoButton()->setAccessibleDescription(tr("Chooses photos to add to the list"));
     m_statusBar = new vlStatusBar(m_central);
     layout->addWidget(m_toolPanel);
     layout->addWidget(m_fileList, 1);
@@ -354,6 +359,15 @@ void vlMainWnd::slot_Help()
 
 void vlMainWnd::slot_showMax(bool maximize)
 {
+    if (!vlPlacement::programPlacesWindows()) {
+        // The compositor knows the work area; the window asks for the state.
+        m_maximized = maximize;
+        if (maximize)
+            showMaximized();
+        else
+            showNormal();
+        return;
+    }
     if (maximize) {
         m_maximized = true;
         if (!m_normalGeometry.isValid())

@@ -1,6 +1,7 @@
 #include "ui/vlProgram.h"
 #include "app/vlDesktopNotifier.h"
 #include "app/vlErrorLog.h"
+#include "app/vlHandOver.h"
 #include "app/vlSelfUpdate.h"
 #include "app/vlSingleInstance.h"
 #include "app/vlTempImages.h"
@@ -8,6 +9,7 @@
 #include "app/vlWorkDir.h"
 #include "editor/vlEditDraft.h"
 #include "ui/vlMainWnd.h"
+#include "ui/vlOpenedFiles.h"
 #include "upload/vlKeptList.h"
 #include "widgets/vlMessageBox.h"
 #include "widgets/vlSkinPicture.h"
@@ -20,6 +22,9 @@
 #include <QLocale>
 #include <QPalette>
 #include <QTranslator>
+
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -39,6 +44,35 @@ QSet<QString> userCopies()
     if (const std::optional<vlEditDraft::Draft> draft = vlEditDraft::read())
         copies.insert(QFileInfo(draft->copy).absoluteFilePath());
     return copies;
+}
+
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList list;
+    for (int i = 1; i < argc; ++i)
+        list.append(QString::fromLocal8Bit(argv[i]));
+    return list;
+}
+
+// The executable's folder before there is an application object to ask.
+QString executableDir()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
+// A later start's files go into the list; its window asks to come to the
+// front with the token the desktop gave that start.
+void takeHandOver(vlMainWnd *window, vlOpenedFiles *opened, const vlHandOver::Message &message)
+{
+    // Qt's Wayland platform reads the token from the environment when the
+    // window asks to be activated.
+    if (!message.activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", message.activationToken);
+    opened->open(message.files);
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
 }
 
 } // namespace
@@ -67,12 +101,37 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
 {
     vlTerminationSignals::holdUntilHandled();
 
-    // A second copy leaves at once, without a window or a word.
-    vlSingleInstance instance;
-    if (!instance.acquire())
+    // A second start for the same working folder hands its files to the
+    // running copy, which comes to the front, and leaves.
+    const QStringList arguments = argumentList(argc, argv);
+    const QStringList files = vlHandOver::fileArguments(arguments);
+    const QString workDir = vlWorkDir::choose(arguments, executableDir()).path;
+    const vlHandOver::Message handOver = vlHandOver::fromStart(files);
+    if (!workDir.isEmpty() && vlHandOver::send(workDir, handOver))
         return 0;
+    vlSingleInstance instance;
+    if (!instance.acquire()) {
+        // A copy that has not opened its socket yet (it is starting) gets the
+        // files a moment later; any other copy is left alone.
+        for (int tries = 0; !files.isEmpty() && tries < 50; ++tries) {
+            QThread::msleep(100);
+            if (vlHandOver::send(workDir, handOver))
+                return 0;
+        }
+        return 0;
+    }
 
     QApplication app(argc, argv);
+    // From here on a terminate request is honoured at once: a start-up
+    // notice it meets is closed, and no window is made after it.
+    vlTerminationSignals signals_;
+    bool terminating = false;
+    QObject::connect(&signals_, &vlTerminationSignals::sig_terminate, &app, [&terminating] {
+        terminating = true;
+        // Once the window exists, it closes the orderly way (below).
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && !g_mainWnd)
+            modal->close();
+    });
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setPalette(QPalette(QColor(147, 203, 233)));
     // The desktop matches the window to the menu entry and its icon by this name.
@@ -112,9 +171,8 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
     vlErrorLog::instance();
     QDir().mkpath(QStringLiteral("data"));
 
-    // Made right before the window, so no event loop (a start-up notice) can
-    // take a held terminate request before there is a window to close.
-    vlTerminationSignals signals_;
+    if (terminating)
+        return 0;
     auto *window = new vlMainWnd;
     g_mainWnd = window;
     window->show();
@@ -126,8 +184,17 @@ int vlProgram::run(int argc, char *argv[], const std::function<void(vlMainWnd *)
         window->close();
         QCoreApplication::exit(0);
     });
+    auto *opened = new vlOpenedFiles(window);
+    vlHandOver handOverServer;
+    if (!handOverServer.listen(place.path))
+        std::fprintf(stderr, "velmora: later starts cannot hand their files over: %s\n",
+                     qPrintable(vlHandOver::socketPath(place.path)));
+    QObject::connect(&handOverServer, &vlHandOver::sig_received, window,
+                     [window, opened](const vlHandOver::Message &m) { takeHandOver(window, opened, m); });
     if (started)
         started(window);
+    // The files the program was started with, as a drop once the window shows.
+    QTimer::singleShot(0, opened, [opened, files = handOver.files] { opened->open(files); });
 
     const int exitCode = QApplication::exec();
 

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// A label that reports a mouse release on it as Clicked().
+// A label that acts as a link: a mouse release on it, or Space or Enter while
+// it has the keyboard focus (it takes Tab), is reported as Clicked().
 class vlClickLabel : public QLabel
 {
     Q_OBJECT
@@ -14,4 +15,11 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool keyboardFocus = false; // the focus came by the keyboard: the frame shows
 };

@@ -2,18 +2,22 @@
 
 #include "widgets/vlSkinPicture.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 vlPushButton::vlPushButton(QWidget *parent)
     : QPushButton(parent)
 {
+    connect(this, &QAbstractButton::clicked, this, &vlPushButton::keyboardClicked);
 }
 
 vlPushButton::vlPushButton(int width, int height, const QString &normal, const QString &hover,
                            QWidget *parent)
     : QPushButton(parent)
 {
+    connect(this, &QAbstractButton::clicked, this, &vlPushButton::keyboardClicked);
     setImages(normal, hover);
     setFixedSize(width, height);
     setCursor(Qt::PointingHandCursor);
@@ -38,6 +42,14 @@ const QPixmap &vlPushButton::picture()
         loadedRatio = ratio;
     }
     return hovered ? hoverImage : normalImage;
+}
+
+void vlPushButton::keyboardClicked()
+{
+    // The mouse never comes here (its release is taken below); one receiver
+    // is this connection itself.
+    if (isEnabled() && receivers(SIGNAL(clicked(bool))) <= 1)
+        emit Clicked();
 }
 
 void vlPushButton::mouseReleaseEvent(QMouseEvent *event)
@@ -79,4 +91,31 @@ void vlPushButton::paintEvent(QPaintEvent *)
     const QPixmap &image = picture();
     if (!image.isNull())
         painter.drawPixmap(QRect(0, 0, width(), height()), image);
+    if (hasFocus() && keyboardFocus)
+        vlSkinPicture::paintFocusFrame(painter, rect());
+}
+
+// The frame is for whoever works with the keyboard: a click or a window
+// coming up puts the focus somewhere without showing it.
+void vlPushButton::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    keyboardFocus = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::ShortcutFocusReason;
+    QPushButton::focusInEvent(event);
+}
+
+void vlPushButton::focusOutEvent(QFocusEvent *event)
+{
+    keyboardFocus = false;
+    QPushButton::focusOutEvent(event);
+}
+
+void vlPushButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!keyboardFocus) {
+        keyboardFocus = true;
+        update();
+    }
+    QPushButton::keyPressEvent(event);
 }

@@ -4,8 +4,10 @@
 #include <QPushButton>
 
 // A push button drawn from two pictures: one normally, one under the mouse.
-// Clicks are reported by Clicked() on the mouse release only; the keyboard and
-// a disabled button report nothing. The pictures are read through
+// Clicked() reports every mouse release of a press it took, and the keyboard's
+// press (Space, Enter on a default button) unless clicked() has a receiver of
+// its own (Designer's auto-connected slots, which the keyboard reaches already);
+// a disabled button reports nothing. With the keyboard focus it shows a frame. The pictures are read through
 // vlSkinPicture for the screen the button is painted on: the loaded
 // language's drawing, and the 2x drawing on a screen of ratio above 1.
 class vlPushButton : public QPushButton
@@ -29,9 +31,13 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     const QPixmap &picture();
+    void keyboardClicked();
 
     QString normalPath;
     QString hoverPath;
@@ -39,4 +45,5 @@ private:
     QPixmap hoverImage;
     qreal loadedRatio = 0; // the device pixel ratio the pictures were read for; 0: not read
     bool hovered = false;
+    bool keyboardFocus = false; // the focus came by the keyboard: the frame shows
 };

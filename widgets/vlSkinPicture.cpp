@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
+#include <QPen>
 #include <QRegularExpression>
 
 namespace {
@@ -105,4 +107,16 @@ QImage vlSkinPicture::image(const QString &name, qreal ratio)
     if (!picture.isNull())
         picture.setDevicePixelRatio(fileRatio);
     return picture;
+}
+
+void vlSkinPicture::paintFocusFrame(QPainter &painter, const QRect &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 60, 130), 2));
+    painter.drawRect(rect.adjusted(1, 1, -1, -1));
+    painter.setPen(QPen(Qt::white, 1));
+    painter.drawRect(rect.adjusted(2, 2, -3, -3));
+    painter.restore();
 }

@@ -4,6 +4,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+class QRect;
+
 // Finds the file behind a skin picture's name (":/Resources/ok.png"): the
 // picture drawn in the language of the loaded translation, which lives in a
 // folder named for the language beside it (":/Resources/zh/ok.png"), and the
@@ -27,4 +30,7 @@ public:
     // is the size the program lays it out at whichever drawing was read.
     static QPixmap pixmap(const QString &name, qreal ratio);
     static QImage image(const QString &name, qreal ratio);
+    // The keyboard focus on a skinned control: a dark frame with a white line
+    // inside, which reads on the skin's light and saturated pictures alike.
+    static void paintFocusFrame(QPainter &painter, const QRect &rect);
 };

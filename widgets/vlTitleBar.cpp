@@ -22,6 +22,12 @@ vlTitleBar::vlTitleBar(QWidget *parent)
     m_min->setObjectName(QStringLiteral("btnMin"));
     m_max->setObjectName(QStringLiteral("btnMax"));
     m_close->setObjectName(QStringLiteral("btnClose"));
+    m_min->setAccessibleName(tr("Minimize"));
+    m_min->setAccessibleDescription(tr("Minimizes the window"));
+    m_max->setAccessibleName(tr("Maximize"));
+    m_max->setAccessibleDescription(tr("Maximizes the window, or restores it"));
+    m_close->setAccessibleName(tr("Close"));
+    m_close->setAccessibleDescription(tr("Closes the window"));
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

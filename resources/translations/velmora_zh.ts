@@ -85,6 +85,38 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>Sticker type</source>
+        <translation>贴图类型</translation>
+    </message>
+    <message>
+        <source>The group of stickers shown</source>
+        <translation>显示的贴图分组</translation>
+    </message>
+    <message>
+        <source>Adds pictures of your own as stickers</source>
+        <translation>把自己的图片添加为贴图</translation>
+    </message>
+    <message>
+        <source>Fetches new stickers</source>
+        <translation>获取新的贴图</translation>
+    </message>
+    <message>
+        <source>Stickers</source>
+        <translation>贴图</translation>
+    </message>
+    <message>
+        <source>The stickers of the chosen type</source>
+        <translation>所选类型的贴图</translation>
+    </message>
+    <message>
+        <source>Puts the chosen sticker on the photo</source>
+        <translation>把所选贴图放到照片上</translation>
+    </message>
+    <message>
+        <source>Closes the sticker library</source>
+        <translation>关闭贴图库</translation>
+    </message>
 </context>
 <context>
     <name>vlAddText</name>
@@ -134,6 +166,82 @@
     <message>
         <source>Close</source>
         <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>The caption&apos;s typeface</source>
+        <translation>文字的字体</translation>
+    </message>
+    <message>
+        <source>Font size</source>
+        <translation>字号</translation>
+    </message>
+    <message>
+        <source>The caption&apos;s size in points</source>
+        <translation>文字的大小（磅）</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Chooses the caption&apos;s colour</source>
+        <translation>选择文字的颜色</translation>
+    </message>
+    <message>
+        <source>Insert date</source>
+        <translation>插入日期</translation>
+    </message>
+    <message>
+        <source>Puts today&apos;s date into the caption</source>
+        <translation>把今天的日期插入文字</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Sets the caption in bold</source>
+        <translation>文字加粗</translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation>下划线</translation>
+    </message>
+    <message>
+        <source>Underlines the caption</source>
+        <translation>给文字加下划线</translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation>斜体</translation>
+    </message>
+    <message>
+        <source>Sets the caption in italics</source>
+        <translation>文字设为斜体</translation>
+    </message>
+    <message>
+        <source>Caption text</source>
+        <translation>文字内容</translation>
+    </message>
+    <message>
+        <source>The words put on the photo</source>
+        <translation>放到照片上的文字</translation>
+    </message>
+    <message>
+        <source>Add text</source>
+        <translation>添加文字</translation>
+    </message>
+    <message>
+        <source>Puts the caption on the photo</source>
+        <translation>把文字放到照片上</translation>
+    </message>
+    <message>
+        <source>Closes without adding a caption</source>
+        <translation>关闭，不添加文字</translation>
     </message>
 </context>
 <context>
@@ -235,6 +343,130 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Zoom in</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Shows the photo larger</source>
+        <translation>放大显示照片</translation>
+    </message>
+    <message>
+        <source>Zoom out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Shows the photo smaller</source>
+        <translation>缩小显示照片</translation>
+    </message>
+    <message>
+        <source>Fit</source>
+        <translation>适合</translation>
+    </message>
+    <message>
+        <source>Fits the whole photo into the view</source>
+        <translation>让整张照片适合视图</translation>
+    </message>
+    <message>
+        <source>Turn left</source>
+        <translation>向左旋转</translation>
+    </message>
+    <message>
+        <source>Turns the photo a quarter to the left</source>
+        <translation>把照片向左旋转 90 度</translation>
+    </message>
+    <message>
+        <source>Turn right</source>
+        <translation>向右旋转</translation>
+    </message>
+    <message>
+        <source>Turns the photo a quarter to the right</source>
+        <translation>把照片向右旋转 90 度</translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation>裁剪</translation>
+    </message>
+    <message>
+        <source>Cuts the photo to a print size</source>
+        <translation>按冲印尺寸裁剪照片</translation>
+    </message>
+    <message>
+        <source>Add text</source>
+        <translation>添加文字</translation>
+    </message>
+    <message>
+        <source>Puts a caption on the photo</source>
+        <translation>在照片上添加文字</translation>
+    </message>
+    <message>
+        <source>Add sticker</source>
+        <translation>添加贴图</translation>
+    </message>
+    <message>
+        <source>Opens the sticker library</source>
+        <translation>打开贴图库</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Removes the chosen caption or sticker</source>
+        <translation>删除所选的文字或贴图</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>大小</translation>
+    </message>
+    <message>
+        <source>The chosen caption&apos;s or sticker&apos;s size in percent</source>
+        <translation>所选文字或贴图的大小（百分比）</translation>
+    </message>
+    <message>
+        <source>Angle</source>
+        <translation>角度</translation>
+    </message>
+    <message>
+        <source>The chosen caption&apos;s or sticker&apos;s angle in degrees</source>
+        <translation>所选文字或贴图的角度（度）</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Keeps the edited photo</source>
+        <translation>保留编辑后的照片</translation>
+    </message>
+    <message>
+        <source>Closes the editor without keeping the changes</source>
+        <translation>关闭编辑器，不保留修改</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Takes back the last change</source>
+        <translation>撤销上一次修改</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
+    </message>
+    <message>
+        <source>Makes the change taken back again</source>
+        <translation>恢复撤销的修改</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>How large the photo is shown</source>
+        <translation>照片显示的大小</translation>
     </message>
 </context>
 <context>
@@ -360,6 +592,30 @@
         <source>Photo upload failed!</source>
         <translation>照片上传失败！</translation>
     </message>
+    <message>
+        <source>Takes the photo out of the list</source>
+        <translation>把照片移出列表</translation>
+    </message>
+    <message>
+        <source>Opens the photo in the editor</source>
+        <translation>在编辑器中打开照片</translation>
+    </message>
+    <message>
+        <source>Shows the photo&apos;s size, camera and date</source>
+        <translation>显示照片的尺寸、相机和日期</translation>
+    </message>
+    <message>
+        <source>Shows the photo on the whole screen</source>
+        <translation>全屏显示照片</translation>
+    </message>
+    <message>
+        <source>Photo name</source>
+        <translation>照片名称</translation>
+    </message>
+    <message>
+        <source>The name the photo gets on the site</source>
+        <translation>照片在网站上的名称</translation>
+    </message>
 </context>
 <context>
     <name>vlJournalNotices</name>
@@ -441,6 +697,50 @@
         <source>Cancel</source>
         <translation>取消</translation>
     </message>
+    <message>
+        <source>User name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
+        <source>Your e-mail address or user name on the site</source>
+        <translation>您在网站上的电子邮件地址或用户名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>Your password on the site</source>
+        <translation>您在网站上的密码</translation>
+    </message>
+    <message>
+        <source>Forgot password</source>
+        <translation>忘记密码</translation>
+    </message>
+    <message>
+        <source>Opens the site&apos;s page to get a new password</source>
+        <translation>打开网站上重设密码的页面</translation>
+    </message>
+    <message>
+        <source>Log in automatically</source>
+        <translation>自动登录</translation>
+    </message>
+    <message>
+        <source>Keeps the password and logs in at every start</source>
+        <translation>保存密码，每次启动时自动登录</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logs in to the site</source>
+        <translation>登录网站</translation>
+    </message>
+    <message>
+        <source>Closes without logging in</source>
+        <translation>关闭，不登录</translation>
+    </message>
 </context>
 <context>
     <name>vlMainWnd</name>
@@ -464,6 +764,22 @@
         <source>Do you want upload photos next time?</source>
         <translation>下次启动时继续上传这些照片吗？</translation>
     </message>
+    <message>
+        <source>Photo list</source>
+        <translation>照片列表</translation>
+    </message>
+    <message>
+        <source>The photos to upload; drop photos here</source>
+        <translation>要上传的照片；可把照片拖放到这里</translation>
+    </message>
+    <message>
+        <source>Add photos</source>
+        <translation>添加照片</translation>
+    </message>
+    <message>
+        <source>Chooses photos to add to the list</source>
+        <translation>选择要加入列表的照片</translation>
+    </message>
 </context>
 <context>
     <name>vlMessageBox</name>
@@ -485,6 +801,26 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Agrees</source>
+        <translation>同意</translation>
+    </message>
+    <message>
+        <source>OK to all</source>
+        <translation>全部确定</translation>
+    </message>
+    <message>
+        <source>Agrees for every such case</source>
+        <translation>对所有同类情况同意</translation>
+    </message>
+    <message>
+        <source>Declines</source>
+        <translation>拒绝</translation>
     </message>
 </context>
 <context>
@@ -539,6 +875,61 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Album name</source>
+        <translation>相册名称</translation>
+    </message>
+    <message>
+        <source>The new album&apos;s name</source>
+        <translation>新相册的名称</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>分类</translation>
+    </message>
+    <message>
+        <source>The new album&apos;s category</source>
+        <translation>新相册的分类</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>公开</translation>
+    </message>
+    <message>
+        <source>Everyone may see the album</source>
+        <translation>所有人都可以看到相册</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>私有</translation>
+    </message>
+    <message>
+        <source>Only you see the album</source>
+        <translation>只有您能看到相册</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>描述</translation>
+    </message>
+    <message>
+        <source>A few words about the album</source>
+        <translation>关于相册的简短介绍</translation>
+    </message>
+    <message>
+        <source>Creates the album</source>
+        <translation>创建相册</translation>
+    </message>
+    <message>
+        <source>Closes without creating an album</source>
+        <translation>关闭，不创建相册</translation>
+    </message>
+</context>
+<context>
+    <name>vlOpenedFiles</name>
+    <message>
+        <source>These files were not added (not photos of a known kind, or past the limit of 500 photos):</source>
+        <translation>以下文件没有添加（不是可识别格式的照片，或超过了 500 张照片的上限）：</translation>
     </message>
 </context>
 <context>
@@ -634,12 +1025,71 @@
         <source>Location:</source>
         <translation>拍摄地点：</translation>
     </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Closes the photo information</source>
+        <translation>关闭照片信息</translation>
+    </message>
 </context>
 <context>
     <name>vlPlayer</name>
     <message>
         <source>Speed:</source>
         <translation>速度：</translation>
+    </message>
+</context>
+<context>
+    <name>vlPlayerClass</name>
+    <message>
+        <source>Speed</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>How long each photo is shown</source>
+        <translation>每张照片显示的时间</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一张</translation>
+    </message>
+    <message>
+        <source>Shows the photo before</source>
+        <translation>显示上一张照片</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Starts the slideshow</source>
+        <translation>开始幻灯片放映</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stops the slideshow</source>
+        <translation>暂停幻灯片放映</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一张</translation>
+    </message>
+    <message>
+        <source>Shows the next photo</source>
+        <translation>显示下一张照片</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Ends the slideshow</source>
+        <translation>结束幻灯片放映</translation>
     </message>
 </context>
 <context>
@@ -734,6 +1184,42 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Print size</source>
+        <translation>冲印尺寸</translation>
+    </message>
+    <message>
+        <source>The print size the crop frame keeps to</source>
+        <translation>裁剪框保持的冲印尺寸</translation>
+    </message>
+    <message>
+        <source>Landscape</source>
+        <translation>横向</translation>
+    </message>
+    <message>
+        <source>The crop frame lies wide</source>
+        <translation>裁剪框横放</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>纵向</translation>
+    </message>
+    <message>
+        <source>The crop frame stands tall</source>
+        <translation>裁剪框竖放</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Crops the photo to the frame</source>
+        <translation>按裁剪框裁剪照片</translation>
+    </message>
+    <message>
+        <source>Leaves the photo uncropped</source>
+        <translation>不裁剪照片</translation>
     </message>
 </context>
 <context>
@@ -851,6 +1337,38 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>文件夹</translation>
+    </message>
+    <message>
+        <source>The folders to choose photos from</source>
+        <translation>从中选择照片的文件夹</translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation>全选</translation>
+    </message>
+    <message>
+        <source>Ticks every photo of the folder</source>
+        <translation>勾选文件夹中的全部照片</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>照片</translation>
+    </message>
+    <message>
+        <source>The photos of the chosen folder; Space ticks the current one</source>
+        <translation>所选文件夹中的照片；按空格键勾选当前照片</translation>
+    </message>
+    <message>
+        <source>Adds the ticked photos to the list</source>
+        <translation>把勾选的照片加入列表</translation>
+    </message>
+    <message>
+        <source>Closes without adding photos</source>
+        <translation>关闭，不添加照片</translation>
     </message>
 </context>
 <context>
@@ -1058,6 +1576,65 @@
         <source>Remove All</source>
         <translation>全部移除</translation>
     </message>
+    <message>
+        <source>Small icons</source>
+        <translation>小图标</translation>
+    </message>
+    <message>
+        <source>Shows the photos as small icons</source>
+        <translation>以小图标显示照片</translation>
+    </message>
+    <message>
+        <source>Big icons</source>
+        <translation>大图标</translation>
+    </message>
+    <message>
+        <source>Shows the photos as big icons</source>
+        <translation>以大图标显示照片</translation>
+    </message>
+    <message>
+        <source>Remove selected</source>
+        <translation>移除所选</translation>
+    </message>
+    <message>
+        <source>Takes the ticked photos out of the list</source>
+        <translation>把勾选的照片移出列表</translation>
+    </message>
+    <message>
+        <source>Remove all</source>
+        <translation>全部移除</translation>
+    </message>
+    <message>
+        <source>Takes every photo out of the list</source>
+        <translation>把全部照片移出列表</translation>
+    </message>
+</context>
+<context>
+    <name>vlTitleBar</name>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Minimizes the window</source>
+        <translation>最小化窗口</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Maximizes the window, or restores it</source>
+        <translation>最大化或还原窗口</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Closes the window</source>
+        <translation>关闭窗口</translation>
+    </message>
 </context>
 <context>
     <name>vlTlsProblem</name>
@@ -1167,6 +1744,82 @@
         <source>View</source>
         <translation>视图</translation>
     </message>
+    <message>
+        <source>Log in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logs in to the site, or out</source>
+        <translation>登录或退出网站</translation>
+    </message>
+    <message>
+        <source>Opens the site&apos;s page to become a member</source>
+        <translation>打开网站的注册页面</translation>
+    </message>
+    <message>
+        <source>Opens the site&apos;s help pages</source>
+        <translation>打开网站的帮助页面</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Minimizes the window</source>
+        <translation>最小化窗口</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Maximizes the window, or restores it</source>
+        <translation>最大化或还原窗口</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Closes the program</source>
+        <translation>关闭程序</translation>
+    </message>
+    <message>
+        <source>Album</source>
+        <translation>相册</translation>
+    </message>
+    <message>
+        <source>The album the photos are uploaded into</source>
+        <translation>照片上传到的相册</translation>
+    </message>
+    <message>
+        <source>Create album</source>
+        <translation>创建相册</translation>
+    </message>
+    <message>
+        <source>Makes a new album on the site</source>
+        <translation>在网站上创建新相册</translation>
+    </message>
+    <message>
+        <source>Chooses how the photos are shown, or starts a slideshow</source>
+        <translation>选择照片的显示方式，或开始幻灯片放映</translation>
+    </message>
+    <message>
+        <source>Add photos</source>
+        <translation>添加照片</translation>
+    </message>
+    <message>
+        <source>Chooses photos to add to the list</source>
+        <translation>选择要加入列表的照片</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>上传</translation>
+    </message>
+    <message>
+        <source>Uploads the ticked photos into the album, or stops the upload</source>
+        <translation>把勾选的照片上传到相册，或停止上传</translation>
+    </message>
 </context>
 <context>
     <name>vlTreeView</name>
@@ -1216,6 +1869,14 @@
         <source>Check download...</source>
         <translation>正在检查下载...</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Stops the update</source>
+        <translation>停止更新</translation>
+    </message>
 </context>
 <context>
     <name>vlUploadAgainBox</name>
@@ -1245,6 +1906,38 @@
     <message>
         <source>Tips</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>Uploads this photo again</source>
+        <translation>再次上传这张照片</translation>
+    </message>
+    <message>
+        <source>Yes to all</source>
+        <translation>全部是</translation>
+    </message>
+    <message>
+        <source>Uploads every such photo again</source>
+        <translation>再次上传所有这样的照片</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Leaves this photo out</source>
+        <translation>不上传这张照片</translation>
+    </message>
+    <message>
+        <source>No to all</source>
+        <translation>全部否</translation>
+    </message>
+    <message>
+        <source>Leaves every such photo out</source>
+        <translation>不上传所有这样的照片</translation>
     </message>
 </context>
 <context>
@@ -1292,6 +1985,38 @@
         <source>Ok</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>Visit the album</source>
+        <translation>访问相册</translation>
+    </message>
+    <message>
+        <source>Opens the album on the site</source>
+        <translation>在网站上打开相册</translation>
+    </message>
+    <message>
+        <source>Print photos</source>
+        <translation>冲印照片</translation>
+    </message>
+    <message>
+        <source>Opens the site&apos;s print order</source>
+        <translation>打开网站的冲印订单</translation>
+    </message>
+    <message>
+        <source>Continue uploading</source>
+        <translation>继续上传</translation>
+    </message>
+    <message>
+        <source>Stays in the program</source>
+        <translation>留在程序中</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Does what is chosen above</source>
+        <translation>执行上面所选的操作</translation>
+    </message>
 </context>
 <context>
     <name>vlUploadFailed</name>
@@ -1329,6 +2054,18 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Upload again</source>
+        <translation>重新上传</translation>
+    </message>
+    <message>
+        <source>Uploads the failed photos again</source>
+        <translation>重新上传失败的照片</translation>
+    </message>
+    <message>
+        <source>Leaves the failed photos</source>
+        <translation>放弃失败的照片</translation>
     </message>
 </context>
 <context>

@@ -15,11 +15,14 @@
 #include <QLibraryInfo>
 #include <QPluginLoader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -38,13 +41,17 @@ private slots:
     void choice_data();
     void choice();
     void desktopFolderGetsTheSamples();
+    void relativeDataHomeIsIgnored();
+    void desktopFolderIsPrivate();
     void unusableFolderIsRefused();
 
     void installPutsEverythingInPlace();
     void desktopFileAndMetainfoValidate_data();
     void desktopFileAndMetainfoValidate();
+    void menuEntryOpensPhotosAndMetainfoHasReleaseNotes();
     void debianPackageNamesWhatItNeeds();
     void installedProgramWorksInTheDesktopFolder();
+    void terminateEndsTheStartupNotice();
     void installedProgramLogsInWithTheSavedPassword();
     void installedProgramKeepsAGivenWorkDir();
 
@@ -158,6 +165,64 @@ void tst_install::desktopFolderGetsTheSamples()
     QDir::setCurrent(dir.path());
 }
 
+// The base-directory rules: a relative path in the variable counts as none.
+void tst_install::relativeDataHomeIsIgnored()
+{
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(u"prefix/share/velmora/translations/velmora_zh.qm"_s, "qm"));
+    QVERIFY(QDir().mkpath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", "relative/data");
+    const vlWorkDir::Choice c = vlWorkDir::choose({}, dir.filePath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data-home"_s)));
+    QCOMPARE(c.path, QDir::homePath() + u"/.local/share/velmora"_s);
+}
+
+// The desktop's folder and all in it become the user's alone, new files too;
+// a folder given with --workdir keeps its modes.
+void tst_install::desktopFolderIsPrivate()
+{
+    vlTestWorkDir dir;
+    QVERIFY(dir.writeFile(u"prefix/share/velmora/translations/velmora_zh.qm"_s, "qm"));
+    QVERIFY(QDir().mkpath(u"prefix/bin"_s));
+    QTemporaryDir dataHome;
+    constexpr auto open755 = QFileDevice::Permissions(0x7755);
+    constexpr auto open644 = QFileDevice::Permissions(0x6644);
+    auto write = [](const QString &path, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    // As an earlier version left it.
+    QVERIFY(write(dataHome.filePath(u"velmora/data/history.sqlite"_s), "journal"));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora/data/history.sqlite"_s), open644));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora/data"_s), open755));
+    QVERIFY(QFile::setPermissions(dataHome.filePath(u"velmora"_s), open755));
+    QVERIFY(dir.writeFile(u"given/system.ini"_s, "x"));
+    QVERIFY(QFile::setPermissions(dir.filePath(u"given/system.ini"_s), open644));
+    QVERIFY(QFile::setPermissions(dir.filePath(u"given"_s), open755));
+
+    const mode_t umaskBefore = ::umask(022);
+    auto restore = qScopeGuard([&] {
+        ::umask(umaskBefore);
+        QDir::setCurrent(dir.path());
+    });
+    QVERIFY(vlWorkDir::enter(vlWorkDir::choose({u"--workdir"_s, dir.filePath(u"given"_s)}, QString())));
+    QCOMPARE(QFileInfo(dir.filePath(u"given"_s)).permissions(), open755);
+    QCOMPARE(QFileInfo(dir.filePath(u"given/system.ini"_s)).permissions(), open644);
+
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
+    const vlWorkDir::Choice c = vlWorkDir::choose({}, dir.filePath(u"prefix/bin"_s));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath(u"data-home"_s)));
+    QVERIFY(vlWorkDir::enter(c));
+    constexpr auto private700 = QFileDevice::Permissions(0x7700);
+    constexpr auto private600 = QFileDevice::Permissions(0x6600);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora"_s)).permissions(), private700);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/data"_s)).permissions(), private700);
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/data/history.sqlite"_s)).permissions(), private600);
+    QVERIFY(write(dataHome.filePath(u"velmora/error.txt"_s), "new"));
+    QCOMPARE(QFileInfo(dataHome.filePath(u"velmora/error.txt"_s)).permissions(), private600);
+}
+
 void tst_install::unusableFolderIsRefused()
 {
     vlTestWorkDir dir;
@@ -231,6 +296,28 @@ void tst_install::desktopFileAndMetainfoValidate()
 // under /usr, and dependencies taken from the libraries the program links
 // (dpkg-shlibdeps) plus what it loads at run time, all of them satisfied by
 // what a machine set up by the bootstrap has.
+// "Open with" offers the program for the photo formats it reads, and it takes
+// the files (%F); the software centre shows release notes and a content rating.
+void tst_install::menuEntryOpensPhotosAndMetainfoHasReleaseNotes()
+{
+    const QString entry
+        = QString::fromUtf8(contents(m_prefix.filePath(u"share/applications/org.velmora.Velmora.desktop"_s)));
+    QVERIFY2(entry.contains(u"\nExec=velmora %F\n"_s), qPrintable(entry));
+    QStringList types;
+    for (const QString &line : entry.split(u'\n')) {
+        if (line.startsWith(u"MimeType="_s))
+            types = line.mid(9).split(u';', Qt::SkipEmptyParts);
+    }
+    types.sort();
+    QCOMPARE(types,
+             (QStringList {u"image/heic"_s, u"image/heif"_s, u"image/jpeg"_s, u"image/png"_s, u"image/tiff"_s,
+                           u"image/webp"_s}));
+    const QString metainfo = QString::fromUtf8(
+        contents(m_prefix.filePath(u"share/metainfo/org.velmora.Velmora.metainfo.xml"_s)));
+    QVERIFY(metainfo.contains(QRegularExpression(u"<release [^>]*>\\s*<description>\\s*<p>"_s)));
+    QVERIFY(metainfo.contains(u"<content_rating type=\"oars-1.1\">"_s));
+}
+
 void tst_install::debianPackageNamesWhatItNeeds()
 {
     QTemporaryDir out;
@@ -258,7 +345,8 @@ void tst_install::debianPackageNamesWhatItNeeds()
     for (const QString &library : {u"libqt6widgets6"_s, u"libqt6network6"_s, u"libexif12"_s, u"libsodium23"_s,
                                    u"libcurl4"_s, u"libc6"_s})
         QVERIFY2(depends.contains(library), qPrintable(depends));
-    for (const QString &loaded : {u"qt6-qpa-plugins"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
+    for (const QString &loaded :
+         {u"qt6-qpa-plugins"_s, u"qt6-wayland"_s, u"libqt6sql6-sqlite"_s, u"fonts-wqy-zenhei"_s})
         QVERIFY2(depends.contains(loaded), qPrintable(depends));
     // The image format plugins the program loads: those that read a format
     // its photo readers ask Qt for (by their metadata, without loading them)
@@ -340,6 +428,33 @@ QProcess *tst_install::startInstalled(const QString &cwd, const QStringList &arg
     p->setProcessChannelMode(QProcess::ForwardedChannels);
     p->start(QDir(m_prefix.path()).filePath(u"bin/velmora"_s), args);
     return p;
+}
+
+// A folder that cannot be made is said in a notice (nobody reads the terminal
+// of a program started from the menu); the session's SIGTERM still ends it.
+void tst_install::terminateEndsTheStartupNotice()
+{
+    QTemporaryDir startedIn;
+    QVERIFY(QFile(m_home.filePath(u"blocked"_s)).open(QIODevice::WriteOnly));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, m_home.filePath(u"home"_s));
+    // The data folder lies below a plain file.
+    env.insert(u"XDG_DATA_HOME"_s, m_home.filePath(u"blocked/data"_s));
+    env.insert(u"XDG_RUNTIME_DIR"_s, m_runtime);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+    QProcess program;
+    QProcess *p = &program;
+    p->setProcessEnvironment(env);
+    p->setWorkingDirectory(startedIn.path());
+    p->start(QDir(m_prefix.path()).filePath(u"bin/velmora"_s), QStringList());
+    QVERIFY(p->waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += p->readAllStandardError()).contains("cannot make the folder"), 20000);
+    ::kill(pid_t(p->processId()), SIGTERM);
+    QVERIFY2(p->waitForFinished(10000), "SIGTERM did not end the start-up notice");
+    QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p->exitCode(), 1);
 }
 
 void tst_install::installedProgramWorksInTheDesktopFolder()

@@ -31,8 +31,7 @@ private slots:
     void init();
     void cleanup();
 
-    void rootIsDesktopOrHome_data();
-    void rootIsDesktopOrHome();
+    void treeStartsWherePhotosAre();
     void lazyExpansionWithExpanders();
     void noRecentFolder();
     void recentFolderShownAtStart();
@@ -103,38 +102,40 @@ QString tst_vlSelectFiles::photoOfSize(const QString &relative, qint64 size)
     return path;
 }
 
-void tst_vlSelectFiles::rootIsDesktopOrHome_data()
+// Home (opened on its own folders), the user folders with Pictures first,
+// removable media, the file system.
+void tst_vlSelectFiles::treeStartsWherePhotosAre()
 {
-    QTest::addColumn<bool>("hasDesktop");
-    QTest::newRow("Desktop folder") << true;
-    QTest::newRow("no Desktop folder") << false;
-}
-
-void tst_vlSelectFiles::rootIsDesktopOrHome()
-{
-    QFETCH(bool, hasDesktop);
-    if (hasDesktop)
-        QDir().mkpath(home() + QStringLiteral("/Desktop/Shots"));
-    QDir().mkpath(home() + QStringLiteral("/Pictures"));
+    for (const char *folder : {"/Desktop/Shots", "/Pictures", "/Downloads", "/Trips"})
+        QDir().mkpath(home() + QLatin1String(folder));
     vlTreeView tree;
-    const QString root = hasDesktop ? home() + QStringLiteral("/Desktop") : home();
-    QCOMPARE(vlTreeView::desktopFolder(), root);
-    QCOMPARE(tree.itemModel()->rowCount(), 1);
-    QStandardItem *desktop = tree.desktopItem();
-    QCOMPARE(desktop->data(vlTreeView::PathRole).toString(), root);
-    QCOMPARE(desktop->text(), QDir(root).dirName());
-    QVERIFY(tree.isExpanded(desktop->index()));
-
+    QStringList top;
+    for (int i = 0; i < tree.itemModel()->rowCount(); ++i) {
+        const QStandardItem *item = tree.itemModel()->item(i);
+        if (!vlTreeView::removableMedia().contains(item->data(vlTreeView::PathRole).toString()))
+            top.append(item->text());
+    }
+    QCOMPARE(top,
+             (QStringList {QStringLiteral("home"), QStringLiteral("Pictures"), QStringLiteral("Desktop"),
+                           QStringLiteral("Downloads"), QStringLiteral("File System")}));
+    QCOMPARE(tree.homeItem()->data(vlTreeView::PathRole).toString(), home());
+    QCOMPARE(tree.fileSystemItem()->data(vlTreeView::PathRole).toString(), QDir::rootPath());
+    QVERIFY(tree.isExpanded(tree.homeItem()->index()));
     QStringList children;
-    for (int i = 0; i < desktop->rowCount(); ++i)
-        children.append(desktop->child(i)->text());
-    if (hasDesktop) // home, the file system, then the Desktop's folders
-        QCOMPARE(
-            children,
-            (QStringList {QStringLiteral("home"), QStringLiteral("File System"), QStringLiteral("Shots")}));
-    else
-        QCOMPARE(children, (QStringList {QStringLiteral("File System"), QStringLiteral("Pictures")}));
-    QCOMPARE(desktop->child(hasDesktop ? 1 : 0)->data(vlTreeView::PathRole).toString(), QDir::rootPath());
+    for (int i = 0; i < tree.homeItem()->rowCount(); ++i)
+        children.append(tree.homeItem()->child(i)->text());
+    QCOMPARE(children,
+             (QStringList {QStringLiteral("Desktop"), QStringLiteral("Downloads"), QStringLiteral("Pictures"),
+                           QStringLiteral("Trips")}));
+
+    // The arrow keys list the folder they reach, as a click does.
+    QSignalSpy listed(&tree, &vlTreeView::sig_selectFolder);
+    tree.show();
+    tree.setFocus();
+    tree.setCurrentIndex(tree.homeItem()->index());
+    QTest::keyClick(&tree, Qt::Key_Down);
+    QVERIFY(!listed.isEmpty());
+    QCOMPARE(listed.last().at(0).toString(), home() + QStringLiteral("/Desktop"));
 }
 
 void tst_vlSelectFiles::lazyExpansionWithExpanders()
@@ -145,7 +146,7 @@ void tst_vlSelectFiles::lazyExpansionWithExpanders()
     QDir().mkpath(home() + QStringLiteral("/Empty"));
     vlTestJpeg::write(home() + QStringLiteral("/Empty/a.jpg"), jpeg);
     vlTreeView tree;
-    QStandardItem *desktop = tree.desktopItem(); // home here
+    QStandardItem *desktop = tree.homeItem();
     QStandardItem *trips = nullptr, *empty = nullptr;
     for (int i = 0; i < desktop->rowCount(); ++i) {
         if (desktop->child(i)->text() == QLatin1String("Trips"))
@@ -178,7 +179,8 @@ void tst_vlSelectFiles::lazyExpansionWithExpanders()
 void tst_vlSelectFiles::noRecentFolder()
 {
     vlSelectFiles dialog;
-    QCOMPARE(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->itemModel()->rowCount(), 1);
+    const vlTreeView *tree = dialog.findChild<vlTreeView *>(QStringLiteral("treeView"));
+    QCOMPARE(tree->itemModel()->rowCount(), tree->fileSystemItem()->row() + 1);
     QVERIFY(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->recentItem() == nullptr);
     QCOMPARE(dialog.findChild<vlFileList *>(QStringLiteral("fileList"))->count(), 0);
     QCOMPARE(selectInfo(dialog), QStringLiteral("You select 0files, sum of size 0.00M"));
@@ -198,7 +200,9 @@ void tst_vlSelectFiles::recentFolderShownAtStart()
     QStandardItem *recent = dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->recentItem();
     QVERIFY(recent);
     QCOMPARE(recent->text(), folder);
-    QCOMPARE(recent->row(), 1);
+    // The last entry.
+    QCOMPARE(recent->row(),
+             dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->fileSystemItem()->row() + 1);
     QVERIFY(recent->icon().isNull());
     QCOMPARE(dialog.findChild<vlTreeView *>(QStringLiteral("treeView"))->currentIndex(), recent->index());
     QCOMPARE(dialog.currentFolderPath(), folder);

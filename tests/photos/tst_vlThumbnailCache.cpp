@@ -4,6 +4,7 @@
 #include "vlTestJpeg.h"
 #include "vlTestWorkDir.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,6 +42,8 @@ private slots:
     void turnedPhotoStaysUpright();
     void temporaryCopiesAreNotKept();
     void nodeValuesAreTheSameFromTheCache();
+    void brokenPhotoIsRecordedAndNotDecodedAgain();
+    void cancelledDecodeIsNoFailure();
 
 private:
     static QString mode(const QString &path);
@@ -61,6 +64,67 @@ void tst_vlThumbnailCache::cleanup()
 {
     m_dir.reset();
     m_cacheHome.reset();
+}
+
+// A photo whose header reads but whose picture does not: recorded under
+// fail/velmora-<version>/ (the file's URI and time, a private file), and
+// taken from the record, not decoded, while the file stays as it was.
+void tst_vlThumbnailCache::brokenPhotoIsRecordedAndNotDecodedAgain()
+{
+    QByteArray broken;
+    {
+        QBuffer buffer(&broken);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(vlTestJpeg::photoImage(640, 480).save(&buffer, "PNG"));
+    }
+    // The compressed picture overwritten: the header still reads.
+    const qsizetype data = broken.indexOf("IDAT") + 4;
+    broken.replace(data, 64, QByteArray(64, '\x55'));
+    const QString path = m_dir->filePath(u"broken.png"_s);
+    vlTestJpeg::write(path, broken);
+    vlThumbnailLoader::Origin origin {};
+    QVERIFY(
+        vlThumbnailLoader::load(path, 244, nullptr, nullptr, nullptr, nullptr, nullptr, &origin).isNull());
+    QCOMPARE(origin, vlThumbnailLoader::Origin::Failed);
+    const vlThumbnailCache cache;
+    const QString record
+        = cache.thumbnailPath(vlThumbnailCache::fileUri(path), vlThumbnailCache::Flavour::Failed);
+    QCOMPARE(record,
+             m_cacheHome->path() + u"/thumbnails/fail/velmora-"_s + QStringLiteral(VELMORA_VERSION) + u'/'
+                 + vlThumbnailCache::thumbnailName(vlThumbnailCache::fileUri(path)));
+    QVERIFY(QFile::exists(record));
+    QCOMPARE(mode(record), u"600"_s);
+    QVERIFY(cache.hasFailed(cache.source(path)));
+
+    // The record is what counts while the file is unchanged: a good photo
+    // with a record of its own is not decoded...
+    const QString good = photo(u"good.jpg"_s, 640, 480);
+    QVERIFY(cache.storeFailure(cache.source(good)));
+    QVERIFY(
+        vlThumbnailLoader::load(good, 244, nullptr, nullptr, nullptr, nullptr, nullptr, &origin).isNull());
+    QCOMPARE(origin, vlThumbnailLoader::Origin::Failed);
+    // ...until it changes.
+    QFile file(good);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QFileInfo(good).lastModified().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    QVERIFY(!cache.hasFailed(cache.source(good)));
+    QVERIFY(
+        !vlThumbnailLoader::load(good, 244, nullptr, nullptr, nullptr, nullptr, nullptr, &origin).isNull());
+    QCOMPARE(origin, vlThumbnailLoader::Origin::Decoded);
+}
+
+void tst_vlThumbnailCache::cancelledDecodeIsNoFailure()
+{
+    const QString path = photo(u"c.jpg"_s, 640, 480);
+    const std::atomic_bool cancel {true};
+    vlThumbnailLoader::Origin origin {};
+    QVERIFY(
+        vlThumbnailLoader::load(path, 244, nullptr, nullptr, nullptr, nullptr, &cancel, &origin).isNull());
+    const vlThumbnailCache cache;
+    QVERIFY(!cache.hasFailed(cache.source(path)));
+    QVERIFY(!QFile::exists(
+        cache.thumbnailPath(vlThumbnailCache::fileUri(path), vlThumbnailCache::Flavour::Failed)));
 }
 
 QString tst_vlThumbnailCache::mode(const QString &path)

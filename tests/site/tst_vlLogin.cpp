@@ -196,7 +196,18 @@ void tst_vlLogin::refusedCharacters()
     auto *edit = dialog.findChild<QLineEdit *>(field);
     vlSiteTestKit::typeText(edit, u"a\\b/c:d*e?f\"g<h>i|j.k@l&m中"_s);
     QCOMPARE(edit->text(), u"abcdefghij.k@l&m中"_s);
+    // Enter takes no character either: it presses Login, whose check of the
+    // other, empty field speaks.
+    vlModalDriver answers;
+    bool asked = false;
+    answers.whenModal(
+        [&](QWidget *box) {
+            asked = true;
+            vlModalDriver::clickButton(box, u"btnOK"_s);
+        },
+        10000, &dialog);
     QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(asked);
     QCOMPARE(edit->text(), u"abcdefghij.k@l&m中"_s);
 }
 

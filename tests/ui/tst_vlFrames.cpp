@@ -3,6 +3,7 @@
 #include "ui/vlToolPanel.h"
 #include "vlGradientProbe.h"
 #include "vlTestWorkDir.h"
+#include "widgets/vlWindowDrag.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -109,8 +110,18 @@ void tst_vlFrames::toolPanelDragMovesWindowUnlessMaximized()
         QCoreApplication::sendEvent(panel, &move);
         QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
     };
+    int asked = 0;
+    vlWindowDrag::setSystemMoveObserver([&](QWidget *, bool) { ++asked; });
+    auto forget = qScopeGuard([] { vlWindowDrag::setSystemMoveObserver({}); });
     const QPoint start = window.pos();
+    // Within the drag distance a press stays a click.
+    drag(QPoint(400, 5), QPoint(402, 6));
+    QCOMPARE(window.pos(), start);
+    QCOMPARE(asked, 0);
+    // Past it the window system is asked first; offscreen it declines and the
+    // window moves itself.
     drag(QPoint(400, 5), QPoint(430, 25));
+    QCOMPARE(asked, 1);
     QCOMPARE(window.pos(), start + QPoint(30, 20));
     panel->slot_normal(); // maximized state: dragging does nothing
     const QPoint held = window.pos();

@@ -17,7 +17,7 @@ private slots:
 
     void releaseInsideOrOutsideEmits_data();
     void releaseInsideOrOutsideEmits();
-    void keyboardEmitsNothing();
+    void keyboardClicks();
     void disabledEmitsNothingAndKeepsItsPicture();
     void hoverShowsHoverPicture();
     void emptyHoverPathUsesNormalPicture();
@@ -73,15 +73,23 @@ void tst_vlPushButton::releaseInsideOrOutsideEmits()
     QVERIFY(!button->isDown());
 }
 
-void tst_vlPushButton::keyboardEmitsNothing()
+// Space presses a focused button as a click does, once: also when clicked()
+// has a receiver of its own (Designer's slots), which then is the one run.
+void tst_vlPushButton::keyboardClicks()
 {
     vlPushButton button(40, 20, QString(), QString());
     button.show();
     button.setFocus();
     QSignalSpy clicked(&button, &vlPushButton::Clicked);
     QTest::keyClick(&button, Qt::Key_Space);
-    QTest::keyClick(&button, Qt::Key_Return);
-    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(clicked.count(), 1);
+    QSignalSpy plainClicked(&button, &QAbstractButton::clicked);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QCOMPARE(plainClicked.count(), 1);
+    QCOMPARE(clicked.count(), 1);
+    button.setEnabled(false);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QCOMPARE(plainClicked.count(), 1);
 }
 
 void tst_vlPushButton::disabledEmitsNothingAndKeepsItsPicture()
