@@ -26,8 +26,10 @@ vlStatusBar::vlStatusBar(QWidget *parent)
     // out of the way of the progress line while a run goes.
     m_shareLocation = new QCheckBox(tr("Share where photos were taken"), this);
     m_shareLocation->setObjectName(QStringLiteral("chkShareLocation"));
-    m_shareLocation->setToolTip(
-        tr("Unticked, the GPS position and the place names in your photos stay on this computer"));
+    const QString why
+        = tr("Unticked, the GPS position and the place names in your photos stay on this computer");
+    m_shareLocation->setToolTip(why);
+    m_shareLocation->setAccessibleDescription(why);
     m_shareLocation->setChecked(vlUploadSettings::shareLocation());
     connect(m_shareLocation, &QCheckBox::toggled, this,
             [](bool share) { vlUploadSettings::setShareLocation(share); });
