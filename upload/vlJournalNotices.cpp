@@ -7,6 +7,14 @@
 
 QString vlJournalNotices::atOpening(const vlUploadJournal &journal)
 {
+    if (journal.isNewer())
+        return tr("The upload history (data/history.sqlite) was written by a newer version of the program "
+                  "and is left as it is for it; no upload can start with this version.");
+    if (!journal.lostStepsIn().isEmpty())
+        return tr("The end of the upload history's step log could not be read; it was kept in %1. Photos "
+                  "whose "
+                  "registration it may have recorded are checked against the album's count first.")
+            .arg(journal.lostStepsIn());
     if (journal.openProblem().isEmpty())
         return QString();
     if (journal.isOpen())

@@ -98,7 +98,10 @@ void vlRunRecorder::onStateChanged(vlUploadJob *job)
             m_journal->noteFailed(run, source, vlFailureText::name(job->failureCause()));
         break;
     case vlFileNode::Idle:
-        m_journal->noteLeft(run, source);
+        // A photo stored where its path points stays Stored: it is registered
+        // later (its registration could not leave), never sent again.
+        if (!job->isStored())
+            m_journal->noteLeft(run, source);
         break;
     default:
         return;

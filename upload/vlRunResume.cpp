@@ -92,7 +92,12 @@ void vlRunResume::start()
             out.insert(photo.source);
             break;
         case Step::Stored:
-            m_toRegister.append(photo);
+            // Steps lost with an unreadable end of the log may have recorded
+            // its registration: the album's count decides.
+            if (m_journal->lostStepsIn().isEmpty())
+                m_toRegister.append(photo);
+            else
+                m_undecided[albumOf(photo)].append(photo);
             out.insert(photo.source);
             break;
         case Step::Transferring:
@@ -258,7 +263,9 @@ void vlRunResume::proceed()
     const int registering = int(m_toRegister.size());
     if (!m_toRegister.isEmpty()) {
         m_registrar = new vlResumeRegistrar(m_network, baseUrl(), this);
-        m_registrar->setBeforeRequest([this] { m_journal->flush(); });
+        m_registrar->setWhenOnDisk([this](QObject *context, std::function<void(bool)> then) {
+            m_journal->whenOnDisk(context, std::move(then));
+        });
         connect(m_registrar, &vlResumeRegistrar::sig_registering, this,
                 [this](const vlJournalPhoto &p) { m_journal->noteRegistering(p.run, p.source); });
         connect(m_registrar, &vlResumeRegistrar::sig_registered, this, &vlRunResume::onRegistered);

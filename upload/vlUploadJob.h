@@ -83,6 +83,8 @@ public:
     bool isRegistrationUnknown() const { return m_registrationUnknown; }
     // A registration request is on its way and its answer awaited.
     bool isRegistering() const { return m_newPhotoReply; }
+    // The file is stored at the photo's current storage path.
+    bool isStored() const { return !m_storedPath.isEmpty() && m_storedPath == m_storagePath; }
     // Registration requests sent in this run.
     int registrationTries() const { return m_registrationTries; }
     // CommitFailed with an unknown registration, settled by the album's
@@ -125,6 +127,7 @@ private:
     void releaseTransport();
     void abandonSiteRequests();
     void beforeRequest();
+    void sendRegistration(const QUrl &url);
     void onTransferProgress(qint64 sent, qint64 total);
     // A failed site request: no answer, or the site's refusal.
     static vlFailureCause siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal);
@@ -146,6 +149,7 @@ private:
     bool m_logged = false;
     bool m_registrationUnknown = false;
     int m_registrationTries = 0;
+    int m_registrationTicket = 0;
     vlBaseUpload *m_transport = nullptr;
     int m_inTransportNotification = 0;
     QPointer<QNetworkReply> m_pathReply;

@@ -8,12 +8,15 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QSqlQuery;
 class vlJournalCheckpointer;
+class vlStepLogSyncer;
 
 // One photo of an upload run as the journal last saw it.
 struct vlJournalPhoto
@@ -64,11 +67,16 @@ struct vlJournalPhoto
 // and a crash of the program loses none. The database takes the log in once
 // no step has come for a second (after a run, not inside its last moments),
 // before it is asked about steps, when the log grows long, and when the
-// journal opens (after a crash) or goes. A write that fails marks the
-// journal broken and says so once (sig_failed): the caller must then stop
-// starting new photos. The database's own log is folded into it by a
-// checkpointer thread, so nothing here waits for the disk to sync. A run that
-// was not closed was interrupted; the next start reads where its photos stood.
+// journal opens (after a crash) or goes. A registration waits until its step
+// is synced (whenOnDisk), which a thread of its own does (vlStepLogSyncer). A
+// write or sync that fails marks the journal broken and says so once
+// (sig_failed): the caller must then start no new photo and send no
+// registration; steps are kept in memory meanwhile and written by recover().
+// The database's own log is folded into it by a checkpointer thread, so
+// nothing here waits for the disk to sync but the taking in of the step log,
+// which commits with a full sync before the log is emptied. A run that was
+// not closed was interrupted; the next start reads where its photos stood. A
+// journal written by a newer program is not opened and not touched.
 class vlUploadJournal : public QObject
 {
     Q_OBJECT
@@ -90,11 +98,23 @@ public:
     // A step could not be written (or no database at all): nothing new may start.
     bool isBroken() const { return m_broken || (!m_open && m_recording); }
     QString writeProblem() const { return m_writeProblem; }
+    // The step log's end could not be read when the journal opened: it was
+    // kept in this file, and steps it held are unknown.
+    QString lostStepsIn() const { return m_lostStepsIn; }
+    // The history or its step log comes from a newer program: left as it is.
+    bool isNewer() const { return m_newer; }
     // Background checkpoints that caught up with the whole log (for tests).
     int checkpoints() const;
 
     // Commits the steps of this turn now; false when they could not be written.
     bool flush();
+    // Calls `then(true)` once every step so far is synced to the disk (on
+    // this thread, later), `then(false)` when the journal is or becomes
+    // broken; never once `context` is gone.
+    void whenOnDisk(QObject *context, std::function<void(bool)> then);
+    // A broken journal tries once more to write what it kept; true when it
+    // is whole again.
+    bool recover();
 
     struct Run
     {
@@ -177,6 +197,8 @@ private:
     // Before a query on steps: the database holds them all.
     void readable() const;
     bool exec(QSqlQuery &q);
+    // The new row's id; 0 when it failed (the journal is then broken).
+    qint64 insert(const QString &sql, const QVariantList &values);
     void fail(const QString &problem);
 
     struct Statements;
@@ -187,6 +209,8 @@ private:
     bool m_broken = false;
     bool m_inTransaction = false;
     bool m_flushPosted = false;
+    bool m_newer = false;
+    QString m_lostStepsIn;
     QString m_openProblem;
     QString m_movedTo;
     QString m_writeProblem;
@@ -194,6 +218,9 @@ private:
     std::unique_ptr<Statements> m_statements;
     std::unique_ptr<vlJournalCheckpointer> m_checkpointer;
     vlStepLog m_log;
+    std::unique_ptr<vlStepLogSyncer> m_syncer;
+    // Writes to the disk so far (step log and database).
+    qint64 m_writeMark = 0;
     qint64 m_lastSeq = 0; // of the last step or upload given a number
     // Uploads still in the step log, by content hash.
     QHash<QString, Previous> m_uploadsInLog;

@@ -137,7 +137,8 @@ void vlUploadScheduler::start()
         tell(tr("Please select image to upload"));
         return;
     }
-    if (m_journal->isBroken()) {
+    // A journal that could not write tries again: what it kept goes to disk first.
+    if (m_journal->isBroken() && !m_journal->recover()) {
         tell(vlJournalNotices::cannotStart(m_journal->writeProblem()));
         return;
     }
@@ -154,8 +155,7 @@ void vlUploadScheduler::start()
     m_ledger.beginRun(m_session->userName(), albumId, album->name);
     // A new target per run: jobs of an earlier run still registering keep theirs.
     m_target = vlHttpUpload::target(baseUrl(), albumId, album->dateStr, m_session->userId(),
-                                    m_session->uploadInfo(), m_network,
-                                    [journal = m_journal.get()] { journal->flush(); });
+                                    m_session->uploadInfo(), m_network, m_journal.get());
     m_session->ensureUploadInfo();
 
     QList<vlFileNode *> run;

@@ -372,6 +372,14 @@
         <source>The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it can.</source>
         <translation>无法写入上传记录 data/history.sqlite：%1。在它可以写入之前不会开始上传。</translation>
     </message>
+    <message>
+        <source>The upload history (data/history.sqlite) was written by a newer version of the program and is left as it is for it; no upload can start with this version.</source>
+        <translation>上传记录 data/history.sqlite 由更新版本的程序写入，已原样保留给该版本；此版本无法开始上传。</translation>
+    </message>
+    <message>
+        <source>The end of the upload history&apos;s step log could not be read; it was kept in %1. Photos whose registration it may have recorded are checked against the album&apos;s count first.</source>
+        <translation>上传记录的步骤日志末尾无法读取，已保存在 %1。它可能记录过登记的照片会先与相册的照片数核对。</translation>
+    </message>
 </context>
 <context>
     <name>vlLogin</name>

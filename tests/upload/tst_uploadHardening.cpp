@@ -353,8 +353,10 @@ void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
 }
 
 // The disk fills up while a run goes on: the steps can no longer be
-// written, so no further photo starts; the user is told, the
-// photos already on their way finish, and nothing is lost from the record.
+// written, so no further photo starts and no registration leaves (its step
+// could not reach the disk); the user is told. The two photos on their way
+// are stored and stay so: once there is room again, the next Upload in the
+// same session registers them without sending them again.
 void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
 {
     vlUploadFixture f;
@@ -365,7 +367,7 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     f.window()->photoList()->addFiles(files, false);
     QVERIFY(f.site().injectFault(
                 u"storage"_s, u"delay"_s,
-                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"2"_s}, {u"method"_s, u"POST"_s}}))
             > 0);
     f.upload({u"btnOK"_s, u"btnNo"_s});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
@@ -384,12 +386,22 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     QCOMPARE(shown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
     const qsizetype told = f.textsShown.indexOf(QRegularExpression(u".*could not be written.*"_s));
     QVERIFY2(told >= 0, qPrintable(f.textsShown.join(u'\n')));
-    QVERIFY(f.textsShown.contains(u"Successed upload2 photo,has4 failed"_s));
-    // The two on their way went up; the four not started stay in the list.
-    QCOMPARE(f.sitePhotos().size(), 2);
-    QVERIFY(registeredOnce(f.site(), 2));
-    QCOMPARE(f.window()->photoCount(), 4);
-    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 4);
+    QVERIFY(f.textsShown.contains(u"Successed upload0 photo,has6 failed"_s));
+    // Two stored, none registered; every photo stays in the list.
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 2);
+    QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), 0);
+    QCOMPARE(f.window()->photoCount(), 6);
+    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 6);
+
+    // Room again: the history writes what it kept, and the run finishes them.
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown.last(), u"vlUploadCompleteClass"_s);
+    QVERIFY(registeredOnce(f.site(), 6));
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 6);
+    QCOMPARE(f.window()->photoCount(), 0);
+    vlUploadJournal *journal = f.window()->scheduler()->journal();
+    QVERIFY(!journal->isBroken());
 }
 
 QTEST_MAIN(tst_uploadHardening)

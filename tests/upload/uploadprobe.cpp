@@ -3,7 +3,9 @@
 // list, it presses Upload, once. Every modal dialog is answered (message boxes
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
-// or ends it with SIGTERM.
+// or ends it with SIGTERM. A file "fill-disk" in the working folder makes the
+// disk full for the program from then on (no file of it grows past the step
+// log's size then), as a full disk or a quota would.
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
@@ -16,7 +18,12 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -43,6 +50,21 @@ void answer(QWidget *modal)
         modal->close();
 }
 
+// The step log can take no further record, nor can any other file grow past it.
+void fillDiskWhenAsked()
+{
+    static bool full = false;
+    if (full || !QFile::exists(QStringLiteral("fill-disk")))
+        return;
+    full = true;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(QFileInfo(QStringLiteral("data/history.sqlite-steps")).size() + 10);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    say(QStringLiteral("disk full"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -51,6 +73,7 @@ int main(int argc, char *argv[])
         auto *timer = new QTimer(window);
         timer->setInterval(20);
         QObject::connect(timer, &QTimer::timeout, window, [window, pressed = false]() mutable {
+            fillDiskWhenAsked();
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 answer(modal);
                 return;

@@ -1,0 +1,129 @@
+// The real program against the stand-in at the edges of exactly once: a
+// journal that cannot be written, answers that come late, restarts and a
+// second program on the same folder. Each case crosses a restart where the
+// fault does: the program is ended (SIGTERM) and started again, and every
+// photo must end on the site exactly once.
+#include "upload/vlDeferredList.h"
+#include "upload/vlUploadJournal.h"
+#include "upload/vlUploadLog.h"
+#include "vlProgramRunner.h"
+#include "vlUploadFixture.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QUrlQuery params(std::initializer_list<std::pair<QString, QString>> items)
+{
+    QUrlQuery q;
+    for (const auto &[k, v] : items)
+        q.addQueryItem(k, v);
+    return q;
+}
+
+int posts(vlDevSite &site)
+{
+    int n = 0;
+    for (const QJsonValue &v : site.requestsTo(u"storage"_s))
+        n += v.toObject().value(u"method"_s).toString() == u"POST"_s;
+    return n;
+}
+
+} // namespace
+
+class tst_uploadEdges : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { m_run.stopAll(); }
+    void journalThatCannotBeWrittenHoldsRegistrations();
+
+private:
+    QStringList photos(vlUploadFixture &f, int count);
+    QString output(QProcess *p) const { return vlProgramRunner::output(p); }
+    // Every photo once on the site: registered once, stored once at its path,
+    // one success record each in the upload log, nothing left open.
+    void checkEveryPhotoOnce(vlUploadFixture &f, const QStringList &photos);
+
+    vlProgramRunner m_run;
+};
+
+QStringList tst_uploadEdges::photos(vlUploadFixture &f, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(f.photo(u"e%1.jpg"_s.arg(i), 64, 48, i + 1));
+    vlDeferredList::save(paths);
+    return paths;
+}
+
+void tst_uploadEdges::checkEveryPhotoOnce(vlUploadFixture &f, const QStringList &photos)
+{
+    vlDevSite &site = f.site();
+    const QJsonObject registrations = site.registrations();
+    QCOMPARE(registrations.size(), photos.size());
+    for (auto it = registrations.begin(); it != registrations.end(); ++it) {
+        const QJsonObject r = it.value().toObject();
+        QVERIFY2(r.value(u"attempts"_s).toInt() == 1 && r.value(u"registered"_s).toInt() == 1,
+                 qPrintable(it.key()));
+    }
+    QCOMPARE(site.duplicateRegistrations(), 0);
+    QCOMPARE(f.sitePhotos().size(), photos.size());
+    const QHash<QString, int> stores = vlProgramRunner::stores(site);
+    QCOMPARE(stores.size(), photos.size());
+    for (auto it = stores.begin(); it != stores.end(); ++it)
+        QVERIFY2(it.value() == 1, qPrintable(it.key()));
+    vlUploadLog log;
+    QVERIFY(log.load());
+    QSet<QString> logged;
+    for (const vlUploadLogRecord &r : log.records()) {
+        QVERIFY(r.ok);
+        logged.insert(r.path);
+    }
+    QCOMPARE(logged, QSet<QString>(photos.begin(), photos.end()));
+    vlUploadJournal journal;
+    QVERIFY(journal.interrupted().isEmpty());
+}
+
+// The disk fills up while two transfers are out: their files are stored, but
+// their registrations must not leave, since their steps cannot reach the
+// disk. After SIGTERM and a start with room again, each is registered once
+// (without being sent again), and the photos that never started go up.
+void tst_uploadEdges::journalThatCannotBeWrittenHoldsRegistrations()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QStringList all = photos(f, 4);
+    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s,
+                             params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"2"_s}, {u"method"_s, u"POST"_s}}))
+            > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(posts(site), 2, 30000);
+    QFile full(f.dir().filePath(u"fill-disk"_s));
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    full.close();
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"run ended"_s), qPrintable(output(p)), 30000);
+    QVERIFY2(output(p).indexOf(u"disk full"_s) < output(p).indexOf(u"run ended"_s), qPrintable(output(p)));
+    QCOMPARE(vlProgramRunner::storedCount(site), 2);
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 0);
+    QVERIFY(vlProgramRunner::terminate(p));
+
+    QVERIFY(QFile::remove(f.dir().filePath(u"fill-disk"_s)));
+    QVERIFY(site.clearFaults());
+    p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"run ended"_s), qPrintable(output(p)), 30000);
+    QVERIFY2(output(p).contains(u"2 stored photo(s) being registered now"_s), qPrintable(output(p)));
+    QTRY_COMPARE_WITH_TIMEOUT(site.registrationCounts().size(), 4, 10000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    checkEveryPhotoOnce(f, all);
+}
+
+QTEST_MAIN(tst_uploadEdges)
+#include "tst_uploadEdges.moc"
