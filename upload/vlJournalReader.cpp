@@ -104,7 +104,8 @@ QList<vlJournalPhoto> vlJournalReader::interrupted(const QSqlDatabase &db)
         }
         p.step = Step(q.value(2).toInt());
         p.seq = q.value(19).toLongLong();
-        p.day = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toLocalTime().date();
+        p.at = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toUTC();
+        p.day = p.at.toLocalTime().date();
         if (!q.value(3).toString().isEmpty()) {
             p.path = q.value(3).toString();
             p.pathAlbumId = q.value(4).toString();

@@ -140,9 +140,12 @@ void vlRunResume::start()
     }
     for (auto it = m_undecided.cbegin(); it != m_undecided.cend(); ++it) {
         qint64 first = std::numeric_limits<qint64>::max();
-        for (const vlJournalPhoto &photo : it.value())
+        QDateTime youngest;
+        for (const vlJournalPhoto &photo : it.value()) {
             first = std::min(first, photo.seq);
-        m_check->check(it.key(), int(it.value().size()), first);
+            youngest = std::max(youngest, photo.at);
+        }
+        m_check->check(it.key(), int(it.value().size()), first, youngest);
     }
     probeTransfers();
     proceed();

@@ -32,17 +32,29 @@ void vlUnknownRegistrations::checkWaiting()
         if (m_check->isChecking(it.key()) || m_recorder->registering(it.key()) > 0)
             continue;
         qint64 first = std::numeric_limits<qint64>::max();
-        for (const vlUploadJob *job : it.value())
+        QDateTime youngest;
+        QList<QPointer<vlUploadJob>> asked;
+        for (vlUploadJob *job : it.value()) {
             first = std::min(first, m_recorder->registeringSeq(job));
-        m_check->check(it.key(), int(it.value().size()), first);
+            youngest = std::max(youngest, m_recorder->registeringAt(job));
+            asked.append(job);
+        }
+        m_asked.insert(it.key(), asked);
+        m_check->check(it.key(), int(it.value().size()), first, youngest);
     }
+}
+
+bool vlUnknownRegistrations::holdsAlbum(const QString &albumId) const
+{
+    return m_check->isChecking(albumId);
 }
 
 void vlUnknownRegistrations::onDecided(const QString &albumId, int verdict)
 {
     bool moved = false;
-    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
-        auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
+    // Only the registrations the recount was asked about: one that went
+    // unanswered later was not in its question.
+    for (const QPointer<vlUploadJob> &job : m_asked.take(albumId)) {
         if (!job || job->state() != vlFileNode::CommitFailed || !job->isRegistrationUnknown()
             || job->pathAlbumId() != albumId)
             continue;

@@ -3,6 +3,7 @@
 #include "upload/vlStepLog.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -57,6 +58,7 @@ struct vlJournalPhoto
     qint64 photoId = -1;
     QString cause; // why a failed photo failed
     QDate day; // local day of the last step
+    QDateTime at; // when the last step was recorded (UTC)
 };
 
 // The upload runs' history in an SQLite database (write-ahead log) under

@@ -331,7 +331,8 @@ void vlUploadScheduler::tick()
             ++finished;
             break;
         case vlFileNode::Transferred:
-            node->commit();
+            if (!job || !m_unknown->holdsAlbum(job->pathAlbumId())) // a recount awaited decides first
+                node->commit();
             break;
         case vlFileNode::Uploaded:
             if (job)

@@ -41,8 +41,13 @@ class tst_uploadEdges : public QObject
 {
     Q_OBJECT
 private slots:
-    void cleanup() { m_run.stopAll(); }
+    void cleanup()
+    {
+        m_run.stopAll();
+        qunsetenv("VELMORA_LATE_ANSWER_MS");
+    }
     void journalThatCannotBeWrittenHoldsRegistrations();
+    void siteFinishingLateGetsThePhotoOnce();
 
 private:
     QStringList photos(vlUploadFixture &f, int count);
@@ -101,9 +106,10 @@ void tst_uploadEdges::journalThatCannotBeWrittenHoldsRegistrations()
     QVERIFY(f.startSite());
     vlDevSite &site = f.site();
     const QStringList all = photos(f, 4);
-    QVERIFY(site.injectFault(u"storage"_s, u"delay"_s,
-                             params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"2"_s}, {u"method"_s, u"POST"_s}}))
-            > 0);
+    QVERIFY(
+        site.injectFault(u"storage"_s, u"delay"_s,
+                         params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"2"_s}, {u"method"_s, u"POST"_s}}))
+        > 0);
     QProcess *p = m_run.start(f.dir().path());
     QTRY_COMPARE_WITH_TIMEOUT(posts(site), 2, 30000);
     QFile full(f.dir().filePath(u"fill-disk"_s));
@@ -123,6 +129,33 @@ void tst_uploadEdges::journalThatCannotBeWrittenHoldsRegistrations()
     QTRY_COMPARE_WITH_TIMEOUT(site.registrationCounts().size(), 4, 10000);
     QVERIFY(vlProgramRunner::terminate(p));
     checkEveryPhotoOnce(f, all);
+}
+
+// The site finishes a registration late, after the connection was cut (a
+// slow site completing an aborted request). The program is ended and started
+// again at once: its recount comes before the site finished, and "none taken"
+// is not believed until the site's time-out (shortened here) has passed; the
+// recount after it finds the photo, which is not registered again.
+void tst_uploadEdges::siteFinishingLateGetsThePhotoOnce()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QStringList all = photos(f, 1);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"late"_s, params({{u"delay"_s, u"1500"_s}})) > 0);
+    qputenv("VELMORA_LATE_ANSWER_MS", "3000");
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size(), 1, 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    QCOMPARE(site.registrationCounts().size(), 0); // not finished yet
+
+    p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
+    QVERIFY2(output(p).contains(u"1 photo(s) finished"_s), qPrintable(output(p)));
+    QVERIFY(vlProgramRunner::terminate(p));
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 1);
+    QCOMPARE(site.registrationCounts().value(site.registrationCounts().keys().value(0)), 1);
+    QCOMPARE(f.sitePhotos().size(), 1);
 }
 
 QTEST_MAIN(tst_uploadEdges)

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void registrationWithoutAnswerIsCountedNotGuessed_data();
     void registrationWithoutAnswerIsCountedNotGuessed();
     void historyThatCannotBeWrittenStopsNewPhotos();
+    void recountDecidesOnlyWhatItCounted();
 };
 
 // The registration was sent before Cancel and the site stored it: the photo is
@@ -346,8 +349,9 @@ void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
     QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
     QVERIFY(registeredOnce(f.site(), 3));
     QCOMPARE(f.sitePhotos().size(), 3);
-    // The run's start, the question, the end.
-    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 3);
+    // The run's start, the question, the end; "none taken" is asked once
+    // more after the site's time-out, in case the site finishes it late.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), taken ? 3 : 4);
     QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), taken ? 3 : 4);
     QCOMPARE(f.window()->photoCount(), 0);
 }
@@ -402,6 +406,35 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     QCOMPARE(f.window()->photoCount(), 0);
     vlUploadJournal *journal = f.window()->scheduler()->journal();
     QVERIFY(!journal->isBroken());
+}
+
+// A's registration is cut off before the site sees it and the album's
+// recount is asked for; B is stored meanwhile. B's registration waits for the
+// recount (it would make the count ambiguous), and the recount's verdict is
+// A's alone: B then registers (its answer cut off as well, after the site
+// took it) and is decided by a recount of its own. Each photo once.
+void tst_uploadHardening::recountDecidesOnlyWhatItCounted()
+{
+    vlUploadFixture f;
+    f.usePlainHttp();
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles(
+        {QFileInfo(f.photo(u"r/a.jpg"_s, 64, 48, 1)), QFileInfo(f.photo(u"r/b.jpg"_s, 64, 48, 2))}, false);
+    vlDevSite &site = f.site();
+    for (const auto &[target, action, query] :
+         {std::tuple {u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"method"_s, u"POST"_s}})},
+          std::tuple {u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1200"_s}, {u"method"_s, u"POST"_s}})},
+          std::tuple {u"newPhoto.jsp"_s, u"truncate"_s, QUrlQuery()},
+          std::tuple {u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})},
+          std::tuple {u"updateAlbumNum.jsp"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}})},
+          std::tuple {u"updateAlbumNum.jsp"_s, u"delay"_s, params({{u"delay"_s, u"2000"_s}})}})
+        QVERIFY(site.injectFault(target, action, query) > 0);
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
+    QVERIFY(registeredOnce(site, 2));
+    QCOMPARE(f.sitePhotos().size(), 2);
+    QCOMPARE(f.window()->photoCount(), 0);
 }
 
 QTEST_MAIN(tst_uploadHardening)

@@ -5,11 +5,14 @@
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
 // or ends it with SIGTERM. A file "fill-disk" in the working folder makes the
 // disk full for the program from then on (no file of it grows past the step
-// log's size then), as a full disk or a quota would.
+// log's size then), as a full disk or a quota would. VELMORA_LATE_ANSWER_MS
+// shortens the wait before "none taken" is believed of a registration without
+// an answer, as the tests' stand-in finishes nothing late unless told to.
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlProgram.h"
+#include "upload/vlAlbumCheck.h"
 #include "upload/vlUploadScheduler.h"
 #include "widgets/vlMessageBox.h"
 
@@ -69,6 +72,8 @@ void fillDiskWhenAsked()
 
 int main(int argc, char *argv[])
 {
+    if (const int ms = qEnvironmentVariableIntValue("VELMORA_LATE_ANSWER_MS"); ms > 0)
+        vlAlbumCheck::setLateAnswerMs(ms);
     return vlProgram::run(argc, argv, [](vlMainWnd *window) {
         auto *timer = new QTimer(window);
         timer->setInterval(20);

@@ -1,6 +1,7 @@
 #include "vlProgramRunner.h"
 
 #include "vlDevSite.h"
+#include "vlUploadFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,6 +29,8 @@ QProcess *vlProgramRunner::start(const QString &workDir)
     env.insert(u"XDG_CONFIG_HOME"_s, m_home.filePath(u"config"_s));
     env.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    if (!env.contains(u"VELMORA_LATE_ANSWER_MS"_s))
+        env.insert(u"VELMORA_LATE_ANSWER_MS"_s, QString::number(vlUploadFixture::LateAnswerMs));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(workDir);
     p->setProcessChannelMode(QProcess::SeparateChannels);
