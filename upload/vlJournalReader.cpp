@@ -31,6 +31,21 @@ bool vlJournalReader::isPending(Step step)
     return std::find(std::begin(kPendingSteps), std::end(kPendingSteps), step) != std::end(kPendingSteps);
 }
 
+QSet<QString> vlJournalReader::keptAside(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT s.source FROM steps s WHERE s.step = ? AND s.seq = (SELECT MAX(t.seq) FROM "
+                       "steps t WHERE t.source = s.source)"));
+    q.addBindValue(int(Step::Aside));
+    QSet<QString> sources;
+    if (q.exec()) {
+        while (q.next())
+            sources.insert(q.value(0).toString());
+    }
+    return sources;
+}
+
 std::optional<QStringList> vlJournalReader::pendingSources(const QSqlDatabase &db, qint64 run)
 {
     QSqlQuery q(db);

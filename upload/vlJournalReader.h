@@ -2,6 +2,8 @@
 
 #include "upload/vlUploadJournal.h"
 
+#include <QSet>
+
 class QSqlDatabase;
 
 // Reads photos and their steps back from the upload history's tables.
@@ -16,6 +18,8 @@ public:
     // A step whose photo is still on its way (sending, stored, being
     // registered): the run must stay open for it.
     static bool isPending(vlJournalPhoto::Step step);
+    // Photos whose latest step anywhere is Aside (closed runs too).
+    static QSet<QString> keptAside(const QSqlDatabase &db);
     // The run's photos whose latest step anywhere is pending; none when the
     // query failed.
     static std::optional<QStringList> pendingSources(const QSqlDatabase &db, qint64 run);

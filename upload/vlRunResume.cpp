@@ -7,6 +7,7 @@
 #include "upload/UpYun.h"
 #include "upload/vlKeptList.h"
 #include "upload/vlResumeRegistrar.h"
+#include "upload/vlUnknownRegistrations.h"
 #include "upload/vlUploadJob.h"
 #include "upload/vlUploadLog.h"
 
@@ -27,12 +28,12 @@ vlUploadJob::Sent sentOf(const vlJournalPhoto &photo)
     return vlUploadJob::Sent {photo.md5, photo.photoName, photo.width, photo.height, photo.bytes};
 }
 
-void logAside(const vlJournalPhoto &photo, const QString &why)
+void logAside(const vlJournalPhoto &photo, const QString &why,
+              const QString &what = QStringLiteral(" kept aside: "))
 {
     vlErrorLog::instance().writeLine(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-        + QStringLiteral(" kept aside: ") + photo.source + QStringLiteral(": ") + why
-        + QStringLiteral(" (album ") + photo.albumName + QStringLiteral(")"));
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + what + photo.source
+        + QStringLiteral(": ") + why + QStringLiteral(" (album ") + photo.albumName + QStringLiteral(")"));
 }
 
 } // namespace
@@ -72,6 +73,7 @@ void vlRunResume::start()
 {
     const QList<vlJournalPhoto> photos = m_journal->interrupted();
     if (photos.isEmpty()) {
+        markKeptAside({});
         emit sig_finished();
         return;
     }
@@ -109,7 +111,11 @@ void vlRunResume::start()
             out.insert(photo.source);
             break;
         case Step::Left:
+            break;
         case Step::Aside:
+            // Comes back marked, whether or not the kept list still has it.
+            if (QFileInfo::exists(photo.source))
+                back.append(photo);
             break;
         default:
             if (QFileInfo::exists(photo.source))
@@ -128,11 +134,16 @@ void vlRunResume::start()
     }
     if (!gone.isEmpty())
         m_list->removeNodes(gone);
-    for (const vlJournalPhoto &photo : std::as_const(back))
+    QList<vlJournalPhoto> aside;
+    for (const vlJournalPhoto &photo : std::as_const(back)) {
         putBack(photo, true);
+        if (photo.step == Step::Aside)
+            aside.append(photo);
+    }
+    markKeptAside(aside);
     // What the next start brings back is what waits now.
     vlKeptList::save(m_list);
-    m_waiting = int(back.size());
+    m_waiting = int(back.size() - aside.size());
     // Sent now, ahead of the album list the login asks for next.
     for (const QString &album : std::as_const(recount)) {
         if (!m_undecided.contains(album))
@@ -149,6 +160,22 @@ void vlRunResume::start()
     }
     probeTransfers();
     proceed();
+}
+
+void vlRunResume::markKeptAside(const QList<vlJournalPhoto> &fromRuns)
+{
+    const QSet<QString> aside = m_journal->keptAside();
+    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
+        if (!node || !aside.contains(node->sourcePath()))
+            continue;
+        vlUploadJob *job = vlUploadJob::of(node, m_target);
+        // Stored at its path: sent again (when the user says so) without a transfer.
+        for (const vlJournalPhoto &photo : fromRuns) {
+            if (photo.source == node->sourcePath() && !photo.md5.isEmpty())
+                job->setStored(photo.path, photo.pathAlbumId, sentOf(photo), true);
+        }
+        job->keepAside();
+    }
 }
 
 void vlRunResume::putBack(const vlJournalPhoto &photo, bool withPath)
@@ -237,8 +264,11 @@ void vlRunResume::onDecided(const QString &albumId, vlAlbumCheck::Verdict verdic
             m_journal->noteRegistered(photo.run, photo.source, -1, photo.path, albumId);
             m_journal->noteUploaded(photo.contentHash, photo.source, albumId, photo.albumName, -1);
             logRegistered(photo, -1);
+            // A photo added from elsewhere meanwhile could stand in for it.
+            logAside(photo, vlUnknownRegistrations::byCountAlone(),
+                     QStringLiteral(" decided by the album's count: "));
             m_registeredAlbums.insert(albumId);
-            ++m_finished;
+            ++m_byCount;
             break;
         case vlAlbumCheck::Verdict::CannotTell:
             m_journal->noteAside(photo.run, photo.source, albumId);
@@ -283,6 +313,11 @@ void vlRunResume::proceed()
                            .arg(m_finished)
                            .arg(registering)
                            .arg(m_waiting);
+    if (m_byCount > 0)
+        sentence += QLatin1Char(' ')
+            + tr("%n photo(s) were counted as in the album from its count alone (its photos are not named); "
+                 "check the album on the site (error.txt names them).",
+                 nullptr, m_byCount);
     if (m_aside > 0)
         sentence += QLatin1Char(' ')
             + tr("%1 photo(s) may already be in the album and were kept aside; check the album on the site "

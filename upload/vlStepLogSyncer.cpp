@@ -61,6 +61,12 @@ void vlStepLogSyncer::wait(qint64 mark, QObject *context, std::function<void(boo
     m_wake.notify_all();
 }
 
+void vlStepLogSyncer::databaseWritten()
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_walDirty = true;
+}
+
 void vlStepLogSyncer::refuseAll()
 {
     for (const Waiter &w : std::exchange(m_waiters, {})) {
@@ -91,14 +97,16 @@ void vlStepLogSyncer::run()
 {
     for (;;) {
         qint64 mark = 0;
+        bool wal = false;
         {
             std::unique_lock<std::mutex> locker(m_lock);
             m_wake.wait(locker, [this] { return m_stopping || m_requested > m_done; });
             if (m_stopping)
                 return;
             mark = m_requested;
+            wal = std::exchange(m_walDirty, false);
         }
-        QString problem = syncWal(m_walPath);
+        QString problem = wal ? syncWal(m_walPath) : QString();
         if (problem.isEmpty() && ::fdatasync(m_fd) != 0)
             problem = syncError("the step log");
         {

@@ -33,6 +33,9 @@ public:
     void wait(qint64 mark, QObject *context, std::function<void(bool)> then);
     // Every callback waiting gets false (the journal broke).
     void refuseAll();
+    // The database's log was written: the next sync takes it too (else only
+    // the step log is synced, one flush of the disk instead of two).
+    void databaseWritten();
 
 signals:
     void sig_failed(const QString &problem);
@@ -55,6 +58,7 @@ private:
     qint64 m_requested = 0;
     qint64 m_done = 0;
     bool m_stopping = false;
+    bool m_walDirty = true;
     std::thread m_thread;
     // Those on the syncer's own thread.
     qint64 m_synced = 0;

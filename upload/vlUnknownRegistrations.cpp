@@ -1,9 +1,12 @@
 #include "upload/vlUnknownRegistrations.h"
 
+#include "app/vlErrorLog.h"
 #include "photos/vlFileList.h"
 #include "upload/vlAlbumCheck.h"
 #include "upload/vlRunRecorder.h"
 #include "upload/vlUploadJob.h"
+
+#include <QDateTime>
 
 #include <limits>
 
@@ -44,6 +47,13 @@ void vlUnknownRegistrations::checkWaiting()
     }
 }
 
+QString vlUnknownRegistrations::byCountAlone()
+{
+    return QStringLiteral(
+        "the site did not answer its registration; the album's count says it took it, but a "
+        "photo added from elsewhere could stand in for it (check the album)");
+}
+
 bool vlUnknownRegistrations::holdsAlbum(const QString &albumId) const
 {
     return m_check->isChecking(albumId);
@@ -70,9 +80,14 @@ void vlUnknownRegistrations::onDecided(const QString &albumId, int verdict)
             }
             break;
         case vlAlbumCheck::Verdict::AllTaken:
+            vlErrorLog::instance().writeLine(
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                + QStringLiteral(" decided by the album's count: ") + job->photo()->sourcePath()
+                + QStringLiteral(": ") + byCountAlone());
             job->settleRegistration(true);
             break;
         case vlAlbumCheck::Verdict::CannotTell:
+            job->keepAside();
             job->setFailureCause(vlFailureCause::RegistrationUnknown);
             job->setState(vlFileNode::Failed);
             break;

@@ -24,6 +24,9 @@ public:
     vlUnknownRegistrations(vlAlbumCheck *check, vlRunRecorder *recorder, vlFileList *list,
                            QObject *parent = nullptr);
 
+    // Why a photo decided by the album's count alone is named in error.txt.
+    static QString byCountAlone();
+
     // A tick found this job waiting for its decision.
     void add(vlUploadJob *job);
     // Asks for the albums whose registrations have all come back or stalled.

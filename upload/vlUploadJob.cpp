@@ -299,6 +299,18 @@ void vlUploadJob::settleRegistration(bool taken)
     setState(taken ? vlFileNode::Uploaded : vlFileNode::Transferred);
 }
 
+void vlUploadJob::keepAside()
+{
+    m_keptAside = true;
+    m_registrationUnknown = true;
+}
+
+void vlUploadJob::sendAgain()
+{
+    m_keptAside = false;
+    m_registrationUnknown = false;
+}
+
 void vlUploadJob::setStored(const QString &path, const QString &albumId, const Sent &sent,
                             bool registrationUnknown)
 {

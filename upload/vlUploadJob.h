@@ -87,6 +87,12 @@ public:
     bool isStored() const { return !m_storedPath.isEmpty() && m_storedPath == m_storagePath; }
     // Registration requests sent in this run.
     int registrationTries() const { return m_registrationTries; }
+    // The album's count could not tell whether the site took it ("check the
+    // album"): it is sent again only after the user said so (sendAgain()),
+    // in this session or after a restart.
+    bool isKeptAside() const { return m_keptAside; }
+    void keepAside();
+    void sendAgain();
     // CommitFailed with an unknown registration, settled by the album's
     // count: taken (Uploaded, its photo id unknown) or not (Transferred,
     // to be registered again).
@@ -148,6 +154,7 @@ private:
     qint64 m_photoId = -1;
     bool m_logged = false;
     bool m_registrationUnknown = false;
+    bool m_keptAside = false;
     int m_registrationTries = 0;
     int m_registrationTicket = 0;
     vlBaseUpload *m_transport = nullptr;

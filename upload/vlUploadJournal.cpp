@@ -223,6 +223,8 @@ bool vlUploadJournal::flush()
             return false;
         }
         ++m_writeMark;
+        if (m_syncer)
+            m_syncer->databaseWritten();
     }
     if (m_broken || !m_log.hasUnwritten())
         return !m_broken;
@@ -316,11 +318,6 @@ void vlUploadJournal::notePath(qint64 run, const QString &source, const QString 
     append(run, source, Step::PathIssued, v);
 }
 
-void vlUploadJournal::noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent)
-{
-    append(run, source, Step::Transferring, sent);
-}
-
 void vlUploadJournal::noteStored(qint64 run, const QString &source, const QString &md5,
                                  const QString &photoName, int width, int height, qint64 bytes,
                                  const QString &contentHash)
@@ -333,11 +330,6 @@ void vlUploadJournal::noteStored(qint64 run, const QString &source, const QStrin
     v.height = height;
     v.bytes = bytes;
     append(run, source, Step::Stored, v);
-}
-
-qint64 vlUploadJournal::noteRegistering(qint64 run, const QString &source)
-{
-    return append(run, source, Step::Registering);
 }
 
 void vlUploadJournal::noteRegistered(qint64 run, const QString &source, qint64 photoId, const QString &path,
@@ -355,11 +347,6 @@ void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QStrin
     vlJournalPhoto v;
     v.cause = cause;
     append(run, source, Step::Failed, v);
-}
-
-void vlUploadJournal::noteLeft(qint64 run, const QString &source)
-{
-    append(run, source, Step::Left);
 }
 
 void vlUploadJournal::noteAside(qint64 run, const QString &source, const QString &albumId)
@@ -442,6 +429,14 @@ QList<vlJournalPhoto> vlUploadJournal::interrupted() const
         return {};
     readable();
     return vlJournalReader::interrupted(QSqlDatabase::database(m_connection));
+}
+
+QSet<QString> vlUploadJournal::keptAside() const
+{
+    if (!m_open)
+        return {};
+    readable();
+    return vlJournalReader::keptAside(QSqlDatabase::database(m_connection));
 }
 
 QList<vlJournalPhoto::Step> vlUploadJournal::steps(qint64 run, const QString &source) const

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantList>
@@ -133,15 +134,21 @@ public:
                     const QStringList &pathAlbums = {});
     void notePath(qint64 run, const QString &source, const QString &path, const QString &albumId);
     // What is about to be sent (before the request leaves).
-    void noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent);
+    void noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent)
+    {
+        append(run, source, Step::Transferring, sent);
+    }
     void noteStored(qint64 run, const QString &source, const QString &md5, const QString &photoName,
                     int width, int height, qint64 bytes, const QString &contentHash = QString());
     // The step's number in the journal, 0 when not written.
-    qint64 noteRegistering(qint64 run, const QString &source);
+    qint64 noteRegistering(qint64 run, const QString &source)
+    {
+        return append(run, source, Step::Registering);
+    }
     void noteRegistered(qint64 run, const QString &source, qint64 photoId, const QString &path = QString(),
                         const QString &albumId = QString());
     void noteFailed(qint64 run, const QString &source, const QString &cause);
-    void noteLeft(qint64 run, const QString &source);
+    void noteLeft(qint64 run, const QString &source) { append(run, source, Step::Left); }
     void noteAside(qint64 run, const QString &source, const QString &albumId);
     // A closed run is finished: its photos are no longer brought back.
     void closeRun(qint64 run);
@@ -181,6 +188,8 @@ public:
     // moved into a later run stands where that run left it; one that moved
     // into a closed run is not listed), in the order they were added.
     QList<vlJournalPhoto> interrupted() const;
+    // Photos kept aside ("check the album") that no later run took up, by source.
+    QSet<QString> keptAside() const;
     // Every step of a run's photo, oldest first (for the history and tests).
     QList<vlJournalPhoto::Step> steps(qint64 run, const QString &source) const;
 

@@ -775,6 +775,12 @@
         <source>%1 photo(s) may already be in the album and were kept aside; check the album on the site (error.txt names them).</source>
         <translation>%1 张照片可能已在相册中，已暂时搁置；请在网站上查看相册（error.txt 中列出了这些照片）。</translation>
     </message>
+    <message numerus="yes">
+        <source>%n photo(s) were counted as in the album from its count alone (its photos are not named); check the album on the site (error.txt names them).</source>
+        <translation>
+            <numerusform>%n 张照片仅凭相册的照片数被算作已在相册中（照片数无法指明是哪几张）；请到网站上查看相册（error.txt 列出了它们）。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>vlSelectFiles</name>
@@ -1287,6 +1293,15 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>vlUploadQuestions</name>
+    <message numerus="yes">
+        <source>%n photo(s) may already be in the album: the site did not answer their registration and the album&apos;s count could not tell. Check the album on the site first. Send them again anyway?</source>
+        <translation>
+            <numerusform>%n 张照片可能已在相册中：网站没有回答它们的登记，相册的照片数也无法判断。请先到网站上查看相册。仍然再次发送吗？</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -45,9 +45,11 @@ private slots:
     {
         m_run.stopAll();
         qunsetenv("VELMORA_LATE_ANSWER_MS");
+        qunsetenv("VELMORA_PROBE_DECLINE");
     }
     void journalThatCannotBeWrittenHoldsRegistrations();
     void siteFinishingLateGetsThePhotoOnce();
+    void keptAsideStaysAsideOverRestarts();
 
 private:
     QStringList photos(vlUploadFixture &f, int count);
@@ -151,11 +153,44 @@ void tst_uploadEdges::siteFinishingLateGetsThePhotoOnce()
 
     p = m_run.start(f.dir().path());
     QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
-    QVERIFY2(output(p).contains(u"1 photo(s) finished"_s), qPrintable(output(p)));
+    QVERIFY2(output(p).contains(u"counted as in the album from its count alone"_s), qPrintable(output(p)));
     QVERIFY(vlProgramRunner::terminate(p));
     QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 1);
     QCOMPARE(site.registrationCounts().value(site.registrationCounts().keys().value(0)), 1);
     QCOMPARE(f.sitePhotos().size(), 1);
+}
+
+// Two registrations cut off, one of them taken: the count cannot tell which,
+// so both are kept aside ("check the album"). Ended with SIGTERM, they come
+// back marked: Upload asks before sending any of them, and declined, sends
+// nothing (so no photo goes into the album twice).
+void tst_uploadEdges::keptAsideStaysAsideOverRestarts()
+{
+    vlUploadFixture f;
+    // One cut answer per connection (see tst_uploadHardening's registration test).
+    f.usePlainHttp();
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    photos(f, 2);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})) > 0);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s) > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"run ended"_s), qPrintable(output(p)), 30000);
+    QVERIFY2(output(p).contains(u"check the album on the site before uploading them again"_s),
+             qPrintable(output(p)));
+    QVERIFY(vlProgramRunner::terminate(p));
+    QCOMPARE(site.registrationCounts().size(), 1);
+    const qsizetype registrations = site.requestsTo(u"newPhoto.jsp"_s).size();
+    const int stored = vlProgramRunner::storedCount(site);
+
+    qputenv("VELMORA_PROBE_DECLINE", "1");
+    p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"2 photo(s) may already be in the album"_s),
+                              qPrintable(output(p)), 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), registrations);
+    QCOMPARE(vlProgramRunner::storedCount(site), stored);
+    QCOMPARE(site.requestsTo(u"getPhotoPath.jsp"_s).size(), 2);
 }
 
 QTEST_MAIN(tst_uploadEdges)

@@ -76,6 +76,7 @@ private slots:
     void registrationWithoutAnswerIsCountedNotGuessed();
     void historyThatCannotBeWrittenStopsNewPhotos();
     void recountDecidesOnlyWhatItCounted();
+    void keptAsideSentAgainOnlyWhenAsked();
 };
 
 // The registration was sent before Cancel and the site stored it: the photo is
@@ -435,6 +436,39 @@ void tst_uploadHardening::recountDecidesOnlyWhatItCounted()
     QVERIFY(registeredOnce(site, 2));
     QCOMPARE(f.sitePhotos().size(), 2);
     QCOMPARE(f.window()->photoCount(), 0);
+}
+
+// Two registrations cut off, one of them taken: both are kept aside. Upload
+// again asks first ("check the album"); answered yes, they are registered
+// (stored already: not sent again), in the same session.
+void tst_uploadHardening::keptAsideSentAgainOnlyWhenAsked()
+{
+    vlUploadFixture f;
+    f.usePlainHttp();
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles(
+        {QFileInfo(f.photo(u"k/a.jpg"_s, 64, 48, 1)), QFileInfo(f.photo(u"k/b.jpg"_s, 64, 48, 2))}, false);
+    vlDevSite &site = f.site();
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})) > 0);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s) > 0);
+    f.upload({u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
+    QCOMPARE(countInState(f.window(), vlFileNode::Failed), 2);
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 2);
+
+    f.upload({u"btnOK"_s, u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown.mid(1), QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
+    QVERIFY2(f.textsShown.at(2).startsWith(u"2 photo(s) may already be in the album"_s),
+             qPrintable(f.textsShown.join(u'\n')));
+    // Both are registered again without a transfer: the one the site never had is
+    // in the album now; the stand-in refuses the other's path a second time
+    // (a real site might take it twice, which is why the user is asked).
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 4);
+    QCOMPARE(site.requestsTo(u"storage"_s).size(), 2);
+    QCOMPARE(site.registrationCounts().size(), 2);
+    QVERIFY(f.textsShown.contains(u"Successed upload1 photo,has1 failed"_s));
 }
 
 QTEST_MAIN(tst_uploadHardening)

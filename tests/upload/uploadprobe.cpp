@@ -8,6 +8,8 @@
 // log's size then), as a full disk or a quota would. VELMORA_LATE_ANSWER_MS
 // shortens the wait before "none taken" is believed of a registration without
 // an answer, as the tests' stand-in finishes nothing late unless told to.
+// VELMORA_PROBE_DECLINE answers questions (message boxes with Cancel) with
+// Cancel instead of OK.
 #include "photos/vlFileList.h"
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
@@ -45,7 +47,11 @@ void answer(QWidget *modal)
     }
     say(QStringLiteral("dialog: ") + modal->objectName() + QStringLiteral(": ")
         + texts.join(QLatin1Char(' ')));
-    if (auto *box = qobject_cast<vlMessageBox *>(modal))
+    auto *box = qobject_cast<vlMessageBox *>(modal);
+    const QWidget *cancel = box ? box->findChild<QWidget *>(QStringLiteral("btnCancel")) : nullptr;
+    if (box && cancel && cancel->isVisible() && qEnvironmentVariableIsSet("VELMORA_PROBE_DECLINE"))
+        box->on_btnCancel_clicked();
+    else if (box)
         box->on_btnOK_clicked();
     else if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();
