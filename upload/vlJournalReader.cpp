@@ -121,7 +121,8 @@ QList<vlJournalPhoto> vlJournalReader::interrupted(const QSqlDatabase &db)
         p.seq = q.value(19).toLongLong();
         p.at = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toUTC();
         p.day = p.at.toLocalTime().date();
-        if (!q.value(3).toString().isEmpty()) {
+        // A failure names the path the photo keeps: none when it was refused.
+        if (!q.value(3).toString().isEmpty() || p.step == Step::Failed) {
             p.path = q.value(3).toString();
             p.pathAlbumId = q.value(4).toString();
         }

@@ -97,7 +97,8 @@ void vlRunRecorder::onStateChanged(vlUploadJob *job)
             m_journal->noteAside(run, source, job->pathAlbumId());
         // An unanswered registration stays as it was, to be decided again.
         else if (!job->isRegistrationUnknown())
-            m_journal->noteFailed(run, source, vlFailureText::name(job->failureCause()));
+            m_journal->noteFailed(run, source, vlFailureText::name(job->failureCause()), job->storagePath(),
+                                  job->pathAlbumId());
         break;
     case vlFileNode::Idle:
         // A photo stored where its path points stays Stored: it is registered

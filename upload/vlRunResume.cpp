@@ -345,7 +345,8 @@ void vlRunResume::onRegistrationFailed(const vlJournalPhoto &photo, bool answere
     // Without an answer the site may have it: the next start decides.
     if (!answered)
         return;
-    m_journal->noteFailed(photo.run, photo.source, QStringLiteral("registration refused"));
+    m_journal->noteFailed(photo.run, photo.source, QStringLiteral("registration refused"), photo.path,
+                          photo.pathAlbumId);
     // Back into the list with its path; what was stored there is not sent again.
     putBack(photo, true);
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {

@@ -342,10 +342,13 @@ void vlUploadJournal::noteRegistered(qint64 run, const QString &source, qint64 p
     append(run, source, Step::Registered, v);
 }
 
-void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QString &cause)
+void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QString &cause, const QString &path,
+                                 const QString &albumId)
 {
     vlJournalPhoto v;
     v.cause = cause;
+    v.path = path;
+    v.pathAlbumId = path.isEmpty() ? QString() : albumId;
     append(run, source, Step::Failed, v);
 }
 

@@ -147,7 +147,10 @@ public:
     }
     void noteRegistered(qint64 run, const QString &source, qint64 photoId, const QString &path = QString(),
                         const QString &albumId = QString());
-    void noteFailed(qint64 run, const QString &source, const QString &cause);
+    // `path`: the storage path the photo keeps after the failure (empty when
+    // the failure ruled it out): a refused place never comes back.
+    void noteFailed(qint64 run, const QString &source, const QString &cause, const QString &path = QString(),
+                    const QString &albumId = QString());
     void noteLeft(qint64 run, const QString &source) { append(run, source, Step::Left); }
     void noteAside(qint64 run, const QString &source, const QString &albumId);
     // A closed run is finished: its photos are no longer brought back.

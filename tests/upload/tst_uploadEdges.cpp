@@ -50,6 +50,8 @@ private slots:
     void journalThatCannotBeWrittenHoldsRegistrations();
     void siteFinishingLateGetsThePhotoOnce();
     void keptAsideStaysAsideOverRestarts();
+    void storagePathAfterItsFailure_data();
+    void storagePathAfterItsFailure();
 
 private:
     QStringList photos(vlUploadFixture &f, int count);
@@ -175,9 +177,10 @@ void tst_uploadEdges::keptAsideStaysAsideOverRestarts()
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})) > 0);
     QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s) > 0);
     QProcess *p = m_run.start(f.dir().path());
-    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"run ended"_s), qPrintable(output(p)), 30000);
-    QVERIFY2(output(p).contains(u"check the album on the site before uploading them again"_s),
-             qPrintable(output(p)));
+    // The outcome dialog comes after the run's end.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        output(p).contains(u"check the album on the site before uploading them again"_s),
+        qPrintable(output(p)), 30000);
     QVERIFY(vlProgramRunner::terminate(p));
     QCOMPARE(site.registrationCounts().size(), 1);
     const qsizetype registrations = site.requestsTo(u"newPhoto.jsp"_s).size();
@@ -191,6 +194,51 @@ void tst_uploadEdges::keptAsideStaysAsideOverRestarts()
     QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), registrations);
     QCOMPARE(vlProgramRunner::storedCount(site), stored);
     QCOMPARE(site.requestsTo(u"getPhotoPath.jsp"_s).size(), 2);
+}
+
+void tst_uploadEdges::storagePathAfterItsFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("stored"); // the service stored the file before failing
+    QTest::addColumn<int>("paths"); // storage paths asked for in all
+    QTest::newRow("404: the place is refused, a new one is asked for") << 404 << false << 3;
+    QTest::newRow("503 after storing: the same place, no file left behind") << 503 << true << 2;
+}
+
+// The storage service fails one transfer while another is on its way; the
+// program is ended then (SIGTERM, the run left open) and started again, and
+// Upload sends the photo. A refused place is never used again, across the
+// restart too; a place whose failure (5xx) may have stored the file is used
+// again, so no file is left behind at a place no photo names.
+void tst_uploadEdges::storagePathAfterItsFailure()
+{
+    QFETCH(int, status);
+    QFETCH(bool, stored);
+    QFETCH(int, paths);
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    photos(f, 2);
+    QUrlQuery fault = params({{u"status"_s, QString::number(status)}, {u"method"_s, u"POST"_s}});
+    if (stored)
+        fault.addQueryItem(u"process"_s, u"1"_s);
+    QVERIFY(site.injectFault(u"storage"_s, u"fail"_s, fault) > 0);
+    QVERIFY(site.injectFault(u"storage"_s, u"stall"_s, params({{u"method"_s, u"POST"_s}})) > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(posts(site), 2, 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+
+    p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"vlUploadComplete"_s), qPrintable(output(p)), 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    QCOMPARE(site.requestsTo(u"getPhotoPath.jsp"_s).size(), paths);
+    QCOMPARE(site.registrationCounts().size(), 2);
+    QCOMPARE(site.duplicateRegistrations(), 0);
+    // Every file stored is at a registered photo's place.
+    const QHash<QString, int> stores = vlProgramRunner::stores(site);
+    for (auto it = stores.begin(); it != stores.end(); ++it)
+        QVERIFY2(site.registrationCounts().contains(it.key().mid(it.key().indexOf(u'/', 1))),
+                 qPrintable(it.key()));
 }
 
 QTEST_MAIN(tst_uploadEdges)
