@@ -7,6 +7,9 @@
 
 QString vlJournalNotices::atOpening(const vlUploadJournal &journal)
 {
+    if (journal.isInUseElsewhere())
+        return tr("Another copy of the program is working in this folder; this one starts no upload and "
+                  "leaves the folder's upload history and kept photos alone.");
     if (journal.isNewer())
         return tr("The upload history (data/history.sqlite) was written by a newer version of the program "
                   "and is left as it is for it; no upload can start with this version.");

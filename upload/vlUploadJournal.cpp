@@ -5,8 +5,11 @@
 #include "upload/vlJournalReader.h"
 #include "upload/vlStepLogSyncer.h"
 #include "upload/vlUtcStamp.h"
+#include "upload/vlWorkFolderLock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
@@ -55,6 +58,14 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
 {
     if (path.isEmpty()) {
         m_recording = false;
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_lock = std::make_unique<vlWorkFolderLock>(QFileInfo(path).absolutePath()
+                                                + QStringLiteral("/history.lock"));
+    if (!m_lock->isHeld()) {
+        m_inUse = true;
+        m_openProblem = m_writeProblem = QStringLiteral("another program works in this folder");
         return;
     }
     const vlJournalFile::Outcome outcome = vlJournalFile::open(path, m_connection);
@@ -310,14 +321,6 @@ qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, con
     return r.seq;
 }
 
-void vlUploadJournal::notePath(qint64 run, const QString &source, const QString &path, const QString &albumId)
-{
-    vlJournalPhoto v;
-    v.path = path;
-    v.pathAlbumId = albumId;
-    append(run, source, Step::PathIssued, v);
-}
-
 void vlUploadJournal::noteStored(qint64 run, const QString &source, const QString &md5,
                                  const QString &photoName, int width, int height, qint64 bytes,
                                  const QString &contentHash)
@@ -350,13 +353,6 @@ void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QStrin
     v.path = path;
     v.pathAlbumId = path.isEmpty() ? QString() : albumId;
     append(run, source, Step::Failed, v);
-}
-
-void vlUploadJournal::noteAside(qint64 run, const QString &source, const QString &albumId)
-{
-    vlJournalPhoto v;
-    v.pathAlbumId = albumId;
-    append(run, source, Step::Aside, v);
 }
 
 void vlUploadJournal::closeRun(qint64 run)

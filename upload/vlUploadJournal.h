@@ -19,6 +19,7 @@
 class QSqlQuery;
 class vlJournalCheckpointer;
 class vlStepLogSyncer;
+class vlWorkFolderLock;
 
 // One photo of an upload run as the journal last saw it.
 struct vlJournalPhoto
@@ -106,6 +107,8 @@ public:
     QString lostStepsIn() const { return m_lostStepsIn; }
     // The history or its step log comes from a newer program: left as it is.
     bool isNewer() const { return m_newer; }
+    // Another program works in this folder: nothing of the history is touched.
+    bool isInUseElsewhere() const { return m_inUse; }
     // Background checkpoints that caught up with the whole log (for tests).
     int checkpoints() const;
 
@@ -132,7 +135,13 @@ public:
     // when not recorded.
     qint64 beginRun(const Run &run, const QStringList &sources, const QStringList &paths = {},
                     const QStringList &pathAlbums = {});
-    void notePath(qint64 run, const QString &source, const QString &path, const QString &albumId);
+    void notePath(qint64 run, const QString &source, const QString &path, const QString &albumId)
+    {
+        vlJournalPhoto v;
+        v.path = path;
+        v.pathAlbumId = albumId;
+        append(run, source, Step::PathIssued, v);
+    }
     // What is about to be sent (before the request leaves).
     void noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent)
     {
@@ -152,7 +161,12 @@ public:
     void noteFailed(qint64 run, const QString &source, const QString &cause, const QString &path = QString(),
                     const QString &albumId = QString());
     void noteLeft(qint64 run, const QString &source) { append(run, source, Step::Left); }
-    void noteAside(qint64 run, const QString &source, const QString &albumId);
+    void noteAside(qint64 run, const QString &source, const QString &albumId)
+    {
+        vlJournalPhoto v;
+        v.pathAlbumId = albumId;
+        append(run, source, Step::Aside, v);
+    }
     // A closed run is finished: its photos are no longer brought back.
     void closeRun(qint64 run);
     // Closes the run when none of its photos is still sending, stored but not
@@ -217,6 +231,7 @@ private:
 
     struct Statements;
 
+    std::unique_ptr<vlWorkFolderLock> m_lock; // first made, last gone
     QString m_connection;
     bool m_open = false;
     bool m_recording = true;
@@ -224,6 +239,7 @@ private:
     bool m_inTransaction = false;
     bool m_flushPosted = false;
     bool m_newer = false;
+    bool m_inUse = false;
     QString m_lostStepsIn;
     QString m_openProblem;
     QString m_movedTo;

@@ -380,6 +380,10 @@
         <source>The end of the upload history&apos;s step log could not be read; it was kept in %1. Photos whose registration it may have recorded are checked against the album&apos;s count first.</source>
         <translation>上传记录的步骤日志末尾无法读取，已保存在 %1。它可能记录过登记的照片会先与相册的照片数核对。</translation>
     </message>
+    <message>
+        <source>Another copy of the program is working in this folder; this one starts no upload and leaves the folder&apos;s upload history and kept photos alone.</source>
+        <translation>另一个本程序正在此文件夹中工作；这一个不会开始上传，也不会改动此文件夹的上传记录和保留的照片。</translation>
+    </message>
 </context>
 <context>
     <name>vlLogin</name>

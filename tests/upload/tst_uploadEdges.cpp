@@ -52,6 +52,7 @@ private slots:
     void keptAsideStaysAsideOverRestarts();
     void storagePathAfterItsFailure_data();
     void storagePathAfterItsFailure();
+    void secondProgramLeavesTheFolderAlone();
 
 private:
     QStringList photos(vlUploadFixture &f, int count);
@@ -239,6 +240,44 @@ void tst_uploadEdges::storagePathAfterItsFailure()
     for (auto it = stores.begin(); it != stores.end(); ++it)
         QVERIFY2(site.registrationCounts().contains(it.key().mid(it.key().indexOf(u'/', 1))),
                  qPrintable(it.key()));
+}
+
+// A second program on the same work folder (its own runtime folder, so the
+// single-instance lock does not stop it) while the first has a registration
+// on its way: it says so, resumes nothing and sends nothing. Ended, and the
+// first ended too, a start finishes the photo exactly once.
+void tst_uploadEdges::secondProgramLeavesTheFolderAlone()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QStringList all = photos(f, 1);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s) > 0);
+    QProcess *first = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size(), 1, 30000);
+    const qsizetype requests = site.requests().size();
+
+    vlProgramRunner elsewhere;
+    QProcess *second = elsewhere.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        output(second).contains(u"Another copy of the program is working in this folder"_s),
+        qPrintable(output(second)), 30000);
+    QVERIFY(vlProgramRunner::terminate(second));
+    // Its log-in is all it asked the site for.
+    const QJsonArray seen = site.requests();
+    for (qsizetype i = requests; i < seen.size(); ++i) {
+        const QString target = seen.at(i).toObject().value(u"target"_s).toString();
+        QVERIFY2(target != u"newPhoto.jsp"_s && target != u"getPhotoPath.jsp"_s && target != u"storage"_s,
+                 qPrintable(target));
+    }
+    vlProgramRunner::kill(first);
+
+    QVERIFY(site.clearFaults());
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(site.registrationCounts().size(), 1, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    checkEveryPhotoOnce(f, all);
 }
 
 QTEST_MAIN(tst_uploadEdges)
