@@ -278,11 +278,12 @@ void vlRunResume::onDecided(const QString &albumId, vlAlbumCheck::Verdict verdic
             ++m_aside;
             break;
         case vlAlbumCheck::Verdict::NoAnswer:
-            // Left as it is: the next start asks again.
+            // Left as it is, not kept aside: the next start asks again.
             logAside(photo,
                      QStringLiteral("the album could not be recounted to tell whether the site took "
-                                    "its registration; asked again at the next start"));
-            ++m_aside;
+                                    "its registration; asked again at the next start"),
+                     QStringLiteral(" undecided: "));
+            ++m_askAgain;
             break;
         }
     }
@@ -318,6 +319,11 @@ void vlRunResume::proceed()
             + tr("%n photo(s) were counted as in the album from its count alone (its photos are not named); "
                  "check the album on the site (error.txt names them).",
                  nullptr, m_byCount);
+    if (m_askAgain > 0)
+        sentence += QLatin1Char(' ')
+            + tr("%n photo(s) could not be checked against the album (it could not be recounted); the next "
+                 "start checks them again.",
+                 nullptr, m_askAgain);
     if (m_aside > 0)
         sentence += QLatin1Char(' ')
             + tr("%1 photo(s) may already be in the album and were kept aside; check the album on the site "

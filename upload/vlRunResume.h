@@ -90,6 +90,7 @@ private:
     int m_waiting = 0;
     int m_aside = 0;
     int m_byCount = 0; // decided by the album's count alone
+    int m_askAgain = 0; // the recount failed: decided at the next start
     bool m_logged = false;
     bool m_busy = false;
     bool m_told = false;

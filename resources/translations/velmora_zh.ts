@@ -785,6 +785,12 @@
             <numerusform>%n 张照片仅凭相册的照片数被算作已在相册中（照片数无法指明是哪几张）；请到网站上查看相册（error.txt 列出了它们）。</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>%n photo(s) could not be checked against the album (it could not be recounted); the next start checks them again.</source>
+        <translation>
+            <numerusform>%n 张照片无法与相册核对（相册的照片数无法重新统计）；下次启动时会再次核对。</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>vlSelectFiles</name>

@@ -53,6 +53,7 @@ private slots:
     void storagePathAfterItsFailure_data();
     void storagePathAfterItsFailure();
     void secondProgramLeavesTheFolderAlone();
+    void recountFailingAtStartKeepsNothingAside();
 
 private:
     QStringList photos(vlUploadFixture &f, int count);
@@ -274,6 +275,37 @@ void tst_uploadEdges::secondProgramLeavesTheFolderAlone()
 
     QVERIFY(site.clearFaults());
     QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(site.registrationCounts().size(), 1, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
+    QVERIFY(vlProgramRunner::terminate(p));
+    checkEveryPhotoOnce(f, all);
+}
+
+// Killed with a registration the site never saw; the next start cannot have
+// the album recounted. The photo is not called kept aside (it is not: the
+// start after that decides it), and that start registers it once.
+void tst_uploadEdges::recountFailingAtStartKeepsNothingAside()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QStringList all = photos(f, 1);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s) > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_COMPARE_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size(), 1, 30000);
+    vlProgramRunner::kill(p);
+    QVERIFY(site.clearFaults());
+
+    QVERIFY(site.injectFault(u"updateAlbumNum.jsp"_s, u"fail"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    p = m_run.start(f.dir().path());
+    QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
+    QVERIFY2(output(p).contains(u"could not be checked against the album"_s), qPrintable(output(p)));
+    QVERIFY2(!output(p).contains(u"kept aside"_s), qPrintable(output(p)));
+    QVERIFY(vlProgramRunner::terminate(p));
+    QVERIFY(!f.dir().readFile(u"error.txt"_s).contains("kept aside"));
+
+    QVERIFY(site.clearFaults());
+    p = m_run.start(f.dir().path());
     QTRY_COMPARE_WITH_TIMEOUT(site.registrationCounts().size(), 1, 30000);
     QTRY_VERIFY2_WITH_TIMEOUT(output(p).contains(u"interrupted"_s), qPrintable(output(p)), 30000);
     QVERIFY(vlProgramRunner::terminate(p));
