@@ -1,6 +1,8 @@
 // Benchmark of the upload journal: a 100-photo run against the stand-in on
-// loopback with the journal (every step synced to disk before the next)
-// against the same run without it, in the same process:
+// loopback with the journal (every registration waiting for its step synced)
+// against the same run without it, in the same process (the work folder is
+// made under the system's temporary folder: run it where that is a real disk,
+// not tmpfs, or the syncs cost nothing):
 //
 //   journal-overhead-ratio   wall time with the journal / without; goal <= 1.05
 //   journal-run-s            the run with the journal, in seconds (median)
@@ -9,6 +11,10 @@
 //                            commits them: before the transfer, before the
 //                            registration and at the end of a turn), on the
 //                            GUI thread
+//   journal-sync-ms-per-photo  how long a registration waits for its step to
+//                            be synced to the disk (on the syncer's thread;
+//                            the GUI thread goes on meanwhile), median of the
+//                            photos
 //
 // Photos below 1 MiB (sent as they are), so the run is as short as it gets and
 // the journal's share as large as it gets. Single runs on two cores shared with
@@ -94,6 +100,33 @@ double journalMsPerPhoto(const QFileInfoList &files)
     return clock.nsecsElapsed() / 1e6 / double(sources.size());
 }
 
+// Each photo's Registering step written and waited for until it is on the
+// disk, as a registration waits before it leaves: the median wait.
+double syncMsPerPhoto(const QFileInfoList &files)
+{
+    vlUploadJournal journal(QStringLiteral("data/sync.sqlite"));
+    QStringList sources;
+    for (const QFileInfo &file : files)
+        sources.append(file.absoluteFilePath());
+    const qint64 run = journal.beginRun({QStringLiteral("1"), QStringLiteral("2026-12-17"),
+                                         QStringLiteral("Bench"), QStringLiteral("tester@example.com"), 1},
+                                        sources);
+    QObject context;
+    QList<double> waits;
+    for (const QString &source : std::as_const(sources)) {
+        journal.noteStored(run, source, QString(), source, 1600, 1200, 500000);
+        journal.noteRegistering(run, source);
+        QElapsedTimer clock;
+        clock.start();
+        bool synced = false;
+        journal.whenOnDisk(&context, [&synced](bool) { synced = true; });
+        QTest::qWaitFor([&synced] { return synced; }, 10000);
+        waits.append(clock.nsecsElapsed() / 1e6);
+        journal.noteRegistered(run, source, 1000);
+    }
+    return vlBenchCommon::median(waits);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -166,6 +199,7 @@ int main(int argc, char *argv[])
                          vlBenchCommon::median(with) / vlBenchCommon::median(without), 3);
     vlBenchCommon::print("journal-run-s", vlBenchCommon::median(with), 2);
     vlBenchCommon::print("journal-ms-per-photo", journalMsPerPhoto(files), 3);
+    vlBenchCommon::print("journal-sync-ms-per-photo", syncMsPerPhoto(files), 3);
     g_mainWnd = nullptr;
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "upload/vlAlbumCheck.h"
 
 #include "site/vlSession.h"
+#include "site/vlSiteProtocol.h"
 #include "upload/vlUploadJournal.h"
+
+#include <QTimer>
 
 vlAlbumCheck::vlAlbumCheck(vlUploadJournal *journal, vlSession *session, QObject *parent)
     : QObject(parent)
@@ -12,11 +15,25 @@ vlAlbumCheck::vlAlbumCheck(vlUploadJournal *journal, vlSession *session, QObject
     connect(m_session, &vlSession::sig_albumRecountFailed, this, &vlAlbumCheck::onFailed);
 }
 
-void vlAlbumCheck::check(const QString &albumId, int unanswered, qint64 firstSeq)
+namespace {
+int g_lateAnswerMs = 0;
+} // namespace
+
+int vlAlbumCheck::lateAnswerMs()
+{
+    return g_lateAnswerMs > 0 ? g_lateAnswerMs : vlSiteProtocol::requestTimeout() + LateAnswerMarginMs;
+}
+
+void vlAlbumCheck::setLateAnswerMs(int ms)
+{
+    g_lateAnswerMs = ms;
+}
+
+void vlAlbumCheck::check(const QString &albumId, int unanswered, qint64 firstSeq, const QDateTime &youngest)
 {
     if (m_pending.contains(albumId))
         return;
-    m_pending.insert(albumId, Question {unanswered, firstSeq});
+    m_pending.insert(albumId, Question {unanswered, firstSeq, youngest, QDateTime::currentDateTimeUtc()});
     m_session->requestAlbumCountUpdate(albumId);
 }
 
@@ -46,8 +63,21 @@ void vlAlbumCheck::onRecounted(const QString &albumId, qint64 count)
     if (it == m_pending.end())
         return;
     const Question q = *it;
+    const Verdict verdict = judge(albumId, q.unanswered, q.firstSeq, count);
+    // Asked while the site could still finish the youngest one: asked again
+    // once it cannot.
+    const qint64 age = q.youngest.isValid() ? q.youngest.msecsTo(q.asked) : lateAnswerMs();
+    if (verdict == Verdict::NoneTaken && age < lateAnswerMs()) {
+        QTimer::singleShot(int(lateAnswerMs() - age) + 1, this, [this, albumId] {
+            if (!m_pending.contains(albumId))
+                return;
+            m_pending[albumId].asked = QDateTime::currentDateTimeUtc();
+            m_session->requestAlbumCountUpdate(albumId);
+        });
+        return;
+    }
     m_pending.erase(it);
-    emit sig_decided(albumId, judge(albumId, q.unanswered, q.firstSeq, count));
+    emit sig_decided(albumId, verdict);
 }
 
 void vlAlbumCheck::onFailed(const QString &albumId)

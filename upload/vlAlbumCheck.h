@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -29,9 +30,20 @@ public:
     vlAlbumCheck(vlUploadJournal *journal, vlSession *session, QObject *parent = nullptr);
     void setJournal(vlUploadJournal *journal) { m_journal = journal; }
 
+    // A site may finish a registration its client gave up on until its own
+    // time-out has passed: "none taken" is not believed for a registration
+    // younger than the request time-out plus this margin (by the wall-clock
+    // stamp of its Registering step); the album is recounted again after.
+    static constexpr int LateAnswerMarginMs = 30000;
+    // The whole wait: the site request time-out plus the margin, 90 s.
+    static int lateAnswerMs();
+    // For tests, which cannot wait that long: the whole wait (0: the default).
+    static void setLateAnswerMs(int ms);
+
     // Asks the site to recount the album. `unanswered` registrations are in
-    // question, the first of them recorded at step `firstSeq` of the journal.
-    void check(const QString &albumId, int unanswered, qint64 firstSeq);
+    // question, the first of them recorded at step `firstSeq` of the journal,
+    // the youngest at `youngest` (UTC).
+    void check(const QString &albumId, int unanswered, qint64 firstSeq, const QDateTime &youngest);
     bool isChecking(const QString &albumId) const { return m_pending.contains(albumId); }
 
     // The verdict for a recount, without asking (the arithmetic above).
@@ -45,6 +57,8 @@ private:
     {
         int unanswered = 0;
         qint64 firstSeq = 0;
+        QDateTime youngest;
+        QDateTime asked; // when the count was last asked for
     };
     void onRecounted(const QString &albumId, qint64 count);
     void onFailed(const QString &albumId);

@@ -2,6 +2,7 @@
 
 #include "upload/UpYun.h"
 #include "upload/vlStorageRefusal.h"
+#include "upload/vlUploadJournal.h"
 
 #include <QFile>
 
@@ -66,8 +67,7 @@ vlStorageRefusal vlHttpUpload::refusal() const
 std::shared_ptr<vlUploadTarget> vlHttpUpload::target(const QString &baseUrl, const QString &albumId,
                                                      const QString &albumDateStr, qint32 userId,
                                                      const StorageAccount &account,
-                                                     QNetworkAccessManager *network,
-                                                     std::function<void()> beforeRequest)
+                                                     QNetworkAccessManager *network, vlUploadJournal *journal)
 {
     auto t = std::make_shared<vlUploadTarget>();
     t->baseUrl = baseUrl;
@@ -79,6 +79,9 @@ std::shared_ptr<vlUploadTarget> vlHttpUpload::target(const QString &baseUrl, con
     t->makeTransfer = [network](const StorageAccount &a, const QString &storagePath) {
         return new vlHttpUpload(a.bucket, a.operatorName, a.password, storagePath, network);
     };
-    t->beforeRequest = std::move(beforeRequest);
+    t->beforeRequest = [journal] { journal->flush(); };
+    t->whenOnDisk = [journal](QObject *context, std::function<void(bool)> then) {
+        journal->whenOnDisk(context, std::move(then));
+    };
     return t;
 }

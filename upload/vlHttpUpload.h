@@ -8,6 +8,7 @@
 #include <memory>
 
 class QNetworkAccessManager;
+class vlUploadJournal;
 class UpYun;
 
 // Sends a photo file to the storage service through the storage client.
@@ -27,12 +28,12 @@ public:
     vlStorageRefusal refusal() const override;
 
     // Where a run's photos go, sending through this transfer on `network`;
-    // `beforeRequest` runs before every transfer and registration of the run's jobs.
+    // `journal` writes every step before the transfer or registration it
+    // stands for, and has a registration's step synced before it leaves.
     static std::shared_ptr<vlUploadTarget> target(const QString &baseUrl, const QString &albumId,
                                                   const QString &albumDateStr, qint32 userId,
                                                   const StorageAccount &account,
-                                                  QNetworkAccessManager *network,
-                                                  std::function<void()> beforeRequest);
+                                                  QNetworkAccessManager *network, vlUploadJournal *journal);
 
 private:
     UpYun *m_client;

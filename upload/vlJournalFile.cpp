@@ -57,17 +57,27 @@ QString migrateTo2(QSqlDatabase &db)
 vlJournalFile::Outcome vlJournalFile::open(const QString &path, const QString &connection)
 {
     Outcome outcome;
+    // A newer program's steps are neither taken in nor moved aside.
+    if (vlStepLog::isNewer(stepLogPath(path))) {
+        outcome.newer = true;
+        outcome.problem
+            = QStringLiteral("%1 was written by a newer version of the program").arg(stepLogPath(path));
+        return outcome;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    outcome.problem = prepare(path, connection);
+    outcome.problem = prepare(path, connection, &outcome.newer);
     if (outcome.problem.isEmpty()) {
         outcome.open = true;
         return outcome;
     }
     QSqlDatabase::removeDatabase(connection);
+    if (outcome.newer)
+        return outcome;
     outcome.movedTo = moveAside(path);
     if (outcome.movedTo.isEmpty() && QFileInfo::exists(path))
         return outcome;
-    const QString again = prepare(path, connection);
+    bool newer = false;
+    const QString again = prepare(path, connection, &newer);
     outcome.open = again.isEmpty();
     if (!outcome.open) {
         outcome.problem += QStringLiteral("; a new one could not be made either: ") + again;
@@ -76,7 +86,7 @@ vlJournalFile::Outcome vlJournalFile::open(const QString &path, const QString &c
     return outcome;
 }
 
-QString vlJournalFile::prepare(const QString &path, const QString &connection)
+QString vlJournalFile::prepare(const QString &path, const QString &connection, bool *newer)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
@@ -94,6 +104,14 @@ QString vlJournalFile::prepare(const QString &path, const QString &connection)
     // run on loopback 60% more time.
     if (QString e = run(db, {"PRAGMA busy_timeout=2000"}); !e.isEmpty())
         return fail(e);
+    // Read before anything is written: a newer program's file stays as it is.
+    const int found = q.exec(QStringLiteral("PRAGMA user_version")) && q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    if (found > SchemaVersion) {
+        *newer = true;
+        return fail(
+            QStringLiteral("it was written by a newer version of the program (schema %1)").arg(found));
+    }
     // A damaged file or one that is not a database fails here.
     if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
         return fail(q.lastError().text());
@@ -179,11 +197,17 @@ qint64 vlJournalFile::lastSeq(const QSqlDatabase &db)
 QString vlJournalFile::takeIn(const QSqlDatabase &db, const QList<vlStepLog::Record> &records)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return q.lastError().text();
+    // The step log is emptied after this commit: it must be on the disk
+    // first, not only in the system's hands.
+    if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")) || !q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const QString why = q.lastError().text();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return why;
+    }
     const auto fail = [&db](const QSqlQuery &failed) {
         const QString why = failed.lastError().text();
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         return why.isEmpty() ? QStringLiteral("unknown error") : why;
     };
     if (!q.exec(QStringLiteral("SELECT seq FROM log_taken")) || !q.next())
@@ -231,5 +255,6 @@ QString vlJournalFile::takeIn(const QSqlDatabase &db, const QList<vlStepLog::Rec
         return fail(q);
     if (!q.exec(QStringLiteral("COMMIT")))
         return fail(q);
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     return QString();
 }

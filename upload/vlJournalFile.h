@@ -12,7 +12,8 @@ class QSqlDatabase;
 // finished runs older than 90 days pruned. A file that cannot be used
 // (damaged, not a database, read-only, locked by another process beyond a
 // short wait) is moved aside with the date and time in its name and a new one
-// is made in its place, so the upload history never silently stops.
+// is made in its place, so the upload history never silently stops. A file
+// of a newer schema is left as it is for the program that wrote it.
 class vlJournalFile
 {
 public:
@@ -29,6 +30,9 @@ public:
         QString problem;
         // Where that file went; empty when it could not be moved.
         QString movedTo;
+        // Written by a newer program (a higher schema version): not opened,
+        // not moved, not changed.
+        bool newer = false;
     };
 
     // Opens `path` on the connection named `connection` (added here).
@@ -43,6 +47,6 @@ public:
 
 private:
     // Opens, checks, migrates and prunes; the reason it failed otherwise.
-    static QString prepare(const QString &path, const QString &connection);
+    static QString prepare(const QString &path, const QString &connection, bool *newer);
     static QString moveAside(const QString &path);
 };

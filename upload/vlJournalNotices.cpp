@@ -7,6 +7,17 @@
 
 QString vlJournalNotices::atOpening(const vlUploadJournal &journal)
 {
+    if (journal.isInUseElsewhere())
+        return tr("Another copy of the program is working in this folder; this one starts no upload and "
+                  "leaves the folder's upload history and kept photos alone.");
+    if (journal.isNewer())
+        return tr("The upload history (data/history.sqlite) was written by a newer version of the program "
+                  "and is left as it is for it; no upload can start with this version.");
+    if (!journal.lostStepsIn().isEmpty())
+        return tr("The end of the upload history's step log could not be read; it was kept in %1. Photos "
+                  "whose "
+                  "registration it may have recorded are checked against the album's count first.")
+            .arg(journal.lostStepsIn());
     if (journal.openProblem().isEmpty())
         return QString();
     if (journal.isOpen())

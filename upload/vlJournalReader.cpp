@@ -6,7 +6,82 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <iterator>
+
 using Step = vlJournalPhoto::Step;
+
+namespace {
+
+constexpr Step kPendingSteps[] = {Step::Stored, Step::Registering, Step::Transferring};
+
+// "(2, 3, 6)": the pending steps as the database holds them.
+QString pendingStepsSql()
+{
+    QStringList numbers;
+    for (const Step step : kPendingSteps)
+        numbers.append(QString::number(int(step)));
+    return u'(' + numbers.join(QStringLiteral(", ")) + u')';
+}
+
+} // namespace
+
+bool vlJournalReader::isPending(Step step)
+{
+    return std::find(std::begin(kPendingSteps), std::end(kPendingSteps), step) != std::end(kPendingSteps);
+}
+
+QSet<QString> vlJournalReader::keptAside(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.prepare(
+        QStringLiteral("SELECT s.source FROM steps s WHERE s.step = ? AND s.seq = (SELECT MAX(t.seq) FROM "
+                       "steps t WHERE t.source = s.source)"));
+    q.addBindValue(int(Step::Aside));
+    QSet<QString> sources;
+    if (q.exec()) {
+        while (q.next())
+            sources.insert(q.value(0).toString());
+    }
+    return sources;
+}
+
+std::optional<QStringList> vlJournalReader::pendingSources(const QSqlDatabase &db, qint64 run)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT s.source FROM steps s WHERE s.run = ? AND s.step IN %1 AND s.seq = "
+                             "(SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source)")
+                  .arg(pendingStepsSql()));
+    q.addBindValue(run);
+    if (!q.exec())
+        return std::nullopt;
+    QStringList sources;
+    while (q.next())
+        sources.append(q.value(0).toString());
+    return sources;
+}
+
+std::optional<vlUploadJournal::Baseline> vlJournalReader::latestBaseline(const QSqlDatabase &db,
+                                                                         const QString &albumId)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT count, after_seq FROM baselines WHERE album_id = ? ORDER BY after_seq "
+                             "DESC, rowid DESC LIMIT 1"));
+    q.addBindValue(albumId);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return vlUploadJournal::Baseline {q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+int vlJournalReader::countSince(const QSqlDatabase &db, Step step, const QString &albumId, qint64 afterSeq)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM steps WHERE step = ? AND path_album = ? AND seq > ?"));
+    q.addBindValue(int(step));
+    q.addBindValue(albumId);
+    q.addBindValue(afterSeq);
+    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+}
 
 QList<vlJournalPhoto> vlJournalReader::interrupted(const QSqlDatabase &db)
 {
@@ -44,8 +119,10 @@ QList<vlJournalPhoto> vlJournalReader::interrupted(const QSqlDatabase &db)
         }
         p.step = Step(q.value(2).toInt());
         p.seq = q.value(19).toLongLong();
-        p.day = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toLocalTime().date();
-        if (!q.value(3).toString().isEmpty()) {
+        p.at = QDateTime::fromString(q.value(17).toString(), Qt::ISODateWithMs).toUTC();
+        p.day = p.at.toLocalTime().date();
+        // A failure names the path the photo keeps: none when it was refused.
+        if (!q.value(3).toString().isEmpty() || p.step == Step::Failed) {
             p.path = q.value(3).toString();
             p.pathAlbumId = q.value(4).toString();
         }

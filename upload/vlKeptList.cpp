@@ -4,6 +4,7 @@
 #include "app/vlTempImages.h"
 #include "photos/vlFileList.h"
 #include "upload/vlDeferredList.h"
+#include "upload/vlWorkFolderLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,6 +12,9 @@
 
 void vlKeptList::save(const vlFileList *list)
 {
+    // Another program works in this folder: its list is not ours to replace.
+    if (vlWorkFolderLock::refusedHere())
+        return;
     const QString tempFolder = QDir(vlTempImages::folderName()).absolutePath() + QLatin1Char('/');
     QList<vlDeferredList::Entry> entries;
     for (const QPointer<vlFileNode> &node : list->allNodes()) {

@@ -21,8 +21,13 @@ class vlResumeRegistrar : public QObject
 public:
     vlResumeRegistrar(QNetworkAccessManager *network, QString baseUrl, QObject *parent = nullptr);
 
-    // Called right before each request goes out (the journal writes first).
-    void setBeforeRequest(std::function<void()> hook) { m_beforeRequest = std::move(hook); }
+    // Waits for each registration's step to be on the disk (see
+    // vlUploadTarget::whenOnDisk); a registration it refuses does not leave
+    // and ends in sig_held.
+    void setWhenOnDisk(std::function<void(QObject *, std::function<void(bool)>)> wait)
+    {
+        m_whenOnDisk = std::move(wait);
+    }
     // Sends one registration per photo; each ends in one of the two signals.
     void registerAll(const QList<vlJournalPhoto> &photos);
     bool isBusy() const { return m_pending > 0; }
@@ -34,13 +39,17 @@ signals:
     // `answered`: the site refused it; otherwise no answer came and the site
     // may have taken it.
     void sig_failed(const vlJournalPhoto &photo, bool answered);
+    // Not sent: its step could not be put on the disk.
+    void sig_held(const vlJournalPhoto &photo);
     void sig_allDone();
 
 private:
+    void send(const vlJournalPhoto &photo);
     void onReply(QNetworkReply *reply, const vlJournalPhoto &photo);
+    void oneDone();
 
     QNetworkAccessManager *m_network;
     QString m_baseUrl;
-    std::function<void()> m_beforeRequest;
+    std::function<void(QObject *, std::function<void(bool)>)> m_whenOnDisk;
     int m_pending = 0;
 };

@@ -34,6 +34,7 @@ void vlRunRecorder::watch(vlUploadJob *job, qint64 run)
         connect(job, &QObject::destroyed, this, [this, job] {
             m_runs.remove(job);
             m_registeringSeq.remove(job);
+            m_registeringAt.remove(job);
             if (const QString album = m_registeringInto.take(job); !album.isEmpty())
                 --m_registering[album];
         });
@@ -76,6 +77,7 @@ void vlRunRecorder::onStateChanged(vlUploadJob *job)
         break;
     case vlFileNode::Committing:
         m_registeringSeq.insert(job, m_journal->noteRegistering(run, source));
+        m_registeringAt.insert(job, QDateTime::currentDateTimeUtc());
         m_registeringInto.insert(job, job->pathAlbumId());
         ++m_registering[job->pathAlbumId()];
         // A count asked for before this registration but answered after it
@@ -95,10 +97,14 @@ void vlRunRecorder::onStateChanged(vlUploadJob *job)
             m_journal->noteAside(run, source, job->pathAlbumId());
         // An unanswered registration stays as it was, to be decided again.
         else if (!job->isRegistrationUnknown())
-            m_journal->noteFailed(run, source, vlFailureText::name(job->failureCause()));
+            m_journal->noteFailed(run, source, vlFailureText::name(job->failureCause()), job->storagePath(),
+                                  job->pathAlbumId());
         break;
     case vlFileNode::Idle:
-        m_journal->noteLeft(run, source);
+        // A photo stored where its path points stays Stored: it is registered
+        // later (its registration could not leave), never sent again.
+        if (!job->isStored())
+            m_journal->noteLeft(run, source);
         break;
     default:
         return;

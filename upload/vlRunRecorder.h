@@ -2,6 +2,7 @@
 
 #include "upload/vlUploadJournal.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -42,6 +43,8 @@ public:
     void takeBaseline(const QString &albumId);
     // The journal's step of the job's last registration.
     qint64 registeringSeq(const vlUploadJob *job) const { return m_registeringSeq.value(job); }
+    // When it was recorded (UTC), as its step's stamp.
+    QDateTime registeringAt(const vlUploadJob *job) const { return m_registeringAt.value(job); }
     // Registrations into the album whose answer is awaited.
     int registering(const QString &albumId) const { return m_registering.value(albumId); }
 
@@ -60,6 +63,7 @@ private:
     QHash<QString, int> m_registering;
     QHash<const vlUploadJob *, QString> m_registeringInto;
     QHash<const vlUploadJob *, qint64> m_registeringSeq;
+    QHash<const vlUploadJob *, QDateTime> m_registeringAt;
     // Albums whose count was asked for, and whether a registration went out
     // before the answer came (then the count proves nothing).
     QHash<QString, bool> m_baselineSpoiled;

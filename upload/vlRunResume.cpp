@@ -7,6 +7,7 @@
 #include "upload/UpYun.h"
 #include "upload/vlKeptList.h"
 #include "upload/vlResumeRegistrar.h"
+#include "upload/vlUnknownRegistrations.h"
 #include "upload/vlUploadJob.h"
 #include "upload/vlUploadLog.h"
 
@@ -27,12 +28,12 @@ vlUploadJob::Sent sentOf(const vlJournalPhoto &photo)
     return vlUploadJob::Sent {photo.md5, photo.photoName, photo.width, photo.height, photo.bytes};
 }
 
-void logAside(const vlJournalPhoto &photo, const QString &why)
+void logAside(const vlJournalPhoto &photo, const QString &why,
+              const QString &what = QStringLiteral(" kept aside: "))
 {
     vlErrorLog::instance().writeLine(
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-        + QStringLiteral(" kept aside: ") + photo.source + QStringLiteral(": ") + why
-        + QStringLiteral(" (album ") + photo.albumName + QStringLiteral(")"));
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + what + photo.source
+        + QStringLiteral(": ") + why + QStringLiteral(" (album ") + photo.albumName + QStringLiteral(")"));
 }
 
 } // namespace
@@ -72,6 +73,7 @@ void vlRunResume::start()
 {
     const QList<vlJournalPhoto> photos = m_journal->interrupted();
     if (photos.isEmpty()) {
+        markKeptAside({});
         emit sig_finished();
         return;
     }
@@ -92,7 +94,12 @@ void vlRunResume::start()
             out.insert(photo.source);
             break;
         case Step::Stored:
-            m_toRegister.append(photo);
+            // Steps lost with an unreadable end of the log may have recorded
+            // its registration: the album's count decides.
+            if (m_journal->lostStepsIn().isEmpty())
+                m_toRegister.append(photo);
+            else
+                m_undecided[albumOf(photo)].append(photo);
             out.insert(photo.source);
             break;
         case Step::Transferring:
@@ -104,7 +111,11 @@ void vlRunResume::start()
             out.insert(photo.source);
             break;
         case Step::Left:
+            break;
         case Step::Aside:
+            // Comes back marked, whether or not the kept list still has it.
+            if (QFileInfo::exists(photo.source))
+                back.append(photo);
             break;
         default:
             if (QFileInfo::exists(photo.source))
@@ -123,11 +134,16 @@ void vlRunResume::start()
     }
     if (!gone.isEmpty())
         m_list->removeNodes(gone);
-    for (const vlJournalPhoto &photo : std::as_const(back))
+    QList<vlJournalPhoto> aside;
+    for (const vlJournalPhoto &photo : std::as_const(back)) {
         putBack(photo, true);
+        if (photo.step == Step::Aside)
+            aside.append(photo);
+    }
+    markKeptAside(aside);
     // What the next start brings back is what waits now.
     vlKeptList::save(m_list);
-    m_waiting = int(back.size());
+    m_waiting = int(back.size() - aside.size());
     // Sent now, ahead of the album list the login asks for next.
     for (const QString &album : std::as_const(recount)) {
         if (!m_undecided.contains(album))
@@ -135,12 +151,31 @@ void vlRunResume::start()
     }
     for (auto it = m_undecided.cbegin(); it != m_undecided.cend(); ++it) {
         qint64 first = std::numeric_limits<qint64>::max();
-        for (const vlJournalPhoto &photo : it.value())
+        QDateTime youngest;
+        for (const vlJournalPhoto &photo : it.value()) {
             first = std::min(first, photo.seq);
-        m_check->check(it.key(), int(it.value().size()), first);
+            youngest = std::max(youngest, photo.at);
+        }
+        m_check->check(it.key(), int(it.value().size()), first, youngest);
     }
     probeTransfers();
     proceed();
+}
+
+void vlRunResume::markKeptAside(const QList<vlJournalPhoto> &fromRuns)
+{
+    const QSet<QString> aside = m_journal->keptAside();
+    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
+        if (!node || !aside.contains(node->sourcePath()))
+            continue;
+        vlUploadJob *job = vlUploadJob::of(node, m_target);
+        // Stored at its path: sent again (when the user says so) without a transfer.
+        for (const vlJournalPhoto &photo : fromRuns) {
+            if (photo.source == node->sourcePath() && !photo.md5.isEmpty())
+                job->setStored(photo.path, photo.pathAlbumId, sentOf(photo), true);
+        }
+        job->keepAside();
+    }
 }
 
 void vlRunResume::putBack(const vlJournalPhoto &photo, bool withPath)
@@ -229,8 +264,11 @@ void vlRunResume::onDecided(const QString &albumId, vlAlbumCheck::Verdict verdic
             m_journal->noteRegistered(photo.run, photo.source, -1, photo.path, albumId);
             m_journal->noteUploaded(photo.contentHash, photo.source, albumId, photo.albumName, -1);
             logRegistered(photo, -1);
+            // A photo added from elsewhere meanwhile could stand in for it.
+            logAside(photo, vlUnknownRegistrations::byCountAlone(),
+                     QStringLiteral(" decided by the album's count: "));
             m_registeredAlbums.insert(albumId);
-            ++m_finished;
+            ++m_byCount;
             break;
         case vlAlbumCheck::Verdict::CannotTell:
             m_journal->noteAside(photo.run, photo.source, albumId);
@@ -240,11 +278,12 @@ void vlRunResume::onDecided(const QString &albumId, vlAlbumCheck::Verdict verdic
             ++m_aside;
             break;
         case vlAlbumCheck::Verdict::NoAnswer:
-            // Left as it is: the next start asks again.
+            // Left as it is, not kept aside: the next start asks again.
             logAside(photo,
                      QStringLiteral("the album could not be recounted to tell whether the site took "
-                                    "its registration; asked again at the next start"));
-            ++m_aside;
+                                    "its registration; asked again at the next start"),
+                     QStringLiteral(" undecided: "));
+            ++m_askAgain;
             break;
         }
     }
@@ -258,7 +297,9 @@ void vlRunResume::proceed()
     const int registering = int(m_toRegister.size());
     if (!m_toRegister.isEmpty()) {
         m_registrar = new vlResumeRegistrar(m_network, baseUrl(), this);
-        m_registrar->setBeforeRequest([this] { m_journal->flush(); });
+        m_registrar->setWhenOnDisk([this](QObject *context, std::function<void(bool)> then) {
+            m_journal->whenOnDisk(context, std::move(then));
+        });
         connect(m_registrar, &vlResumeRegistrar::sig_registering, this,
                 [this](const vlJournalPhoto &p) { m_journal->noteRegistering(p.run, p.source); });
         connect(m_registrar, &vlResumeRegistrar::sig_registered, this, &vlRunResume::onRegistered);
@@ -273,6 +314,16 @@ void vlRunResume::proceed()
                            .arg(m_finished)
                            .arg(registering)
                            .arg(m_waiting);
+    if (m_byCount > 0)
+        sentence += QLatin1Char(' ')
+            + tr("%n photo(s) were counted as in the album from its count alone (its photos are not named); "
+                 "check the album on the site (error.txt names them).",
+                 nullptr, m_byCount);
+    if (m_askAgain > 0)
+        sentence += QLatin1Char(' ')
+            + tr("%n photo(s) could not be checked against the album (it could not be recounted); the next "
+                 "start checks them again.",
+                 nullptr, m_askAgain);
     if (m_aside > 0)
         sentence += QLatin1Char(' ')
             + tr("%1 photo(s) may already be in the album and were kept aside; check the album on the site "
@@ -300,7 +351,8 @@ void vlRunResume::onRegistrationFailed(const vlJournalPhoto &photo, bool answere
     // Without an answer the site may have it: the next start decides.
     if (!answered)
         return;
-    m_journal->noteFailed(photo.run, photo.source, QStringLiteral("registration refused"));
+    m_journal->noteFailed(photo.run, photo.source, QStringLiteral("registration refused"), photo.path,
+                          photo.pathAlbumId);
     // Back into the list with its path; what was stored there is not sent again.
     putBack(photo, true);
     for (const QPointer<vlFileNode> &node : m_list->allNodes()) {

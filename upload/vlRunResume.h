@@ -60,6 +60,9 @@ private:
     void onDecided(const QString &albumId, vlAlbumCheck::Verdict verdict);
     // Registers, tells and ends once nothing is looked up any more.
     void proceed();
+    // Photos kept aside ("check the album") come back marked: Upload asks
+    // before sending them. `fromRuns`: those an open run brought back.
+    void markKeptAside(const QList<vlJournalPhoto> &fromRuns);
     void putBack(const vlJournalPhoto &photo, bool withPath);
     void logRegistered(const vlJournalPhoto &photo, qint64 photoId);
     void onRegistered(const vlJournalPhoto &photo, qint64 photoId);
@@ -86,6 +89,8 @@ private:
     int m_finished = 0;
     int m_waiting = 0;
     int m_aside = 0;
+    int m_byCount = 0; // decided by the album's count alone
+    int m_askAgain = 0; // the recount failed: decided at the next start
     bool m_logged = false;
     bool m_busy = false;
     bool m_told = false;

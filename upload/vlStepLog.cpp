@@ -1,6 +1,7 @@
 #include "upload/vlStepLog.h"
 
 #include <QDataStream>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -75,6 +76,12 @@ void putBody(QByteArray &out, const vlStepLog::Record &r)
         put(out, *text);
 }
 
+// A kind above the known ones is a newer program's record, whatever follows it.
+bool isNewerKind(const QByteArray &bytes)
+{
+    return !bytes.isEmpty() && quint8(bytes.at(0)) > vlStepLog::Record::Upload;
+}
+
 bool parse(const QByteArray &bytes, vlStepLog::Record &r)
 {
     QDataStream in(bytes);
@@ -102,42 +109,84 @@ QString vlStepLog::open(const QString &path)
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return m_file.errorString();
     qint64 whole = 0;
-    m_written = int(read(&whole).size());
-    // New records must not land behind a torn one, where nobody would read them.
-    if (m_file.size() > whole && !m_file.resize(whole))
-        return m_file.errorString();
+    Parsed stop = Parsed::Ok;
+    m_written = int(read(path, &whole, &stop).size());
+    if (stop == Parsed::Newer)
+        return QStringLiteral("%1 was written by a newer version of the program").arg(path);
+    m_good = whole;
+    // New records must not land behind an unreadable one, where nobody would
+    // read them; what cannot be read is kept beside the log, not thrown away.
+    if (m_file.size() > whole) {
+        QFile all(path);
+        if (!all.open(QIODevice::ReadOnly) || !all.seek(whole))
+            return all.errorString();
+        const QByteArray tail = all.readAll();
+        QString aside = path + QStringLiteral("-unreadable-")
+            + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss"));
+        for (int n = 2; QFileInfo::exists(aside); ++n)
+            aside = path + QStringLiteral("-unreadable-")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-hhmmss-"))
+                + QString::number(n);
+        QFile kept(aside);
+        if (!kept.open(QIODevice::WriteOnly | QIODevice::NewOnly) || kept.write(tail) != tail.size()
+            || !kept.flush())
+            return QStringLiteral("the unreadable end of %1 could not be kept: %2")
+                .arg(path, kept.errorString());
+        kept.close();
+        if (!m_file.resize(whole))
+            return m_file.errorString();
+        m_movedAside = aside;
+    }
     return QString();
+}
+
+bool vlStepLog::isNewer(const QString &path)
+{
+    Parsed stop = Parsed::Ok;
+    read(path, nullptr, &stop);
+    return stop == Parsed::Newer;
 }
 
 QList<vlStepLog::Record> vlStepLog::readAll() const
 {
-    return read(nullptr);
+    return read(m_file.fileName(), nullptr, nullptr);
 }
 
-QList<vlStepLog::Record> vlStepLog::read(qint64 *whole) const
+QList<vlStepLog::Record> vlStepLog::read(const QString &path, qint64 *whole, Parsed *stop)
 {
     QList<Record> records;
     qsizetype at = 0;
     if (whole)
         *whole = 0;
-    QFile file(m_file.fileName());
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return records;
     const QByteArray data = file.readAll();
+    if (stop)
+        *stop = data.isEmpty() ? Parsed::Ok : Parsed::Unreadable;
     while (data.size() - at >= kHeader) {
         const auto size = qFromBigEndian<quint32>(data.constData() + at);
         const auto crc = qFromBigEndian<quint16>(data.constData() + at + 4);
         if (size > kMaxBody || data.size() - at - kHeader < qsizetype(size))
             break;
         const QByteArray bytes = data.mid(at + kHeader, size);
+        if (crc16(bytes.constData(), bytes.size()) != crc)
+            break;
+        if (isNewerKind(bytes)) {
+            if (stop)
+                *stop = Parsed::Newer;
+            return records;
+        }
         Record record;
-        if (crc16(bytes.constData(), bytes.size()) != crc || !parse(bytes, record))
+        if (!parse(bytes, record))
             break;
         records.append(record);
         at += kHeader + size;
         if (whole)
             *whole = at;
     }
+    if (stop && at == data.size())
+        *stop = Parsed::Ok;
     return records;
 }
 
@@ -159,11 +208,15 @@ QString vlStepLog::write()
         return QString();
     if (!m_file.isOpen())
         return QStringLiteral("the step log is not open");
+    // A failed write may have left part of a record behind.
+    if (m_file.size() != m_good && !m_file.resize(m_good))
+        return m_file.errorString();
     const qint64 done = m_file.write(m_unwritten);
     if (done != m_unwritten.size()) {
         const QString why = m_file.errorString();
         return why.isEmpty() ? QStringLiteral("the step log was written only in part") : why;
     }
+    m_good += done;
     m_unwritten.clear();
     m_written += m_unwrittenCount;
     m_unwrittenCount = 0;
@@ -176,6 +229,7 @@ QString vlStepLog::clear()
         return QString();
     if (!m_file.resize(0))
         return m_file.errorString();
+    m_good = 0;
     m_written = 0;
     return QString();
 }

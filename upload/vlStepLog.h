@@ -10,8 +10,11 @@
 // system here; a transaction of the database costs several pages of its
 // write-ahead log, and a run makes four a photo. Written records are in the
 // system's hands, so a crash or kill of the program loses none (the same
-// promise as the database's log). A record torn by a power cut or a full disk
-// ends the readable part: it and anything after it are dropped.
+// promise as the database's log); the journal has them synced (vlStepLogSyncer)
+// before a registration that needs them leaves. A record that cannot be read
+// ends the readable part: it and anything after it are moved aside to a file
+// of their own, never simply cut. A record of a kind this program does not
+// know comes from a newer program: the log is then not opened at all.
 class vlStepLog
 {
 public:
@@ -37,9 +40,16 @@ public:
         QString albumName; // of an upload
     };
 
-    // Opens (or makes) the file for appending; the reason when it cannot.
+    // Opens (or makes) the file for appending; the reason when it cannot. An
+    // unreadable end is moved aside first (movedAside() says where).
     QString open(const QString &path);
     bool isOpen() const { return m_file.isOpen(); }
+    int handle() const { return m_file.handle(); }
+    // Where an unreadable end found at opening went; empty when none was.
+    QString movedAside() const { return m_movedAside; }
+    // True when the file at `path` holds a record kind this program does not
+    // know (written by a newer program); it is then left as it is.
+    static bool isNewer(const QString &path);
 
     // Every whole record in the file, oldest first.
     QList<Record> readAll() const;
@@ -49,15 +59,19 @@ public:
     // Records in the file (written since it was last emptied).
     int written() const { return m_written; }
     // Writes what was added; the reason when it could not be written whole.
+    // What a failed write left of a record is cut off before the next try.
     QString write();
     // Empties the file once the database holds its records.
     QString clear();
 
 private:
-    // `whole`: the bytes of the whole records read.
-    QList<Record> read(qint64 *whole) const;
+    enum class Parsed { Ok, Unreadable, Newer };
+    // `whole`: the bytes of the whole records read; `stop`: why reading ended early.
+    static QList<Record> read(const QString &path, qint64 *whole, Parsed *stop);
 
     QFile m_file;
+    QString m_movedAside;
+    qint64 m_good = 0; // bytes of whole records in the file
     QByteArray m_unwritten;
     int m_unwrittenCount = 0;
     int m_written = 0;

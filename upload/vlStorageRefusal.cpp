@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 vlStorageRefusal::vlStorageRefusal(int status, const QByteArray &body, const QString &reason)
+    : m_status(status)
 {
     if (status == 0) {
         m_cause = vlFailureCause::NoAnswer;

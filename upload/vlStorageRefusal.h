@@ -24,11 +24,14 @@ public:
     vlFailureCause cause() const { return m_cause; }
     // "400 wrong uri (40001000)", "503 Service Unavailable", "no answer".
     QString detail() const { return m_detail; }
-    // The refusal says nothing against the place the file was sent to: only
-    // when no answer came may the same storage path be tried again.
-    bool keepsPath() const { return m_cause == vlFailureCause::NoAnswer; }
+    // The refusal says nothing against the place the file was sent to: when
+    // no answer came, or the service failed (5xx) and may have stored the
+    // file all the same, the same storage path is tried again (sending there
+    // again replaces the file; a new path would leave it behind).
+    bool keepsPath() const { return m_cause == vlFailureCause::NoAnswer || m_status >= 500; }
 
 private:
     vlFailureCause m_cause = vlFailureCause::StorageRefused;
+    int m_status = 0;
     QString m_detail;
 };

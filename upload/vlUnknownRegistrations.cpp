@@ -1,9 +1,12 @@
 #include "upload/vlUnknownRegistrations.h"
 
+#include "app/vlErrorLog.h"
 #include "photos/vlFileList.h"
 #include "upload/vlAlbumCheck.h"
 #include "upload/vlRunRecorder.h"
 #include "upload/vlUploadJob.h"
+
+#include <QDateTime>
 
 #include <limits>
 
@@ -32,17 +35,36 @@ void vlUnknownRegistrations::checkWaiting()
         if (m_check->isChecking(it.key()) || m_recorder->registering(it.key()) > 0)
             continue;
         qint64 first = std::numeric_limits<qint64>::max();
-        for (const vlUploadJob *job : it.value())
+        QDateTime youngest;
+        QList<QPointer<vlUploadJob>> asked;
+        for (vlUploadJob *job : it.value()) {
             first = std::min(first, m_recorder->registeringSeq(job));
-        m_check->check(it.key(), int(it.value().size()), first);
+            youngest = std::max(youngest, m_recorder->registeringAt(job));
+            asked.append(job);
+        }
+        m_asked.insert(it.key(), asked);
+        m_check->check(it.key(), int(it.value().size()), first, youngest);
     }
+}
+
+QString vlUnknownRegistrations::byCountAlone()
+{
+    return QStringLiteral(
+        "the site did not answer its registration; the album's count says it took it, but a "
+        "photo added from elsewhere could stand in for it (check the album)");
+}
+
+bool vlUnknownRegistrations::holdsAlbum(const QString &albumId) const
+{
+    return m_check->isChecking(albumId);
 }
 
 void vlUnknownRegistrations::onDecided(const QString &albumId, int verdict)
 {
     bool moved = false;
-    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
-        auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
+    // Only the registrations the recount was asked about: one that went
+    // unanswered later was not in its question.
+    for (const QPointer<vlUploadJob> &job : m_asked.take(albumId)) {
         if (!job || job->state() != vlFileNode::CommitFailed || !job->isRegistrationUnknown()
             || job->pathAlbumId() != albumId)
             continue;
@@ -58,9 +80,14 @@ void vlUnknownRegistrations::onDecided(const QString &albumId, int verdict)
             }
             break;
         case vlAlbumCheck::Verdict::AllTaken:
+            vlErrorLog::instance().writeLine(
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                + QStringLiteral(" decided by the album's count: ") + job->photo()->sourcePath()
+                + QStringLiteral(": ") + byCountAlone());
             job->settleRegistration(true);
             break;
         case vlAlbumCheck::Verdict::CannotTell:
+            job->keepAside();
             job->setFailureCause(vlFailureCause::RegistrationUnknown);
             job->setState(vlFileNode::Failed);
             break;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class vlAlbumCheck;
@@ -23,10 +24,16 @@ public:
     vlUnknownRegistrations(vlAlbumCheck *check, vlRunRecorder *recorder, vlFileList *list,
                            QObject *parent = nullptr);
 
+    // Why a photo decided by the album's count alone is named in error.txt.
+    static QString byCountAlone();
+
     // A tick found this job waiting for its decision.
     void add(vlUploadJob *job);
     // Asks for the albums whose registrations have all come back or stalled.
     void checkWaiting();
+    // A recount of the album is awaited: no registration into it may leave,
+    // or the count could not tell it from those in question.
+    bool holdsAlbum(const QString &albumId) const;
 
 signals:
     // Jobs moved on.
@@ -39,4 +46,6 @@ private:
     vlRunRecorder *m_recorder;
     vlFileList *m_list;
     QHash<QString, QList<vlUploadJob *>> m_waiting;
+    // The jobs each album's recount was asked for: its verdict is theirs only.
+    QHash<QString, QList<QPointer<vlUploadJob>>> m_asked;
 };

@@ -130,6 +130,7 @@ void vlUploadJob::releaseTransport()
 
 void vlUploadJob::abandonSiteRequests()
 {
+    ++m_registrationTicket; // a registration waiting for its step to be synced never leaves
     for (QPointer<QNetworkReply> *slot : {&m_pathReply, &m_newPhotoReply}) {
         if (QNetworkReply *reply = *slot) {
             reply->disconnect(this);
@@ -298,6 +299,18 @@ void vlUploadJob::settleRegistration(bool taken)
     setState(taken ? vlFileNode::Uploaded : vlFileNode::Transferred);
 }
 
+void vlUploadJob::keepAside()
+{
+    m_keptAside = true;
+    m_registrationUnknown = true;
+}
+
+void vlUploadJob::sendAgain()
+{
+    m_keptAside = false;
+    m_registrationUnknown = false;
+}
+
 void vlUploadJob::setStored(const QString &path, const QString &albumId, const Sent &sent,
                             bool registrationUnknown)
 {
@@ -328,6 +341,27 @@ void vlUploadJob::commit()
     setState(vlFileNode::Committing);
     ++m_registrationTries;
     beforeRequest();
+    if (!m_target->whenOnDisk) {
+        sendRegistration(url);
+        return;
+    }
+    // Leaves once its step is synced; a journal that cannot write keeps the
+    // photo stored, to be registered once it can (or at the next start).
+    const int ticket = ++m_registrationTicket;
+    m_target->whenOnDisk(this, [this, ticket, url](bool onDisk) {
+        if (ticket != m_registrationTicket || m_state != vlFileNode::Committing)
+            return;
+        if (onDisk) {
+            sendRegistration(url);
+            return;
+        }
+        m_cause = vlFailureCause::None;
+        setState(vlFileNode::Idle);
+    });
+}
+
+void vlUploadJob::sendRegistration(const QUrl &url)
+{
     m_newPhotoReply = vlSiteProtocol::get(m_target->network, url);
     connect(m_newPhotoReply, &QNetworkReply::finished, this, &vlUploadJob::registrationReplied);
 }

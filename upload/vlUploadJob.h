@@ -83,8 +83,16 @@ public:
     bool isRegistrationUnknown() const { return m_registrationUnknown; }
     // A registration request is on its way and its answer awaited.
     bool isRegistering() const { return m_newPhotoReply; }
+    // The file is stored at the photo's current storage path.
+    bool isStored() const { return !m_storedPath.isEmpty() && m_storedPath == m_storagePath; }
     // Registration requests sent in this run.
     int registrationTries() const { return m_registrationTries; }
+    // The album's count could not tell whether the site took it ("check the
+    // album"): it is sent again only after the user said so (sendAgain()),
+    // in this session or after a restart.
+    bool isKeptAside() const { return m_keptAside; }
+    void keepAside();
+    void sendAgain();
     // CommitFailed with an unknown registration, settled by the album's
     // count: taken (Uploaded, its photo id unknown) or not (Transferred,
     // to be registered again).
@@ -125,6 +133,7 @@ private:
     void releaseTransport();
     void abandonSiteRequests();
     void beforeRequest();
+    void sendRegistration(const QUrl &url);
     void onTransferProgress(qint64 sent, qint64 total);
     // A failed site request: no answer, or the site's refusal.
     static vlFailureCause siteFailure(QNetworkReply::NetworkError code, vlFailureCause refusal);
@@ -145,7 +154,9 @@ private:
     qint64 m_photoId = -1;
     bool m_logged = false;
     bool m_registrationUnknown = false;
+    bool m_keptAside = false;
     int m_registrationTries = 0;
+    int m_registrationTicket = 0;
     vlBaseUpload *m_transport = nullptr;
     int m_inTransportNotification = 0;
     QPointer<QNetworkReply> m_pathReply;

@@ -3,9 +3,13 @@
 #include "upload/vlJournalCheckpointer.h"
 #include "upload/vlJournalFile.h"
 #include "upload/vlJournalReader.h"
+#include "upload/vlStepLogSyncer.h"
 #include "upload/vlUtcStamp.h"
+#include "upload/vlWorkFolderLock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSignalBlocker>
 #include <QSqlDatabase>
@@ -13,9 +17,6 @@
 #include <QSqlQuery>
 #include <QUuid>
 #include <QVariant>
-
-#include <algorithm>
-#include <iterator>
 
 namespace {
 
@@ -26,28 +27,9 @@ QVariant text(const QString &s)
 
 // Taken in before the step log grows past a few megabytes, run or no run.
 constexpr int kStepsPerTakeIn = 20000;
-
 // Without steps for that long, the journal takes its log in: after a run,
 // while its window is idle, not inside the run's last moments.
 constexpr int kIdleBeforeTakeIn = 1000;
-
-// Steps whose photo is still on its way: the run must stay open for them.
-constexpr vlJournalPhoto::Step kPendingSteps[]
-    = {vlJournalPhoto::Step::Stored, vlJournalPhoto::Step::Registering, vlJournalPhoto::Step::Transferring};
-
-bool isPending(vlJournalPhoto::Step step)
-{
-    return std::find(std::begin(kPendingSteps), std::end(kPendingSteps), step) != std::end(kPendingSteps);
-}
-
-// "(2, 3, 6)": the pending steps as the database holds them.
-QString pendingStepsSql()
-{
-    QStringList numbers;
-    for (const vlJournalPhoto::Step step : kPendingSteps)
-        numbers.append(QString::number(int(step)));
-    return u'(' + numbers.join(QStringLiteral(", ")) + u')';
-}
 
 } // namespace
 
@@ -78,9 +60,18 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
         m_recording = false;
         return;
     }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    m_lock = std::make_unique<vlWorkFolderLock>(QFileInfo(path).absolutePath()
+                                                + QStringLiteral("/history.lock"));
+    if (!m_lock->isHeld()) {
+        m_inUse = true;
+        m_openProblem = m_writeProblem = QStringLiteral("another program works in this folder");
+        return;
+    }
     const vlJournalFile::Outcome outcome = vlJournalFile::open(path, m_connection);
     m_openProblem = outcome.problem;
     m_movedTo = outcome.movedTo;
+    m_newer = outcome.newer;
     if (!outcome.open) {
         m_writeProblem = outcome.problem;
         return;
@@ -96,6 +87,9 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
         m_openProblem = m_writeProblem = problem;
         return;
     }
+    m_lostStepsIn = m_log.movedAside();
+    m_syncer = std::make_unique<vlStepLogSyncer>(m_log.handle(), path + QStringLiteral("-wal"));
+    connect(m_syncer.get(), &vlStepLogSyncer::sig_failed, this, &vlUploadJournal::fail);
     m_lastSeq = vlJournalFile::lastSeq(db);
     for (const vlStepLog::Record &record : m_log.readAll())
         m_lastSeq = qMax(m_lastSeq, record.seq);
@@ -111,9 +105,12 @@ vlUploadJournal::vlUploadJournal(const QString &path, QObject *parent)
 vlUploadJournal::~vlUploadJournal()
 {
     // Whoever listens may be going away too; a log not taken in now is taken
-    // in at the next start.
+    // in at the next start. Steps a broken journal kept get a last chance.
     const QSignalBlocker quiet(this);
+    if (m_broken)
+        recover();
     takeInLog();
+    m_syncer.reset();
     m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -137,7 +134,43 @@ void vlUploadJournal::fail(const QString &problem)
         return;
     m_broken = true;
     m_writeProblem = problem.isEmpty() ? QStringLiteral("unknown error") : problem;
+    // No registration leaves on a step that may not be on the disk.
+    if (m_syncer)
+        m_syncer->refuseAll();
     emit sig_failed(m_writeProblem);
+}
+
+void vlUploadJournal::whenOnDisk(QObject *context, std::function<void(bool)> then)
+{
+    if (!m_recording) {
+        then(true); // a journal that records nothing (measurements)
+        return;
+    }
+    if (!flush()) {
+        then(false);
+        return;
+    }
+    m_syncer->wait(m_writeMark, context, std::move(then));
+}
+
+bool vlUploadJournal::recover()
+{
+    if (!m_broken)
+        return true;
+    if (!m_open || m_newer)
+        return false;
+    // Whatever a failed write left open is dropped; the steps are in the log.
+    if (std::exchange(m_inTransaction, false))
+        QSqlDatabase::database(m_connection).rollback();
+    if (!m_log.write().isEmpty())
+        return false;
+    ++m_writeMark;
+    m_broken = false;
+    const QSignalBlocker quiet(this); // told once already
+    takeInLog();
+    if (!m_broken)
+        m_writeProblem.clear();
+    return !m_broken;
 }
 
 bool vlUploadJournal::beginWrite()
@@ -172,6 +205,15 @@ void vlUploadJournal::flushLater()
         Qt::QueuedConnection);
 }
 
+qint64 vlUploadJournal::insert(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection));
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return exec(q) ? q.lastInsertId().toLongLong() : 0;
+}
+
 bool vlUploadJournal::exec(QSqlQuery &q)
 {
     if (q.exec())
@@ -191,6 +233,9 @@ bool vlUploadJournal::flush()
             db.rollback();
             return false;
         }
+        ++m_writeMark;
+        if (m_syncer)
+            m_syncer->databaseWritten();
     }
     if (m_broken || !m_log.hasUnwritten())
         return !m_broken;
@@ -198,6 +243,7 @@ bool vlUploadJournal::flush()
         fail(problem);
         return false;
     }
+    ++m_writeMark;
     if (m_log.written() >= kStepsPerTakeIn)
         takeInLog();
     else
@@ -231,18 +277,13 @@ qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, con
 {
     if (!beginWrite())
         return 0;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO runs (album_id, album_date, album_name, user, user_id, started) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"));
-    q.addBindValue(text(run.albumId));
-    q.addBindValue(text(run.albumDateStr));
-    q.addBindValue(text(run.albumName));
-    q.addBindValue(text(run.user));
-    q.addBindValue(run.userId);
-    q.addBindValue(vlUtcStamp::now());
-    if (!exec(q))
+    const qint64 id
+        = insert(QStringLiteral("INSERT INTO runs (album_id, album_date, album_name, user, user_id, "
+                                "started) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {text(run.albumId), text(run.albumDateStr), text(run.albumName), text(run.user), run.userId,
+                  vlUtcStamp::now()});
+    if (id <= 0)
         return 0;
-    const qint64 id = q.lastInsertId().toLongLong();
     for (qsizetype i = 0; i < sources.size(); ++i) {
         vlJournalPhoto values;
         values.path = paths.value(i);
@@ -255,7 +296,8 @@ qint64 vlUploadJournal::beginRun(const Run &run, const QStringList &sources, con
 
 qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, const vlJournalPhoto &v)
 {
-    if (run <= 0 || !m_open || m_broken)
+    // A broken journal keeps its steps until it can write them (recover()).
+    if (run <= 0 || !m_open)
         return 0;
     vlStepLog::Record r;
     r.seq = ++m_lastSeq;
@@ -279,19 +321,6 @@ qint64 vlUploadJournal::append(qint64 run, const QString &source, Step step, con
     return r.seq;
 }
 
-void vlUploadJournal::notePath(qint64 run, const QString &source, const QString &path, const QString &albumId)
-{
-    vlJournalPhoto v;
-    v.path = path;
-    v.pathAlbumId = albumId;
-    append(run, source, Step::PathIssued, v);
-}
-
-void vlUploadJournal::noteTransferring(qint64 run, const QString &source, const vlJournalPhoto &sent)
-{
-    append(run, source, Step::Transferring, sent);
-}
-
 void vlUploadJournal::noteStored(qint64 run, const QString &source, const QString &md5,
                                  const QString &photoName, int width, int height, qint64 bytes,
                                  const QString &contentHash)
@@ -306,11 +335,6 @@ void vlUploadJournal::noteStored(qint64 run, const QString &source, const QStrin
     append(run, source, Step::Stored, v);
 }
 
-qint64 vlUploadJournal::noteRegistering(qint64 run, const QString &source)
-{
-    return append(run, source, Step::Registering);
-}
-
 void vlUploadJournal::noteRegistered(qint64 run, const QString &source, qint64 photoId, const QString &path,
                                      const QString &albumId)
 {
@@ -321,23 +345,14 @@ void vlUploadJournal::noteRegistered(qint64 run, const QString &source, qint64 p
     append(run, source, Step::Registered, v);
 }
 
-void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QString &cause)
+void vlUploadJournal::noteFailed(qint64 run, const QString &source, const QString &cause, const QString &path,
+                                 const QString &albumId)
 {
     vlJournalPhoto v;
     v.cause = cause;
+    v.path = path;
+    v.pathAlbumId = path.isEmpty() ? QString() : albumId;
     append(run, source, Step::Failed, v);
-}
-
-void vlUploadJournal::noteLeft(qint64 run, const QString &source)
-{
-    append(run, source, Step::Left);
-}
-
-void vlUploadJournal::noteAside(qint64 run, const QString &source, const QString &albumId)
-{
-    vlJournalPhoto v;
-    v.pathAlbumId = albumId;
-    append(run, source, Step::Aside, v);
 }
 
 void vlUploadJournal::closeRun(qint64 run)
@@ -356,21 +371,17 @@ bool vlUploadJournal::closeIfSettled(qint64 run)
     // Answered without taking the log in, which a run's end would wait for:
     // a photo's step in the log is newer than any the database holds.
     for (const LatestInLog &latest : std::as_const(m_latestInLog)) {
-        if (latest.run == run && isPending(latest.step))
+        if (latest.run == run && vlJournalReader::isPending(latest.step))
             return false;
     }
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT s.source FROM steps s WHERE s.run = ? AND s.step IN %1 AND s.seq = "
-                             "(SELECT MAX(t.seq) FROM steps t WHERE t.source = s.source)")
-                  .arg(pendingStepsSql()));
-    q.addBindValue(run);
-    if (!q.exec())
+    const std::optional<QStringList> pending
+        = vlJournalReader::pendingSources(QSqlDatabase::database(m_connection), run);
+    if (!pending)
         return false;
-    while (q.next()) {
-        if (!m_latestInLog.contains(q.value(0).toString()))
+    for (const QString &source : *pending) {
+        if (!m_latestInLog.contains(source))
             return false;
     }
-    q.finish();
     closeRun(run);
     return !m_broken;
 }
@@ -392,26 +403,15 @@ void vlUploadJournal::noteBaseline(const QString &albumId, qint64 count)
 {
     if (!beginWrite())
         return;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO baselines (album_id, count, after_seq, at) VALUES (?, ?, ?, ?)"));
-    q.addBindValue(albumId);
-    q.addBindValue(count);
-    q.addBindValue(m_lastSeq);
-    q.addBindValue(vlUtcStamp::now());
-    exec(q);
+    insert(QStringLiteral("INSERT INTO baselines (album_id, count, after_seq, at) VALUES (?, ?, ?, ?)"),
+           {albumId, count, m_lastSeq, vlUtcStamp::now()});
 }
 
 std::optional<vlUploadJournal::Baseline> vlUploadJournal::latestBaseline(const QString &albumId) const
 {
     if (!m_open)
         return std::nullopt;
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT count, after_seq FROM baselines WHERE album_id = ? ORDER BY after_seq "
-                             "DESC, rowid DESC LIMIT 1"));
-    q.addBindValue(albumId);
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    return Baseline {q.value(0).toLongLong(), q.value(1).toLongLong()};
+    return vlJournalReader::latestBaseline(QSqlDatabase::database(m_connection), albumId);
 }
 
 int vlUploadJournal::countSince(Step step, const QString &albumId, qint64 afterSeq) const
@@ -419,12 +419,7 @@ int vlUploadJournal::countSince(Step step, const QString &albumId, qint64 afterS
     if (!m_open)
         return 0;
     readable();
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM steps WHERE step = ? AND path_album = ? AND seq > ?"));
-    q.addBindValue(int(step));
-    q.addBindValue(albumId);
-    q.addBindValue(afterSeq);
-    return q.exec() && q.next() ? q.value(0).toInt() : 0;
+    return vlJournalReader::countSince(QSqlDatabase::database(m_connection), step, albumId, afterSeq);
 }
 
 QList<vlJournalPhoto> vlUploadJournal::interrupted() const
@@ -433,6 +428,14 @@ QList<vlJournalPhoto> vlUploadJournal::interrupted() const
         return {};
     readable();
     return vlJournalReader::interrupted(QSqlDatabase::database(m_connection));
+}
+
+QSet<QString> vlUploadJournal::keptAside() const
+{
+    if (!m_open)
+        return {};
+    readable();
+    return vlJournalReader::keptAside(QSqlDatabase::database(m_connection));
 }
 
 QList<vlJournalPhoto::Step> vlUploadJournal::steps(qint64 run, const QString &source) const
@@ -446,7 +449,7 @@ QList<vlJournalPhoto::Step> vlUploadJournal::steps(qint64 run, const QString &so
 void vlUploadJournal::noteUploaded(const QString &contentHash, const QString &source, const QString &albumId,
                                    const QString &albumName, qint64 photoId)
 {
-    if (contentHash.isEmpty() || !m_open || m_broken)
+    if (contentHash.isEmpty() || !m_open)
         return;
     vlStepLog::Record r;
     r.kind = vlStepLog::Record::Upload;

@@ -3,8 +3,10 @@
 #include "photos/vlFileList.h"
 #include "photos/vlFileNode.h"
 #include "upload/vlUploadAgainBox.h"
+#include "upload/vlUploadJob.h"
 #include "upload/vlUploadJournal.h"
 #include "upload/vlUploadLog.h"
+#include "widgets/vlMessageBox.h"
 
 vlUploadQuestions::vlUploadQuestions(vlFileList *list, const vlUploadLog *log, QWidget *dialogParent,
                                      QObject *parent)
@@ -22,6 +24,7 @@ void vlUploadQuestions::askByPath()
     m_againAll = false;
     m_leaveOutAll = false;
     m_running = true;
+    askAboutKeptAside();
     const QSet<QString> &uploaded = m_log->uploadedPaths();
     QList<QPointer<vlFileNode>> leaveOut;
     bool noAll = false;
@@ -49,6 +52,31 @@ void vlUploadQuestions::askByPath()
     }
     if (!leaveOut.isEmpty())
         m_list->removeNodes(leaveOut);
+}
+
+void vlUploadQuestions::askAboutKeptAside()
+{
+    QList<vlUploadJob *> aside;
+    QList<QPointer<vlFileNode>> nodes;
+    for (const QPointer<vlFileNode> &node : m_list->allNodes()) {
+        if (auto *job = node ? qobject_cast<vlUploadJob *>(node->job()) : nullptr;
+            job && job->isKeptAside()) {
+            aside.append(job);
+            nodes.append(node);
+        }
+    }
+    if (aside.isEmpty())
+        return;
+    const QString text = tr("%n photo(s) may already be in the album: the site did not answer their "
+                            "registration and the album's count could not tell. Check the album on the site "
+                            "first. Send them again anyway?",
+                            nullptr, int(aside.size()));
+    if (vlMessageBox::ask(m_dialogParent, text) != vlMessageBox::Answer::OK) {
+        m_list->removeNodes(nodes);
+        return;
+    }
+    for (vlUploadJob *job : std::as_const(aside))
+        job->sendAgain();
 }
 
 bool vlUploadQuestions::mayGoOn(vlFileNode *node)

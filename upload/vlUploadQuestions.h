@@ -24,8 +24,9 @@ public:
                       QObject *parent = nullptr);
     void setJournal(vlUploadJournal *journal) { m_journal = journal; }
 
-    // Before a run: asks about the list's photos found in the upload log and
-    // removes those left out.
+    // Before a run: asks about the photos kept aside (the site may have them)
+    // and about the list's photos found in the upload log, and removes those
+    // left out.
     void askByPath();
     // A prepared photo: true when it may go on at once; otherwise it waits for
     // the answer (sig_answered) or is left out.
@@ -41,6 +42,7 @@ signals:
 
 private:
     void askNext();
+    void askAboutKeptAside();
     void leaveOut(const QList<QPointer<vlFileNode>> &nodes);
 
     vlFileList *m_list;

@@ -138,7 +138,8 @@ void vlUploadScheduler::start()
         tell(tr("Please select image to upload"));
         return;
     }
-    if (m_journal->isBroken()) {
+    // A journal that could not write tries again: what it kept goes to disk first.
+    if (m_journal->isBroken() && !m_journal->recover()) {
         tell(vlJournalNotices::cannotStart(m_journal->writeProblem()));
         return;
     }
@@ -155,10 +156,8 @@ void vlUploadScheduler::start()
     m_ledger.beginRun(m_session->userName(), albumId, album->name);
     // A new target per run: jobs of an earlier run still registering keep theirs.
     m_target = vlHttpUpload::target(baseUrl(), albumId, album->dateStr, m_session->userId(),
-                                    m_session->uploadInfo(), m_network,
-                                    [journal = m_journal.get()] { journal->flush(); });
+                                    m_session->uploadInfo(), m_network, m_journal.get());
     m_session->ensureUploadInfo();
-
     const bool shareLocation = vlUploadSettings::shareLocation(); // for the whole run
     QList<vlFileNode *> run;
     QList<vlUploadJob *> jobs;
@@ -333,7 +332,8 @@ void vlUploadScheduler::tick()
             ++finished;
             break;
         case vlFileNode::Transferred:
-            node->commit();
+            if (!job || !m_unknown->holdsAlbum(job->pathAlbumId())) // a recount awaited decides first
+                node->commit();
             break;
         case vlFileNode::Uploaded:
             if (job)

@@ -635,6 +635,18 @@
         <source>The upload history (data/history.sqlite) cannot be written: %1. No upload starts until it can.</source>
         <translation>无法写入上传记录 data/history.sqlite：%1。在它可以写入之前不会开始上传。</translation>
     </message>
+    <message>
+        <source>The upload history (data/history.sqlite) was written by a newer version of the program and is left as it is for it; no upload can start with this version.</source>
+        <translation>上传记录 data/history.sqlite 由更新版本的程序写入，已原样保留给该版本；此版本无法开始上传。</translation>
+    </message>
+    <message>
+        <source>The end of the upload history&apos;s step log could not be read; it was kept in %1. Photos whose registration it may have recorded are checked against the album&apos;s count first.</source>
+        <translation>上传记录的步骤日志末尾无法读取，已保存在 %1。它可能记录过登记的照片会先与相册的照片数核对。</translation>
+    </message>
+    <message>
+        <source>Another copy of the program is working in this folder; this one starts no upload and leaves the folder&apos;s upload history and kept photos alone.</source>
+        <translation>另一个本程序正在此文件夹中工作；这一个不会开始上传，也不会改动此文件夹的上传记录和保留的照片。</translation>
+    </message>
 </context>
 <context>
     <name>vlLogin</name>
@@ -1283,6 +1295,18 @@
     <message>
         <source>%1 photo(s) may already be in the album and were kept aside; check the album on the site (error.txt names them).</source>
         <translation>%1 张照片可能已在相册中，已暂时搁置；请在网站上查看相册（error.txt 中列出了这些照片）。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) were counted as in the album from its count alone (its photos are not named); check the album on the site (error.txt names them).</source>
+        <translation>
+            <numerusform>%n 张照片仅凭相册的照片数被算作已在相册中（照片数无法指明是哪几张）；请到网站上查看相册（error.txt 列出了它们）。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n photo(s) could not be checked against the album (it could not be recounted); the next start checks them again.</source>
+        <translation>
+            <numerusform>%n 张照片无法与相册核对（相册的照片数无法重新统计）；下次启动时会再次核对。</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -2066,6 +2090,15 @@
     <message>
         <source>Leaves the failed photos</source>
         <translation>放弃失败的照片</translation>
+    </message>
+</context>
+<context>
+    <name>vlUploadQuestions</name>
+    <message numerus="yes">
+        <source>%n photo(s) may already be in the album: the site did not answer their registration and the album&apos;s count could not tell. Check the album on the site first. Send them again anyway?</source>
+        <translation>
+            <numerusform>%n 张照片可能已在相册中：网站没有回答它们的登记，相册的照片数也无法判断。请先到网站上查看相册。仍然再次发送吗？</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -47,6 +47,7 @@ private slots:
     void transferStoredWithoutAnswerIsNotSentAgain();
     void registrationTakenWithoutAnswerIsNotSentAgain();
     void albumChangedElsewhereKeepsPhotosAside();
+    void photoDecidedByCountAloneIsNamed();
     void editedPhotoKeptOverRestarts();
 
 private:
@@ -225,11 +226,15 @@ void tst_uploadClose::registrationTakenWithoutAnswerIsNotSentAgain()
     vlProgramRunner::kill(p);
     QVERIFY(site.clearFaults());
 
-    // Nothing is left to send: the start finishes all four.
+    // Nothing is left to send: the start finishes all four, the two without
+    // an answer by the album's count, and says so.
     QProcess *again = m_run.start(f.dir().path());
     QTRY_VERIFY_WITH_TIMEOUT(vlProgramRunner::output(again).contains(u"interrupted"_s), 30000);
-    QVERIFY2(vlProgramRunner::output(again).contains(u"4 photo(s) finished, 0 stored"_s),
+    QVERIFY2(vlProgramRunner::output(again).contains(u"2 photo(s) finished, 0 stored"_s),
              qPrintable(vlProgramRunner::output(again)));
+    QVERIFY2(
+        vlProgramRunner::output(again).contains(u"2 photo(s) were counted as in the album from its count"_s),
+        qPrintable(vlProgramRunner::output(again)));
     QVERIFY(vlProgramRunner::terminate(again));
     checkEveryPhotoOnce(f, all);
 }
@@ -262,6 +267,36 @@ void tst_uploadClose::albumChangedElsewhereKeepsPhotosAside()
     QCOMPARE(f.dir().readFile(u"error.txt"_s).count("kept aside"), 2);
     vlUploadJournal journal;
     QVERIFY(journal.interrupted().isEmpty());
+}
+
+// Killed with one registration the site never saw, while another device
+// added a photo to the album: the count says "taken", and cannot tell the
+// other photo from ours. The photo is not sent again, but it is named as
+// decided by the album's count, in the sentence and in error.txt, never simply
+// as finished.
+void tst_uploadClose::photoDecidedByCountAloneIsNamed()
+{
+    vlUploadFixture f;
+    QVERIFY(f.startSite());
+    vlDevSite &site = f.site();
+    const QStringList all = photos(f, 1);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"stall"_s, params({{u"count"_s, u"-1"_s}})) > 0);
+    QProcess *p = m_run.start(f.dir().path());
+    QTRY_VERIFY_WITH_TIMEOUT(site.requestsTo(u"newPhoto.jsp"_s).size() == 1, 30000);
+    vlProgramRunner::kill(p);
+    QVERIFY(site.clearFaults());
+    QVERIFY(addPhotoFromElsewhere(f));
+
+    QProcess *again = m_run.start(f.dir().path());
+    QTRY_VERIFY_WITH_TIMEOUT(vlProgramRunner::output(again).contains(u"interrupted"_s), 30000);
+    const QString out = vlProgramRunner::output(again);
+    QVERIFY2(out.contains(u"0 photo(s) finished"_s), qPrintable(out));
+    QVERIFY2(out.contains(u"1 photo(s) were counted as in the album from its count alone"_s),
+             qPrintable(out));
+    QVERIFY(vlProgramRunner::terminate(again));
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 2); // ours (never seen) and the other device's
+    const QByteArray errors = f.dir().readFile(u"error.txt"_s);
+    QVERIFY2(errors.contains("decided by the album's count: " + all.at(0).toUtf8()), errors.constData());
 }
 
 bool tst_uploadClose::addPhotoFromElsewhere(vlUploadFixture &f)

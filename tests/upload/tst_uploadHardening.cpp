@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,6 +75,8 @@ private slots:
     void registrationWithoutAnswerIsCountedNotGuessed_data();
     void registrationWithoutAnswerIsCountedNotGuessed();
     void historyThatCannotBeWrittenStopsNewPhotos();
+    void recountDecidesOnlyWhatItCounted();
+    void keptAsideSentAgainOnlyWhenAsked();
 };
 
 // The registration was sent before Cancel and the site stored it: the photo is
@@ -346,15 +350,18 @@ void tst_uploadHardening::registrationWithoutAnswerIsCountedNotGuessed()
     QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
     QVERIFY(registeredOnce(f.site(), 3));
     QCOMPARE(f.sitePhotos().size(), 3);
-    // The run's start, the question, the end.
-    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), 3);
+    // The run's start, the question, the end; "none taken" is asked once
+    // more after the site's time-out, in case the site finishes it late.
+    QCOMPARE(f.site().requestsTo(u"updateAlbumNum.jsp"_s).size(), taken ? 3 : 4);
     QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), taken ? 3 : 4);
     QCOMPARE(f.window()->photoCount(), 0);
 }
 
 // The disk fills up while a run goes on: the steps can no longer be
-// written, so no further photo starts; the user is told, the
-// photos already on their way finish, and nothing is lost from the record.
+// written, so no further photo starts and no registration leaves (its step
+// could not reach the disk); the user is told. The two photos on their way
+// are stored and stay so: once there is room again, the next Upload in the
+// same session registers them without sending them again.
 void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
 {
     vlUploadFixture f;
@@ -365,7 +372,7 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     f.window()->photoList()->addFiles(files, false);
     QVERIFY(f.site().injectFault(
                 u"storage"_s, u"delay"_s,
-                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"-1"_s}, {u"method"_s, u"POST"_s}}))
+                params({{u"delay"_s, u"1500"_s}, {u"count"_s, u"2"_s}, {u"method"_s, u"POST"_s}}))
             > 0);
     f.upload({u"btnOK"_s, u"btnNo"_s});
     QTRY_COMPARE_WITH_TIMEOUT(countInState(f.window(), vlFileNode::Transferring), 2, 10000);
@@ -384,12 +391,84 @@ void tst_uploadHardening::historyThatCannotBeWrittenStopsNewPhotos()
     QCOMPARE(shown, QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
     const qsizetype told = f.textsShown.indexOf(QRegularExpression(u".*could not be written.*"_s));
     QVERIFY2(told >= 0, qPrintable(f.textsShown.join(u'\n')));
-    QVERIFY(f.textsShown.contains(u"Successed upload2 photo,has4 failed"_s));
-    // The two on their way went up; the four not started stay in the list.
+    QVERIFY(f.textsShown.contains(u"Successed upload0 photo,has6 failed"_s));
+    // Two stored, none registered; every photo stays in the list.
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 2);
+    QCOMPARE(f.site().requestsTo(u"newPhoto.jsp"_s).size(), 0);
+    QCOMPARE(f.window()->photoCount(), 6);
+    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 6);
+
+    // Room again: the history writes what it kept, and the run finishes them.
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown.last(), u"vlUploadCompleteClass"_s);
+    QVERIFY(registeredOnce(f.site(), 6));
+    QCOMPARE(f.site().requestsTo(u"storage"_s).size(), 6);
+    QCOMPARE(f.window()->photoCount(), 0);
+    vlUploadJournal *journal = f.window()->scheduler()->journal();
+    QVERIFY(!journal->isBroken());
+}
+
+// A's registration is cut off before the site sees it and the album's
+// recount is asked for; B is stored meanwhile. B's registration waits for the
+// recount (it would make the count ambiguous), and the recount's verdict is
+// A's alone: B then registers (its answer cut off as well, after the site
+// took it) and is decided by a recount of its own. Each photo once.
+void tst_uploadHardening::recountDecidesOnlyWhatItCounted()
+{
+    vlUploadFixture f;
+    f.usePlainHttp();
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles(
+        {QFileInfo(f.photo(u"r/a.jpg"_s, 64, 48, 1)), QFileInfo(f.photo(u"r/b.jpg"_s, 64, 48, 2))}, false);
+    vlDevSite &site = f.site();
+    for (const auto &[target, action, query] :
+         {std::tuple {u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}, {u"method"_s, u"POST"_s}})},
+          std::tuple {u"storage"_s, u"delay"_s, params({{u"delay"_s, u"1200"_s}, {u"method"_s, u"POST"_s}})},
+          std::tuple {u"newPhoto.jsp"_s, u"truncate"_s, QUrlQuery()},
+          std::tuple {u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})},
+          std::tuple {u"updateAlbumNum.jsp"_s, u"delay"_s, params({{u"delay"_s, u"1"_s}})},
+          std::tuple {u"updateAlbumNum.jsp"_s, u"delay"_s, params({{u"delay"_s, u"2000"_s}})}})
+        QVERIFY(site.injectFault(target, action, query) > 0);
+    f.upload({u"btnClose"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadCompleteClass"_s}));
+    QVERIFY(registeredOnce(site, 2));
     QCOMPARE(f.sitePhotos().size(), 2);
-    QVERIFY(registeredOnce(f.site(), 2));
-    QCOMPARE(f.window()->photoCount(), 4);
-    QCOMPARE(countInState(f.window(), vlFileNode::Idle), 4);
+    QCOMPARE(f.window()->photoCount(), 0);
+}
+
+// Two registrations cut off, one of them taken: both are kept aside. Upload
+// again asks first ("check the album"); answered yes, they are registered
+// (stored already: not sent again), in the same session.
+void tst_uploadHardening::keptAsideSentAgainOnlyWhenAsked()
+{
+    vlUploadFixture f;
+    f.usePlainHttp();
+    QVERIFY(f.start());
+    f.window()->photoList()->addFiles(
+        {QFileInfo(f.photo(u"k/a.jpg"_s, 64, 48, 1)), QFileInfo(f.photo(u"k/b.jpg"_s, 64, 48, 2))}, false);
+    vlDevSite &site = f.site();
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s, params({{u"process"_s, u"1"_s}})) > 0);
+    QVERIFY(site.injectFault(u"newPhoto.jsp"_s, u"truncate"_s) > 0);
+    f.upload({u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown, QStringList({u"vlUploadFailedClass"_s}));
+    QCOMPARE(countInState(f.window(), vlFileNode::Failed), 2);
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 2);
+
+    f.upload({u"btnOK"_s, u"btnNo"_s});
+    QVERIFY(f.waitForRunEnd(60000));
+    QCOMPARE(f.dialogsShown.mid(1), QStringList({u"vlMessageBoxClass"_s, u"vlUploadFailedClass"_s}));
+    QVERIFY2(f.textsShown.at(2).startsWith(u"2 photo(s) may already be in the album"_s),
+             qPrintable(f.textsShown.join(u'\n')));
+    // Both are registered again without a transfer: the one the site never had is
+    // in the album now; the stand-in refuses the other's path a second time
+    // (a real site might take it twice, which is why the user is asked).
+    QCOMPARE(site.requestsTo(u"newPhoto.jsp"_s).size(), 4);
+    QCOMPARE(site.requestsTo(u"storage"_s).size(), 2);
+    QCOMPARE(site.registrationCounts().size(), 2);
+    QVERIFY(f.textsShown.contains(u"Successed upload1 photo,has1 failed"_s));
 }
 
 QTEST_MAIN(tst_uploadHardening)

@@ -6,6 +6,7 @@
 
 #include <QDataStream>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -38,6 +39,9 @@ private slots:
     void oldFinishedRunsArePruned();
     void failedWriteStopsEverything_data();
     void failedWriteStopsEverything();
+    void registrationWaitsForItsStepOnDisk();
+    void stepLogEndsThatCannotBeRead_data();
+    void stepLogEndsThatCannotBeRead();
     void journalGoingAwayTellsNoOne();
     void logNotReadBackIsKept();
     void latestStepWinsAcrossRuns();
@@ -529,6 +533,110 @@ void tst_vlUploadJournal::failedWriteStopsEverything()
     journal.noteRegistering(id, u"/p/a.jpg"_s);
     QVERIFY(!journal.flush());
     QCOMPARE(failed.size(), 1);
+}
+
+// A registration leaves only once its step is synced, which happens on the
+// syncer's thread (never inside the call); a journal that cannot write says
+// no at once, keeps its steps, and writes them when it can again.
+void tst_vlUploadJournal::registrationWaitsForItsStepOnDisk()
+{
+    vlTestWorkDir dir;
+    vlUploadJournal journal;
+    const qint64 id = journal.beginRun(run, {u"/p/a.jpg"_s, u"/p/b.jpg"_s});
+    QObject context;
+    QList<bool> answers;
+    journal.noteRegistering(id, u"/p/a.jpg"_s);
+    journal.whenOnDisk(&context, [&answers](bool onDisk) { answers.append(onDisk); });
+    QVERIFY(answers.isEmpty());
+    QTRY_COMPARE(answers, QList<bool> {true});
+    {
+        const vlFileSizeLimit full(
+            QFileInfo(vlJournalFile::stepLogPath(vlUploadJournal::defaultPath())).size() + 10);
+        QVERIFY(full.ok());
+        journal.noteRegistering(id, u"/p/b.jpg"_s);
+        journal.whenOnDisk(&context, [&answers](bool onDisk) { answers.append(onDisk); });
+        QCOMPARE(answers, (QList<bool> {true, false}));
+        QVERIFY(journal.isBroken());
+        QVERIFY(!journal.recover());
+    }
+    QVERIFY(journal.recover());
+    QVERIFY(!journal.isBroken());
+    QCOMPARE(journal.steps(id, u"/p/b.jpg"_s), (QList<Step> {Step::Queued, Step::Registering}));
+}
+
+void tst_vlUploadJournal::stepLogEndsThatCannotBeRead_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("a record that cannot be read") << u"crc"_s;
+    QTest::newRow("a record kind of a newer program") << u"kind"_s;
+    QTest::newRow("a schema of a newer program") << u"schema"_s;
+}
+
+// The step log's unreadable end is kept aside (not cut) and its run's stored
+// photos become unknown; a newer program's journal is refused and left
+// exactly as it is, for that program.
+void tst_vlUploadJournal::stepLogEndsThatCannotBeRead()
+{
+    QFETCH(QString, damage);
+    vlTestWorkDir dir;
+    qint64 id = 0;
+    {
+        vlUploadJournal journal;
+        id = journal.beginRun(run, {u"/p/a.jpg"_s});
+    }
+    const QString log = vlJournalFile::stepLogPath(vlUploadJournal::defaultPath());
+    {
+        vlStepLog left;
+        QCOMPARE(left.open(log), QString());
+        for (const Step step : {Step::Stored, Step::Registering}) {
+            vlStepLog::Record record;
+            record.seq = 1000 + int(step);
+            record.run = id;
+            record.step = int(step);
+            record.source = u"/p/a.jpg"_s;
+            if (damage == u"kind"_s && step == Step::Registering)
+                record.kind = vlStepLog::Record::Kind(9);
+            left.add(record);
+        }
+        QCOMPARE(left.write(), QString());
+    }
+    QFile file(log);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype second = bytes.size() / 2;
+    if (damage == u"crc"_s) {
+        bytes[bytes.size() - 1] = char(bytes.at(bytes.size() - 1) ^ 0x55);
+        QVERIFY(file.seek(0));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    file.close();
+    if (damage == u"schema"_s) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"newer"_s);
+        db.setDatabaseName(vlUploadJournal::defaultPath());
+        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(db).exec(u"PRAGMA user_version=99"_s));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"newer"_s);
+    const QByteArray database = dir.readFile(vlUploadJournal::defaultPath());
+    const QStringList before = QDir(u"data"_s).entryList(QDir::Files);
+
+    vlUploadJournal journal;
+    if (damage != u"crc"_s) {
+        QVERIFY(!journal.isOpen());
+        QVERIFY(journal.isNewer());
+        QVERIFY(journal.isBroken());
+        QCOMPARE(dir.readFile(log), bytes);
+        QCOMPARE(dir.readFile(vlUploadJournal::defaultPath()), database);
+        QCOMPARE(QDir(u"data"_s).entryList(QDir::Files), before);
+        return;
+    }
+    QVERIFY(journal.isOpen());
+    QVERIFY(!journal.lostStepsIn().isEmpty());
+    QCOMPARE(dir.readFile(journal.lostStepsIn()), bytes.mid(second));
+    const QList<vlJournalPhoto> photos = journal.interrupted();
+    QCOMPARE(photos.size(), 1);
+    QCOMPARE(photos.at(0).step, Step::Stored);
 }
 
 // The database cannot take the log in as the journal goes (another process

@@ -3,7 +3,13 @@
 // list, it presses Upload, once. Every modal dialog is answered (message boxes
 // OK, the others closed) and its text printed as "dialog: <name>: <text>";
 // "run started" and "run ended" mark the run. The test kills it with SIGKILL
-// or ends it with SIGTERM.
+// or ends it with SIGTERM. A file "fill-disk" in the working folder makes the
+// disk full for the program from then on (no file of it grows past the step
+// log's size then), as a full disk or a quota would. VELMORA_LATE_ANSWER_MS
+// shortens the wait before "none taken" is believed of a registration without
+// an answer, as the tests' stand-in finishes nothing late unless told to.
+// VELMORA_PROBE_DECLINE answers questions (message boxes with Cancel) with
+// Cancel instead of OK.
 //
 // With VELMORA_PROBE_EDIT set it edits instead: it opens the editor on the
 // first photo, turns it, waits for the draft and asks to close, and leaves
@@ -14,6 +20,7 @@
 #include "site/vlSession.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlProgram.h"
+#include "upload/vlAlbumCheck.h"
 #include "upload/vlUploadScheduler.h"
 #include "widgets/vlMessageBox.h"
 
@@ -22,7 +29,12 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,7 +53,11 @@ void answer(QWidget *modal)
     }
     say(QStringLiteral("dialog: ") + modal->objectName() + QStringLiteral(": ")
         + texts.join(QLatin1Char(' ')));
-    if (auto *box = qobject_cast<vlMessageBox *>(modal))
+    auto *box = qobject_cast<vlMessageBox *>(modal);
+    const QWidget *cancel = box ? box->findChild<QWidget *>(QStringLiteral("btnCancel")) : nullptr;
+    if (box && cancel && cancel->isVisible() && qEnvironmentVariableIsSet("VELMORA_PROBE_DECLINE"))
+        box->on_btnCancel_clicked();
+    else if (box)
         box->on_btnOK_clicked();
     else if (auto *dialog = qobject_cast<QDialog *>(modal))
         dialog->reject();
@@ -76,10 +92,27 @@ void editTick(vlMainWnd *window, int &stage)
     }
 }
 
+// The step log can take no further record, nor can any other file grow past it.
+void fillDiskWhenAsked()
+{
+    static bool full = false;
+    if (full || !QFile::exists(QStringLiteral("fill-disk")))
+        return;
+    full = true;
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(QFileInfo(QStringLiteral("data/history.sqlite-steps")).size() + 10);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    say(QStringLiteral("disk full"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const int ms = qEnvironmentVariableIntValue("VELMORA_LATE_ANSWER_MS"); ms > 0)
+        vlAlbumCheck::setLateAnswerMs(ms);
     return vlProgram::run(argc, argv, [](vlMainWnd *window) {
         auto *timer = new QTimer(window);
         timer->setInterval(20);
@@ -90,6 +123,7 @@ int main(int argc, char *argv[])
             return;
         }
         QObject::connect(timer, &QTimer::timeout, window, [window, pressed = false]() mutable {
+            fillDiskWhenAsked();
             if (QWidget *modal = QApplication::activeModalWidget()) {
                 answer(modal);
                 return;

@@ -1,6 +1,7 @@
 #include "vlProgramRunner.h"
 
 #include "vlDevSite.h"
+#include "vlUploadFixture.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,6 +31,8 @@ QProcess *vlProgramRunner::start(const QString &workDir, const QStringList &envi
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
     for (const QString &entry : environment)
         env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    if (!env.contains(u"VELMORA_LATE_ANSWER_MS"_s))
+        env.insert(u"VELMORA_LATE_ANSWER_MS"_s, QString::number(vlUploadFixture::LateAnswerMs));
     p->setProcessEnvironment(env);
     p->setWorkingDirectory(workDir);
     p->setProcessChannelMode(QProcess::SeparateChannels);

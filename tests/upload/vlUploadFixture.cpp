@@ -5,6 +5,7 @@
 #include "site/vlSiteProtocol.h"
 #include "ui/vlMainWnd.h"
 #include "ui/vlToolPanel.h"
+#include "upload/vlAlbumCheck.h"
 #include "vlModalDriver.h"
 #include "vlTestJpeg.h"
 
@@ -27,6 +28,9 @@ vlUploadFixture::vlUploadFixture()
 {
     vlSecretStore::setSecretServiceEnabled(false);
     vlSecretStore::setKeyFilePath(m_dir->filePath(u"key/secret.key"_s));
+    // The stand-in never finishes a request late unless told to (action
+    // "late"): its time-out need not be waited out as a real site's.
+    vlAlbumCheck::setLateAnswerMs(LateAnswerMs);
     QDesktopServices::setUrlHandler(u"http"_s, this, "openUrl");
     QDesktopServices::setUrlHandler(u"https"_s, this, "openUrl");
     connect(&m_watchdog, &vlModalWatchdog::closing, this, [this](QWidget *modal) {

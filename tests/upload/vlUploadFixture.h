@@ -24,6 +24,11 @@ class vlUploadFixture : public QObject
 {
     Q_OBJECT
 public:
+    // The wait before "none taken" is believed of a registration without an
+    // answer (vlAlbumCheck::lateAnswerMs()), for the window of the test and
+    // for the programs vlProgramRunner starts.
+    static constexpr int LateAnswerMs = 1000;
+
     vlUploadFixture();
     ~vlUploadFixture() override;
 

@@ -19,6 +19,7 @@ constexpr ActionName actionNames[] = {
     {vlFaultRule::Action::Value, "value"},       {vlFaultRule::Action::Body, "body"},
     {vlFaultRule::Action::Delay, "delay"},       {vlFaultRule::Action::Drop, "drop"},
     {vlFaultRule::Action::Truncate, "truncate"}, {vlFaultRule::Action::Stall, "stall"},
+    {vlFaultRule::Action::Late, "late"},
 };
 
 bool readInt(const vlQueryString &query, const QString &key, qint64 min, qint64 max, qint64 *out,
@@ -83,7 +84,7 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
     }
     if (!known) {
         *error = QStringLiteral("unknown action '%1'; one of: fail, empty, value, body, delay, drop, "
-                                "truncate, stall")
+                                "truncate, stall, late")
                      .arg(action);
         return false;
     }
@@ -103,8 +104,9 @@ bool vlFaultInjector::add(const vlQueryString &query, const QStringList &targets
         *error = QStringLiteral("action 'value' wants 'value'");
         return false;
     }
-    if (rule.action == vlFaultRule::Action::Delay && delay <= 0) {
-        *error = QStringLiteral("action 'delay' wants 'delay' in milliseconds");
+    if ((rule.action == vlFaultRule::Action::Delay || rule.action == vlFaultRule::Action::Late)
+        && delay <= 0) {
+        *error = QStringLiteral("actions 'delay' and 'late' want 'delay' in milliseconds");
         return false;
     }
     rule.remaining = int(count);

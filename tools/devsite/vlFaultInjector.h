@@ -22,7 +22,8 @@ struct vlFaultRule
         Delay, // the normal answer, late
         Drop, // connection closed without an answer
         Truncate, // answer cut off in the middle
-        Stall // no answer at all
+        Stall, // no answer at all
+        Late // answer cut off at once, the request handled `delayMs` later (a slow site)
     };
 
     int id = 0;

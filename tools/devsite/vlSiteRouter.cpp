@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -144,6 +145,9 @@ vlHttpResponse vlSiteRouter::faultResponse(const vlFaultRule &rule, const QStrin
     case vlFaultRule::Action::Drop:
         r.delivery = vlHttpResponse::Delivery::Drop;
         break;
+    // Cut after the answer began: a connection closed before any byte of it
+    // would have the client's HTTP stack send the request again by itself.
+    case vlFaultRule::Action::Late:
     case vlFaultRule::Action::Truncate:
         r = vlHttpResponse::text(200, "this answer is cut off before its end\n");
         r.delivery = vlHttpResponse::Delivery::Truncate;
@@ -193,6 +197,16 @@ vlHttpResponse vlSiteRouter::handle(vlHttpRequest &request)
         response = faultResponse(*fault, target);
     if (fault)
         response.delayMs = fault->delayMs;
+    if (fault && fault->action == vlFaultRule::Action::Late) {
+        // A slow site finishing a request whose client is gone: the
+        // connection is cut now, the request takes effect later.
+        response.delayMs = 0;
+        if (vlSiteEndpoints::endpointNames().contains(target)) {
+            QTimer::singleShot(fault->delayMs, [this, target, query = request.rawQuery] {
+                m_site->handle(target, vlQueryString(query));
+            });
+        }
+    }
 
     vlRequestLog::Record record;
     record.target = target;
