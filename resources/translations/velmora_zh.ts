@@ -987,6 +987,13 @@
     </message>
 </context>
 <context>
+    <name>vlSleepGuard</name>
+    <message>
+        <source>Uploading photos</source>
+        <translation>正在上传照片</translation>
+    </message>
+</context>
+<context>
     <name>vlStatusBarClass</name>
     <message>
         <source>vlStatusBar</source>
