@@ -311,6 +311,10 @@
         <source>The site did not answer whether it added these photos, and the album&apos;s count cannot tell; check the album on the site before uploading them again.</source>
         <translation>网站没有回复是否已添加这些照片，相册的照片数也无法判断；请先在网站上查看相册，再决定是否重新上传。</translation>
     </message>
+    <message>
+        <source>The proxy refused the password.</source>
+        <translation>代理服务器拒绝了密码。</translation>
+    </message>
 </context>
 <context>
     <name>vlFileList</name>
@@ -609,6 +613,29 @@
     <message>
         <source>Speed:</source>
         <translation>速度：</translation>
+    </message>
+</context>
+<context>
+    <name>vlProxyPasswordBox</name>
+    <message>
+        <source>The proxy %1 refused the password. Enter its user name and password again.</source>
+        <translation>代理服务器 %1 拒绝了密码。请重新输入用户名和密码。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 asks for a user name and password.</source>
+        <translation>代理服务器 %1 需要用户名和密码。</translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation>代理服务器</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
     </message>
 </context>
 <context>
