@@ -254,13 +254,15 @@ void tst_uploadProxy::declinedPasswordIsTheCauseAndAskedAtTheNextRun()
     vlUploadFixture f;
     // Logged in while the proxy wanted nothing; then it starts to want a password.
     QVERIFY(startFixture(f, true, QString()));
-    const QString a = f.photo(u"a.jpg"_s, 64, 48, 1);
-    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, (a + u'\n').toUtf8()));
+    QString list;
+    for (int i = 1; i <= 3; ++i)
+        list += f.photo(u"%1.jpg"_s.arg(i), 64, 48, i) + u'\n';
+    QVERIFY(f.dir().writeFile(u"data/nextload.dat"_s, list.toUtf8()));
     QVERIFY(f.openWindow());
     QVERIFY(m_boxes.isEmpty());
     QVERIFY(m_proxy.start(g_proxyPort, u"new-secret"_s, {}));
 
-    // Each run asks once; the user declines; the run names the cause.
+    // Each run asks once, not once per photo; the user declines; the run names the cause.
     for (int run = 0; run < 2; ++run) {
         m_driver.cancel();
         m_boxes.clear();
