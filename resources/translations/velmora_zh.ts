@@ -1202,6 +1202,17 @@
     </message>
 </context>
 <context>
+    <name>vlUpdateFetcher</name>
+    <message>
+        <source>The proxy %1 refused the password.</source>
+        <translation>代理服务器 %1 拒绝了密码。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused to connect to the update server %2 (%3).</source>
+        <translation>代理服务器 %1 拒绝连接到更新服务器 %2（%3）。</translation>
+    </message>
+</context>
+<context>
     <name>vlUploadAgainBox</name>
     <message>
         <source>Tips</source>
