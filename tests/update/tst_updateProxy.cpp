@@ -88,24 +88,30 @@ int tst_updateProxy::run(QStringList *notices)
 
 void tst_updateProxy::throughTheProxy_data()
 {
+    QTest::addColumn<bool>("tls");
     QTest::addColumn<bool>("refuseTunnel");
     QTest::addColumn<QString>("savedPassword");
     QTest::addColumn<QString>("notice"); // empty: the update completes
-    QTest::newRow("tunnel allowed") << false << u"right-secret"_s << QString();
-    QTest::newRow("only port 443") << true << u"right-secret"_s
+    QTest::newRow("tunnel allowed") << false << false << u"right-secret"_s << QString();
+    QTest::newRow("only port 443") << false << true << u"right-secret"_s
                                    << u"refused to connect to the update server"_s;
-    QTest::newRow("wrong password") << false << u"wrong-secret"_s << u"refused the password"_s;
+    QTest::newRow("explicit TLS in the tunnel") << true << false << u"right-secret"_s << QString();
+    QTest::newRow("wrong password") << false << false << u"wrong-secret"_s << u"refused the password"_s;
 }
 
 void tst_updateProxy::throughTheProxy()
 {
+    QFETCH(bool, tls);
     QFETCH(bool, refuseTunnel);
     QFETCH(QString, savedPassword);
     QFETCH(QString, notice);
     vlTestWorkDir wd;
     vlSecretStore::setSecretServiceEnabled(false);
     vlSecretStore::setKeyFilePath(wd.filePath(u"key/secret.key"_s));
-    vlFtpStandIn ftp;
+    vlFtpStandIn::Options o;
+    o.tls = tls;
+    o.requireTls = tls;
+    vlFtpStandIn ftp(o);
     const QByteArray a = bytes(200000, 'a');
     QVERIFY(ftp.addFile(u"update/element/a.png"_s, a));
     QVERIFY2(ftp.start(), qPrintable(ftp.errorString()));
@@ -136,6 +142,9 @@ void tst_updateProxy::throughTheProxy()
         QCOMPARE(outcome, int(vlUpdateFetcher::Completed));
         QCOMPARE(notices, QStringList());
         QCOMPARE(wd.readFile(target + u"/a.png"_s), a);
+        // End to end: the stand-in saw the login encrypted.
+        if (tls)
+            QVERIFY(ftp.commands().contains(u"PASS tls"_s));
     }
 }
 
