@@ -180,9 +180,6 @@ void UpYun::slot_replay()
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
         m_httpStatus = 0;
-    // A proxy that wanted a password and had none it took: its own status.
-    if (error == QNetworkReply::ProxyAuthenticationRequiredError)
-        m_httpStatus = 407;
     // What the service says about a refusal is kept for the failure's cause.
     m_errorBody = reply->read(4096);
     if (reply->error() != QNetworkReply::NoError) {

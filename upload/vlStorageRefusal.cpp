@@ -10,11 +10,6 @@ vlStorageRefusal::vlStorageRefusal(int status, const QByteArray &body, const QSt
         m_detail = QStringLiteral("no answer");
         return;
     }
-    if (status == 407) {
-        m_cause = vlFailureCause::ProxyRefused;
-        m_detail = QStringLiteral("407 the proxy refused the password");
-        return;
-    }
     QString msg;
     qint64 code = 0;
     const QJsonDocument json = QJsonDocument::fromJson(body);

@@ -26,11 +26,7 @@ public:
     QString detail() const { return m_detail; }
     // The refusal says nothing against the place the file was sent to: only
     // when no answer came may the same storage path be tried again.
-    // A proxy's refusal never reached the service either.
-    bool keepsPath() const
-    {
-        return m_cause == vlFailureCause::NoAnswer || m_cause == vlFailureCause::ProxyRefused;
-    }
+    bool keepsPath() const { return m_cause == vlFailureCause::NoAnswer; }
 
 private:
     vlFailureCause m_cause = vlFailureCause::StorageRefused;
