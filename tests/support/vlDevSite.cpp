@@ -56,7 +56,7 @@ qint64 vlDevSite::processId() const
 
 QString vlDevSite::host() const
 {
-    return QStringLiteral("%1:%2").arg(m_options.address).arg(m_port);
+    return QStringLiteral("127.0.0.1:%1").arg(m_port);
 }
 
 QUrl vlDevSite::baseUrl() const
@@ -71,7 +71,7 @@ QUrl vlDevSite::siteBaseUrl() const
 
 QString vlDevSite::tlsHost() const
 {
-    return QStringLiteral("%1:%2").arg(m_options.address).arg(m_tlsPort);
+    return QStringLiteral("127.0.0.1:%1").arg(m_tlsPort);
 }
 
 QUrl vlDevSite::tlsSiteBaseUrl() const
@@ -103,8 +103,7 @@ bool vlDevSite::start()
         return false;
     }
 
-    QStringList args {QStringLiteral("--host"),      m_options.address,
-                      QStringLiteral("--port"),      QString::number(m_port),
+    QStringList args {QStringLiteral("--port"),      QString::number(m_port),
                       QStringLiteral("--tls-port"),  QString::number(m_tlsPort),
                       QStringLiteral("--tls-fault"), m_options.tlsFault,
                       QStringLiteral("--data"),      m_dataDir.path(),
@@ -126,8 +125,8 @@ bool vlDevSite::start()
     bool listening = false;
     connect(m_process.get(), &QProcess::readyReadStandardOutput, &loop, [&] {
         output += m_process->readAllStandardOutput();
-        static const QRegularExpression lines(
-            QStringLiteral("^listening on [0-9.]+:(\\d+)\\nlistening with TLS on [0-9.]+:(\\d+)\\n"));
+        static const QRegularExpression lines(QStringLiteral(
+            "^listening on 127\\.0\\.0\\.1:(\\d+)\\nlistening with TLS on 127\\.0\\.0\\.1:(\\d+)\\n"));
         const QRegularExpressionMatch m = lines.match(QString::fromUtf8(output));
         if (m.hasMatch()) {
             m_port = quint16(m.captured(1).toUInt());

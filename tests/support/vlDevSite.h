@@ -42,9 +42,6 @@ public:
         // The certificate of the HTTPS port: "none" (a good one) or a fault a
         // client must refuse: "expired", "wrong-host", "other-ca".
         QString tlsFault = QStringLiteral("none");
-        // The loopback address it listens on (another than 127.0.0.1 to be
-        // reached through a proxy; its certificate also names 127.0.0.2).
-        QString address = QStringLiteral("127.0.0.1");
         QStringList extraArguments;
     };
 

@@ -8,7 +8,6 @@
 #include "tools/devsite/vlTermSignal.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,25 +51,24 @@ int main(int argc, char *argv[])
     const auto handler = [&router](vlHttpRequest &request) { return router.handle(request); };
     const auto gate = [&router](qint64 bytes) { return router.linkDelayMs(bytes); };
     vlHttpServer server(handler, gate, router.spillDir());
-    if (!server.listen(QHostAddress(options.host), options.port)) {
-        std::fprintf(stderr, "velmora-devsite: cannot listen on %s:%u: %s\n", qPrintable(options.host),
-                     unsigned(options.port), qPrintable(server.errorString()));
+    if (!server.listen(options.port)) {
+        std::fprintf(stderr, "velmora-devsite: cannot listen on 127.0.0.1:%u: %s\n", unsigned(options.port),
+                     qPrintable(server.errorString()));
         return 1;
     }
     vlHttpServer tlsServer(handler, gate, router.spillDir());
     tlsServer.setTls(certificates.serverConfiguration());
-    if (!tlsServer.listen(QHostAddress(options.host), options.tlsPort)) {
-        std::fprintf(stderr, "velmora-devsite: cannot listen for TLS on %s:%u: %s\n",
-                     qPrintable(options.host), unsigned(options.tlsPort),
-                     qPrintable(tlsServer.errorString()));
+    if (!tlsServer.listen(options.tlsPort)) {
+        std::fprintf(stderr, "velmora-devsite: cannot listen for TLS on 127.0.0.1:%u: %s\n",
+                     unsigned(options.tlsPort), qPrintable(tlsServer.errorString()));
         return 1;
     }
 
     vlTermSignal term;
     QObject::connect(&term, &vlTermSignal::sig_terminate, &app, &QCoreApplication::quit);
 
-    std::printf("listening on %s:%u\n", qPrintable(options.host), unsigned(server.port()));
-    std::printf("listening with TLS on %s:%u\n", qPrintable(options.host), unsigned(tlsServer.port()));
+    std::printf("listening on 127.0.0.1:%u\n", unsigned(server.port()));
+    std::printf("listening with TLS on 127.0.0.1:%u\n", unsigned(tlsServer.port()));
     std::printf("certificate authority %s\n", qPrintable(certificates.authorityPath()));
     std::fflush(stdout);
     return app.exec();

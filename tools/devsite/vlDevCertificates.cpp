@@ -1,9 +1,8 @@
 #include "tools/devsite/vlDevCertificates.h"
 
-#include <QHostInfo>
-
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -189,7 +188,7 @@ bool vlDevCertificates::init(const QString &dataDir, Fault fault, QString *error
     // The machine's own name too: a client reaches the stand-in by it through a
     // proxy (Qt sends no loopback address and no "localhost" to one).
     const QByteArray ownNames
-        = "IP:127.0.0.1,IP:127.0.0.2,IP:::1,DNS:localhost,DNS:" + QHostInfo::localHostName().toUtf8();
+        = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:" + QHostInfo::localHostName().toUtf8();
     const char *names = fault == Fault::WrongHost ? "DNS:wrong-host.invalid" : ownNames.constData();
     const long from = fault == Fault::Expired ? -30 * day : -3600;
     const long to = fault == Fault::Expired ? -day : day;

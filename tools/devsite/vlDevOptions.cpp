@@ -1,7 +1,6 @@
 #include "tools/devsite/vlDevOptions.h"
 
 #include <QCommandLineParser>
-#include <QHostAddress>
 #include <QRegularExpression>
 
 bool vlDevOptions::parseMember(const QString &text, vlMemberSeed *member)
@@ -20,14 +19,11 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
     parser.setApplicationDescription(
         QStringLiteral("Local stand-in of the photo site and of the UpYun storage service."));
     parser.addHelpOption();
-    const QCommandLineOption hostOption(QStringLiteral("host"),
-                                        QStringLiteral("Loopback address to listen on (127.0.0.0/8)."),
-                                        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption portOption(QStringLiteral("port"),
-                                        QStringLiteral("TCP port on the host (0: any free port)."),
+                                        QStringLiteral("TCP port on 127.0.0.1 (0: any free port)."),
                                         QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption tlsPortOption(QStringLiteral("tls-port"),
-                                           QStringLiteral("HTTPS port on the host (0: any free port)."),
+                                           QStringLiteral("HTTPS port on 127.0.0.1 (0: any free port)."),
                                            QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption tlsFaultOption(
         QStringLiteral("tls-fault"),
@@ -53,8 +49,8 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
         QStringLiteral("PASSWORD"));
     const QCommandLineOption verboseOption(QStringLiteral("verbose"),
                                            QStringLiteral("Print one line per request on stderr."));
-    parser.addOptions({hostOption, portOption, tlsPortOption, tlsFaultOption, memberOption, dataOption,
-                       codecOption, bucketOption, operatorOption, operatorPasswordOption, verboseOption});
+    parser.addOptions({portOption, tlsPortOption, tlsFaultOption, memberOption, dataOption, codecOption,
+                       bucketOption, operatorOption, operatorPasswordOption, verboseOption});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -69,13 +65,6 @@ bool vlDevOptions::parse(const QStringList &arguments, QString *error)
         return false;
     }
 
-    // Loopback alone: the stand-in is never reachable from another machine.
-    const QHostAddress address(parser.value(hostOption));
-    if (address.protocol() != QAbstractSocket::IPv4Protocol || !address.isLoopback()) {
-        *error = QStringLiteral("--host wants an address in 127.0.0.0/8");
-        return false;
-    }
-    host = address.toString();
     bool ok = false;
     const uint p = parser.value(portOption).toUInt(&ok);
     if (!ok || p > 65535) {

@@ -17,9 +17,6 @@ struct vlMemberSeed
 class vlDevOptions
 {
 public:
-    // The loopback address listened on; another one than 127.0.0.1 lets a
-    // client reach the stand-in through a proxy (none is used for 127.0.0.1).
-    QString host = QStringLiteral("127.0.0.1");
     quint16 port = 0;
     quint16 tlsPort = 0;
     vlDevCertificates::Fault tlsFault = vlDevCertificates::Fault::None;

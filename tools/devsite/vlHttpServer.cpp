@@ -30,10 +30,10 @@ void vlHttpServer::setTls(const QSslConfiguration &configuration)
     };
 }
 
-bool vlHttpServer::listen(const QHostAddress &address, quint16 port)
+bool vlHttpServer::listen(quint16 port)
 {
     m_server->setMaxPendingConnections(256);
-    if (!m_server->listen(address, port))
+    if (!m_server->listen(QHostAddress::LocalHost, port))
         return false;
     // Accepted connections inherit a small receive buffer (and no automatic
     // growth) and an Ethernet-sized segment: a sender's kernel then sizes its

@@ -27,7 +27,7 @@ public:
     // arrive this way are marked secure.
     void setTls(const QSslConfiguration &configuration);
 
-    bool listen(const QHostAddress &address, quint16 port);
+    bool listen(quint16 port);
     quint16 port() const { return m_server->serverPort(); }
     QString errorString() const { return m_server->errorString(); }
 
