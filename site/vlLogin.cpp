@@ -5,6 +5,7 @@
 #include "app/vlProtectedPassword.h"
 #include "app/vlServerSettings.h"
 #include "site/vlCertificateAlarm.h"
+#include "site/vlProxyPassword.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 #include "widgets/vlMessageBox.h"
@@ -56,6 +57,8 @@ vlLogin::vlLogin(QWidget *parent)
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlLogin::slot_reply);
     (new vlCertificateAlarm(this, this))->watch(m_network);
+    vlProxyPassword::watch(m_network, this);
+    vlProxyPassword::forgetDeclined();
 
     m_ui->edit_name->setFocus();
 }

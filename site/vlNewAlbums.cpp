@@ -2,6 +2,7 @@
 #include "ui_vlNewAlbums.h"
 
 #include "site/vlCertificateAlarm.h"
+#include "site/vlProxyPassword.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 
@@ -41,6 +42,7 @@ vlNewAlbums::vlNewAlbums(const QString &baseUrl, qint32 userId, QWidget *parent)
     m_network = new QNetworkAccessManager(this);
     connect(m_network, &QNetworkAccessManager::finished, this, &vlNewAlbums::slot_reply);
     (new vlCertificateAlarm(this, this))->watch(m_network);
+    vlProxyPassword::watch(m_network, this);
     m_categoryReply = vlSiteProtocol::get(m_network, vlSiteProtocol::albumTagUrl(m_baseUrl));
 
     m_ui->edit_name->setFocus();

@@ -6,6 +6,7 @@
 #include "site/vlCertificateAlarm.h"
 #include "site/vlLogin.h"
 #include "site/vlNewAlbums.h"
+#include "site/vlProxyPassword.h"
 #include "site/vlSiteProtocol.h"
 #include "site/vlSiteReply.h"
 #include "widgets/vlMessageBox.h"
@@ -26,6 +27,7 @@ vlSession::vlSession(QNetworkAccessManager *network, QWidget *dialogParent, QObj
     // Every request on this manager (the session's, the upload run's and the
     // storage transfers') is watched for refused secure connections.
     (new vlCertificateAlarm(dialogParent, this))->watch(network);
+    vlProxyPassword::watch(network, dialogParent);
 }
 
 bool vlSession::hasCurrentAlbum() const

@@ -5,6 +5,7 @@
 #include "photos/_loadThread.h"
 #include "photos/vlFileList.h"
 #include "photos/vlImageThreads.h"
+#include "site/vlProxyPassword.h"
 #include "site/vlSession.h"
 #include "site/vlSiteProtocol.h"
 #include "ui/vlDraftOffer.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -64,6 +66,9 @@ vlMainWnd::vlMainWnd(QWidget *parent, Qt::WindowFlags flags)
     layout->addWidget(m_statusBar);
     setCentralWidget(m_central);
 
+    // Every request follows the system's proxy settings (the environment's
+    // http_proxy, https_proxy and no_proxy, and the desktop's through libproxy).
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     m_network = new QNetworkAccessManager(this);
     m_session = new vlSession(m_network, this, this);
     m_scheduler = new vlUploadScheduler(m_session, m_fileList, &m_uploadLog, m_network,
@@ -231,6 +236,7 @@ void vlMainWnd::slot_photoListChanged(int index)
 
 void vlMainWnd::slot_uploadFiles()
 {
+    vlProxyPassword::forgetDeclined();
     m_scheduler->startOrCancel();
 }
 

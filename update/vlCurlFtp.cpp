@@ -1,6 +1,11 @@
 #include "update/vlCurlFtp.h"
 
+#include "app/vlIniParser.h"
+#include "app/vlProtectedPassword.h"
+
 #include <QElapsedTimer>
+#include <QNetworkProxyFactory>
+#include <QUrl>
 
 #include <curl/curl.h>
 
@@ -58,7 +63,21 @@ vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const Q
     m_easy = curl_easy_init();
     CURL *e = easyOf(m_easy);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    findProxy();
+    if (m_proxy.isEmpty()) {
+        curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+    } else {
+        // Through a tunnel (CONNECT) for the control and every data connection,
+        // so that explicit TLS and its certificate checks stay end to end.
+        curl_easy_setopt(e, CURLOPT_PROXY, m_proxy.constData());
+        curl_easy_setopt(e, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        curl_easy_setopt(e, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        curl_easy_setopt(e, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+        if (!m_proxyUser.isEmpty()) {
+            curl_easy_setopt(e, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+            curl_easy_setopt(e, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+        }
+    }
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(e, CURLOPT_PASSWORD, m_password.constData());
@@ -81,6 +100,30 @@ vlCurlFtp::vlCurlFtp(const QString &host, int port, const QString &user, const Q
         curl_blob blob {m_caBundle.data(), size_t(m_caBundle.size()), CURL_BLOB_NOCOPY};
         if (!m_caBundle.isEmpty())
             curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
+    }
+}
+
+void vlCurlFtp::findProxy()
+{
+    const QList<QNetworkProxy> proxies
+        = QNetworkProxyFactory::systemProxyForQuery(QNetworkProxyQuery(QUrl(QString::fromUtf8(m_base))));
+    if (proxies.isEmpty() || proxies.constFirst().type() != QNetworkProxy::HttpProxy)
+        return;
+    const QNetworkProxy &proxy = proxies.constFirst();
+    m_proxyName = proxy.hostName() + QLatin1Char(':') + QString::number(proxy.port());
+    const QString host = proxy.hostName().contains(QLatin1Char(':'))
+        ? QLatin1Char('[') + proxy.hostName() + QLatin1Char(']')
+        : proxy.hostName();
+    m_proxy = "http://" + host.toUtf8() + ':' + QByteArray::number(proxy.port());
+    m_proxyUser = proxy.user().toUtf8();
+    m_proxyPassword = proxy.password().toUtf8();
+    // The password the user gave this proxy for the site's requests.
+    const vlIniParser ini(vlIniParser::systemIniPath());
+    const QString section = QStringLiteral("proxy");
+    if (m_proxyUser.isEmpty() && ini.readString(section, QStringLiteral("host")) == m_proxyName) {
+        m_proxyUser = ini.readString(section, QStringLiteral("user")).toUtf8();
+        m_proxyPassword
+            = vlProtectedPassword::reveal(ini.readString(section, QStringLiteral("password"))).toUtf8();
     }
 }
 
@@ -127,6 +170,7 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
     m_error.clear();
     m_replyCode = 0;
     m_tlsProblem.reset();
+    m_proxyRefusal = 0;
     if (m_cancel.load())
         return Cancelled;
     CURL *e = easyOf(m_easy);
@@ -182,6 +226,8 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
     curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &m_replyCode);
     long verifyResult = 0;
     curl_easy_getinfo(e, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+    long connectCode = 0;
+    curl_easy_getinfo(e, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     curl_multi_remove_handle(m, e);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, static_cast<char *>(nullptr));
     m_sink = nullptr;
@@ -196,6 +242,8 @@ vlCurlFtp::Result vlCurlFtp::fetch(const QByteArray &path, const char *command, 
             result = Cancelled;
         else
             result = Failed;
+        if (!m_proxy.isEmpty() && connectCode >= 300)
+            m_proxyRefusal = connectCode;
         if (code == CURLE_PEER_FAILED_VERIFICATION)
             m_tlsProblem = vlTlsProblem::fromVerifyResult(verifyResult);
         else if (code == CURLE_USE_SSL_FAILED || code == CURLE_SSL_CONNECT_ERROR)

@@ -48,12 +48,19 @@ public:
     // Why the last command's secure connection was refused; none when it was
     // not refused for that.
     std::optional<vlTlsProblem::Kind> tlsProblem() const { return m_tlsProblem; }
+    // The proxy's status when it refused the tunnel of the last command (0: none).
+    long proxyRefusal() const { return m_proxyRefusal; }
+    // The proxy the connection goes through ("host:port"), empty when none.
+    QString proxyName() const { return m_proxyName; }
 
     // No progress for this long fails a command; 60 s unless tests shorten it.
     static void setStallTimeoutMs(int ms);
     static int stallTimeoutMs();
 
 private:
+    // The system's proxy for the server's ftp:// address, as Qt answers it, with
+    // the password the user gave for that proxy.
+    void findProxy();
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
     static int progressCallback(void *self, long long dltotal, long long dlnow, long long ultotal,
                                 long long ulnow);
@@ -64,6 +71,11 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     QByteArray m_caBundle;
+    QByteArray m_proxy; // "http://host:port", empty: none
+    QByteArray m_proxyUser;
+    QByteArray m_proxyPassword;
+    QString m_proxyName;
+    long m_proxyRefusal = 0;
     std::atomic<bool> m_cancel {false};
     std::optional<vlTlsProblem::Kind> m_tlsProblem;
     QString m_error;

@@ -78,6 +78,16 @@ void vlUpdateFetcher::logFailure(const QString &what)
         emit sig_tlsRefused(vlTlsProblem::userText(authority(), *problem));
         return;
     }
+    if (const long status = m_ftp->proxyRefusal()) {
+        log(QStringLiteral("proxy %1 refused the tunnel to %2: %3")
+                .arg(m_ftp->proxyName(), authority(), QString::number(status)));
+        // 407, or 401 as some proxies answer a wrong password.
+        emit sig_tlsRefused(status == 407 || status == 401
+                                ? tr("The proxy %1 refused the password.").arg(m_ftp->proxyName())
+                                : tr("The proxy %1 refused to connect to the update server %2 (%3).")
+                                      .arg(m_ftp->proxyName(), authority(), QString::number(status)));
+        return;
+    }
     log(what + m_ftp->lastError());
 }
 

@@ -53,8 +53,9 @@ signals:
     // A line for the error log: skipped names, the reason of a failure. Never
     // holds the credentials.
     void sig_log(const QString &line);
-    // The secure connection was refused: the notice for the user, naming the
-    // server and why (the error log has its line already).
+    // The secure connection, or the proxy's tunnel to the server, was refused:
+    // the notice for the user, naming the server and why (the error log has its
+    // line already).
     void sig_tlsRefused(const QString &text);
     // An earlier swap into the folder could not be undone yet: `inTheWay` is
     // the path that keeps an old file from returning. Nothing is fetched.

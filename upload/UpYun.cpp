@@ -2,6 +2,7 @@
 
 #include "app/vlServerSettings.h"
 #include "app/vlTrustStore.h"
+#include "upload/vlThrottledBody.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
@@ -126,7 +127,17 @@ bool UpYun::upload(const QString &storagePath, const QByteArray &data, bool make
     m_httpStatus = 0;
     m_httpReason.clear();
     m_errorBody.clear();
-    m_reply = m_network->post(request, data);
+    if (m_limit) {
+        // Streamed as the limit allows; the length is named up front, since
+        // a streamed body has none Qt could take.
+        auto *body = new vlThrottledBody(data, m_limit);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, data.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        m_reply = m_network->post(request, body);
+        body->setParent(m_reply);
+    } else {
+        m_reply = m_network->post(request, data);
+    }
     connect(m_reply, &QNetworkReply::finished, this, &UpYun::slot_replay);
     connect(m_reply, &QNetworkReply::uploadProgress, this, &UpYun::slot_uploadProgress);
     return true;

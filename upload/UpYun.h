@@ -1,5 +1,7 @@
 #pragma once
 
+#include "upload/vlBandwidthLimit.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QNetworkReply>
@@ -26,6 +28,9 @@ public:
     ~UpYun() override;
 
     void setContentMd5(const QString &md5);
+    // The limit the file's bytes are sent within, shared with the other
+    // transfers; none: as fast as the link goes.
+    void setBandwidthLimit(vlBandwidthLimit *limit) { m_limit = limit; }
     // Sends the request; the outcome arrives through sig_done. Always true.
     bool upload(const QString &storagePath, const QByteArray &data, bool makeFolders);
     // Asks the service about the file at the path (a signed HEAD): the answer
@@ -78,6 +83,7 @@ private:
     QString m_contentMd5;
     QString m_apiBase; // scheme "://" host[:port] of the storage service
     QNetworkAccessManager *m_network;
+    QPointer<vlBandwidthLimit> m_limit;
     QPointer<QNetworkReply> m_reply;
     bool m_done = false;
     int m_httpStatus = 0;

@@ -12,4 +12,5 @@ enum class vlFailureCause {
     RegistrationRefused, // the site refused the registration
     FileUnreadable, // the file vanished or could not be read
     RegistrationUnknown, // no answer came, and the album's count cannot tell whether the site took it
+    ProxyRefused, // the proxy wanted a password and refused the one given (or none was given)
 };

@@ -24,6 +24,8 @@ QString vlFailureText::sentence(vlFailureCause cause)
     case vlFailureCause::RegistrationUnknown:
         return tr("The site did not answer whether it added these photos, and the album's count cannot "
                   "tell; check the album on the site before uploading them again.");
+    case vlFailureCause::ProxyRefused:
+        return tr("The proxy refused the password.");
     case vlFailureCause::None:
         break;
     }
@@ -49,6 +51,8 @@ QString vlFailureText::name(vlFailureCause cause)
         return QStringLiteral("file unreadable");
     case vlFailureCause::RegistrationUnknown:
         return QStringLiteral("registration unknown");
+    case vlFailureCause::ProxyRefused:
+        return QStringLiteral("the proxy refused the password");
     case vlFailureCause::None:
         break;
     }

@@ -151,6 +151,8 @@ vlFailureCause vlUploadJob::siteFailure(QNetworkReply::NetworkError code, vlFail
 {
     // Errors below 100 are the connection's (refused, closed, timed out,
     // cancelled by the time-out); the others are answers.
+    if (code == QNetworkReply::ProxyAuthenticationRequiredError)
+        return vlFailureCause::ProxyRefused;
     return code != QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied
         ? vlFailureCause::NoAnswer
         : refusal;

@@ -550,6 +550,10 @@
         <source>The site did not answer whether it added these photos, and the album&apos;s count cannot tell; check the album on the site before uploading them again.</source>
         <translation>网站没有回复是否已添加这些照片，相册的照片数也无法判断；请先在网站上查看相册，再决定是否重新上传。</translation>
     </message>
+    <message>
+        <source>The proxy refused the password.</source>
+        <translation>代理服务器拒绝了密码。</translation>
+    </message>
 </context>
 <context>
     <name>vlFileList</name>
@@ -1105,6 +1109,29 @@
     </message>
 </context>
 <context>
+    <name>vlProxyPasswordBox</name>
+    <message>
+        <source>The proxy %1 refused the password. Enter its user name and password again.</source>
+        <translation>代理服务器 %1 拒绝了密码。请重新输入用户名和密码。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 asks for a user name and password.</source>
+        <translation>代理服务器 %1 需要用户名和密码。</translation>
+    </message>
+    <message>
+        <source>Proxy</source>
+        <translation>代理服务器</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>用户名：</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密码：</translation>
+    </message>
+</context>
+<context>
     <name>vlRazorDialog</name>
     <message>
         <source>5S</source>
@@ -1564,6 +1591,13 @@
     </message>
 </context>
 <context>
+    <name>vlSleepGuard</name>
+    <message>
+        <source>Uploading photos</source>
+        <translation>正在上传照片</translation>
+    </message>
+</context>
+<context>
     <name>vlStatusBar</name>
     <message>
         <source>Share where photos were taken</source>
@@ -1900,6 +1934,17 @@
     <message>
         <source>Stops the update</source>
         <translation>停止更新</translation>
+    </message>
+</context>
+<context>
+    <name>vlUpdateFetcher</name>
+    <message>
+        <source>The proxy %1 refused the password.</source>
+        <translation>代理服务器 %1 拒绝了密码。</translation>
+    </message>
+    <message>
+        <source>The proxy %1 refused to connect to the update server %2 (%3).</source>
+        <translation>代理服务器 %1 拒绝连接到更新服务器 %2（%3）。</translation>
     </message>
 </context>
 <context>

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -88,6 +89,8 @@ bool vlUploadFixture::startSite(const QString &albumName, bool saveLogin)
 qint64 vlUploadFixture::addAlbum(const QString &name)
 {
     QNetworkAccessManager network;
+    // The test's own request to the stand-in never goes through a proxy under test.
+    network.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply *reply = network.get(QNetworkRequest(
         vlSiteProtocol::createAlbumUrl(m_site->siteBaseUrl().toString(), name, QString(), true, 1, 1)));
     QSignalSpy done(reply, &QNetworkReply::finished);

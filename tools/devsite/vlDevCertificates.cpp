@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostInfo>
 
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -184,8 +185,11 @@ bool vlDevCertificates::init(const QString &dataDir, Fault fault, QString *error
     }
 
     const Key key = newKey();
-    const char *names
-        = fault == Fault::WrongHost ? "DNS:wrong-host.invalid" : "IP:127.0.0.1,IP:::1,DNS:localhost";
+    // The machine's own name too: a client reaches the stand-in by it through a
+    // proxy (Qt sends no loopback address and no "localhost" to one).
+    const QByteArray ownNames
+        = "IP:127.0.0.1,IP:::1,DNS:localhost,DNS:" + QHostInfo::localHostName().toUtf8();
+    const char *names = fault == Fault::WrongHost ? "DNS:wrong-host.invalid" : ownNames.constData();
     const long from = fault == Fault::Expired ? -30 * day : -3600;
     const long to = fault == Fault::Expired ? -day : day;
     X509 *issuer = fault == Fault::OtherAuthority ? otherAuthority.get() : authority.get();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QHostAddress>
 #include <QList>
 
@@ -32,6 +33,7 @@ public:
     std::unique_ptr<vlHttpBody> body;
     QHostAddress peer;
     bool secure = false; // arrived over TLS
+    QDateTime started; // when its head was read, before any of its body
 
     // First value of a header, name compared without regard to case.
     QByteArray header(QByteArrayView name) const;

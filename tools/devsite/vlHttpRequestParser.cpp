@@ -86,6 +86,7 @@ vlHttpRequestParser::Status vlHttpRequestParser::feed(QByteArray &buffer)
 vlHttpRequestParser::Status vlHttpRequestParser::parseHead(const QByteArray &head)
 {
     m_request = vlHttpRequest();
+    m_request.started = QDateTime::currentDateTimeUtc();
     const QList<QByteArray> lines = head.split('\n');
     QList<QByteArray> cleaned;
     for (const QByteArray &line : lines) {

@@ -7,6 +7,7 @@ void vlRequestLog::add(Record record, const vlHttpRequest &request)
 {
     record.seq = m_nextSeq++;
     record.time = QDateTime::currentDateTimeUtc();
+    record.started = request.started.isValid() ? request.started : record.time;
     record.method = request.method;
     record.path = request.path;
     record.query = request.rawQuery;
@@ -43,6 +44,7 @@ QJsonArray vlRequestLog::toJson(qint64 since) const
         QJsonObject o;
         o.insert(QStringLiteral("seq"), r.seq);
         o.insert(QStringLiteral("time"), r.time.toString(Qt::ISODateWithMs));
+        o.insert(QStringLiteral("started"), r.started.toString(Qt::ISODateWithMs));
         o.insert(QStringLiteral("method"), text(r.method));
         o.insert(QStringLiteral("scheme"), r.secure ? QStringLiteral("https") : QStringLiteral("http"));
         o.insert(QStringLiteral("path"), text(r.path));

@@ -17,7 +17,8 @@ public:
     struct Record
     {
         qint64 seq = 0;
-        QDateTime time;
+        QDateTime time; // when it was answered
+        QDateTime started; // when its head came, before its body
         QByteArray method;
         QByteArray path;
         QByteArray query;

@@ -14,7 +14,7 @@ TLS:
                        and data connections. DIR keeps a certificate authority made
                        on the first start (ca.pem, and ca-key.pem readable by the
                        owner alone); at every start it issues the server a
-                       certificate for 127.0.0.1, ::1 and localhost, valid a day
+                       certificate for 127.0.0.1, ::1, localhost and the machine's name, valid a day
   --require-tls        refuse USER and PASS before AUTH TLS and any transfer
                        before PROT P
   --tls-fault F        serve a certificate a client must refuse: "expired",
@@ -50,6 +50,7 @@ import ipaddress
 import logging
 import os
 import signal
+import socket
 import sys
 import time
 import urllib.parse
@@ -182,8 +183,10 @@ def tls_context(folder, fault):
     if fault == "wrong-host":
         names = [x509.DNSName("wrong-host.invalid")]
     else:
+        # The machine's own name too: a client reaches the stand-in by it
+        # through a proxy (no proxy is asked for a loopback address).
         names = [x509.IPAddress(ipaddress.ip_address("127.0.0.1")), x509.IPAddress(ipaddress.ip_address("::1")),
-                 x509.DNSName("localhost")]
+                 x509.DNSName("localhost"), x509.DNSName(socket.gethostname())]
     if fault == "expired":
         start, end = now - datetime.timedelta(days=30), now - datetime.timedelta(days=1)
     else:
