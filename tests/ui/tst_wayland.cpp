@@ -49,7 +49,10 @@ void tst_wayland::programRunsUnderWeston()
                           "[server]\r\nsiteHost=" + site.host().toUtf8() + "\r\nstorageApiHost=http://"
                               + site.host().toUtf8()
                               + "\r\nsiteCodec=UTF-8\r\n[user.info]\r\nusername=tester@example.com\r\n"
-                                "password=tester-password\r\nautologin=1\r\n"));
+                                "password=tester-password\r\nautologin=1\r\n"
+                                // agreed once to sign in over plain HTTP, as the question asks
+                                "plainSiteAgreed="
+                              + site.host().toUtf8() + "\r\n"));
     QVERIFY(dir.writeFile(u"photo.jpg"_s, vlTestJpeg::jpeg(320, 240)));
 
     // The compositor's socket and the program's lock live in a runtime folder
