@@ -76,12 +76,17 @@ void vlSleepGuard::inhibit(const QString &what, const QString &mode,
     call << what << QString::fromLatin1(Who) << why() << mode;
     auto *watcher = new QDBusPendingCallWatcher(m_system.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, slot, generation = m_generation](QDBusPendingCallWatcher *w) {
+            [this, slot, generation = m_generation, delays = m_delayGeneration](QDBusPendingCallWatcher *w) {
                 w->deleteLater();
                 const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
-                // Dropped (and so closed) when holding ended meanwhile.
-                if (reply.isValid() && generation == m_generation && m_holding)
-                    *slot = reply.value();
+                // Dropped (and so closed) when holding ended meanwhile, or, for
+                // the delay lock, when the run let the machine sleep before
+                // logind's answer came: a lock taken then would hold the sleep up.
+                if (!reply.isValid() || generation != m_generation || !m_holding)
+                    return;
+                if (slot == &m_sleepDelay && delays != m_delayGeneration)
+                    return;
+                *slot = reply.value();
             });
 }
 
@@ -138,5 +143,6 @@ void vlSleepGuard::onPrepareForSleep(bool sleeping)
 void vlSleepGuard::letSleep()
 {
     m_delayLimit.stop();
+    ++m_delayGeneration;
     m_sleepDelay.reset();
 }

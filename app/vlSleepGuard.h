@@ -60,6 +60,8 @@ private:
     bool m_sleptDuringRun = false;
     // Answers to calls made before the last release are dropped, not kept.
     quint64 m_generation = 0;
+    // The same for the delay lock alone: a sleep let go drops its late answer.
+    quint64 m_delayGeneration = 0;
     std::optional<QDBusUnixFileDescriptor> m_idleLock;
     std::optional<QDBusUnixFileDescriptor> m_sleepDelay;
     QString m_portalRequest;
