@@ -196,26 +196,34 @@ std::optional<QByteArray> vlExifLocation::withoutLocation(QByteArrayView exif)
 {
     QByteArray out = exif.toByteArray();
     ExifTiff tiff(&out, tiffStart(exif));
-    QList<quint32> dirs;
-    if (!directories(tiff, &dirs))
-        return std::nullopt;
     QList<quint32> gpsDirs;
-    for (quint32 ifd : std::as_const(dirs)) {
-        // Directories that overlap change under each other's removals; one
-        // that no longer reads whole cannot be told about.
-        quint32 count = 0;
-        if (!tiff.entries(ifd, &count))
+    // Directories that overlap change under each other's removals (a link or
+    // an entry can move into view): the walk is made again until a pass takes
+    // nothing out, a few times at most.
+    for (int pass = 0;; ++pass) {
+        QList<quint32> dirs;
+        if (pass == kMaxExifDirectories || !directories(tiff, &dirs))
             return std::nullopt;
-        for (quint32 i = 0; i < count;) {
-            const quint32 entry = ifd + 2 + i * 12;
-            if (tiff.tag(entry) != kGpsPointerTag) {
-                ++i;
-                continue;
+        bool removed = false;
+        for (quint32 ifd : std::as_const(dirs)) {
+            // One that no longer reads whole cannot be told about.
+            quint32 count = 0;
+            if (!tiff.entries(ifd, &count))
+                return std::nullopt;
+            for (quint32 i = 0; i < count;) {
+                const quint32 entry = ifd + 2 + i * 12;
+                if (tiff.tag(entry) != kGpsPointerTag) {
+                    ++i;
+                    continue;
+                }
+                gpsDirs.append(tiff.value32(entry));
+                tiff.removeEntry(ifd, count, i);
+                --count;
+                removed = true;
             }
-            gpsDirs.append(tiff.value32(entry));
-            tiff.removeEntry(ifd, count, i);
-            --count;
         }
+        if (!removed)
+            break;
     }
     // Overwritten after every pointer is out, so no directory still in use
     // is read from zeroed bytes while the pointers are found.
@@ -233,5 +241,9 @@ std::optional<QByteArray> vlExifLocation::withoutLocation(QByteArrayView exif)
         }
         tiff.zero(gps, 2 + qint64(count) * 12 + 4);
     }
+    // Zeroing may still show a hostile block's directories another way: what
+    // cannot be read back without a place is not passed on as stripped.
+    if (hasLocation(out))
+        return std::nullopt;
     return out;
 }

@@ -208,6 +208,10 @@ std::optional<QByteArray> vlJpegLocation::withoutLocation(QByteArrayView jpeg, b
     // A file cut short has no end to find, and nothing behind it; its header
     // is stripped all the same.
     const qsizetype end = vlJpegMetadata::imageEnd(jpeg);
+    // The picture's end before its first scan: the file reads two ways, and
+    // neither is taken.
+    if (end >= 0 && end < scanAt)
+        return std::nullopt;
 
     QList<HeaderSegment> extension;
     for (const HeaderSegment &s : std::as_const(segments)) {

@@ -1,6 +1,7 @@
 #include "imaging/vlExifLocation.h"
 #include "imaging/vlIptcLocation.h"
 #include "imaging/vlJpegLocation.h"
+#include "imaging/vlJpegMetadata.h"
 #include "imaging/vlXmpLocation.h"
 #include "vlTestGeoTags.h"
 #include "vlTestJpeg.h"
@@ -113,6 +114,14 @@ void tst_locationStrip::brokenExifCannotBeTold()
     const QByteArray overlapped = overlapping.readAll();
     const std::optional<QByteArray> result = vlExifLocation::withoutLocation(overlapped);
     QVERIFY(!result || (result->size() == overlapped.size() && !vlExifLocation::hasLocation(*result)));
+    // Another found by fuzzing: a removal moves a GPS pointer into a
+    // directory already walked. The result still holds none, or is refused.
+    QFile moved(qEnvironmentVariable("VELMORA_SOURCE_DIR")
+                + QStringLiteral("/tests/fuzz/corpus/locationStrip/exif-pointer-moved-into-view"));
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    const QByteArray movedBytes = moved.readAll();
+    const std::optional<QByteArray> movedResult = vlExifLocation::withoutLocation(movedBytes);
+    QVERIFY(!movedResult || !vlExifLocation::hasLocation(*movedResult));
     // A directory chain that loops back on itself and a pointer past the
     // block's end: nothing any reader could find there, so the block is
     // readable, holds no place and stays as it is.
@@ -217,6 +226,15 @@ void tst_locationStrip::jpegWithoutPlaceComesBackAsItWas()
     bool changed = true;
     QCOMPARE(vlJpegLocation::withoutLocation(jpeg, &changed), jpeg);
     QVERIFY(!changed);
+    // A file whose picture ends before its first scan, as one walk of it
+    // reads (found by fuzzing), is read two ways: refused, not cut wrongly.
+    QFile twoWays(qEnvironmentVariable("VELMORA_SOURCE_DIR")
+                  + QStringLiteral("/tests/fuzz/corpus/locationStrip/jpeg-end-before-scan"));
+    QVERIFY(twoWays.open(QIODevice::ReadOnly));
+    const QByteArray twoWaysBytes = twoWays.readAll();
+    const std::optional<QByteArray> twoWaysResult = vlJpegLocation::withoutLocation(twoWaysBytes);
+    QVERIFY(!twoWaysResult
+            || vlJpegMetadata::isWhole(*twoWaysResult) == vlJpegMetadata::isWhole(twoWaysBytes));
     // Not a JPEG, or a header that does not parse: nothing can be said of it.
     QVERIFY(!vlJpegLocation::withoutLocation(QByteArray("GIF89a")));
     QVERIFY(!vlJpegLocation::withoutLocation(jpeg.left(40)));
